@@ -1,0 +1,79 @@
+// File access in the shape of the original platform, over POSIX descriptors.
+//
+// "Others may read but not write" is an advisory open-file-description lock: a reader
+// holds a shared lock, a writer an exclusive one, so a reader is refused while a writer
+// holds the file and a writer is refused while anybody reads it. Programs that take no
+// lock at all are not kept out; the platform offers no mandatory locking.
+//
+// Every call below passes through one fault point (SetFileFaultHook) so that tests can
+// make any single call fail, or stop the process just before it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/os/Types.h"
+
+using HANDLE = void*;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+inline constexpr DWORD GENERIC_READ = 0x80000000;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+inline constexpr DWORD FILE_SHARE_READ = 0x00000001;
+inline constexpr DWORD CREATE_NEW = 1;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+
+// The error of the calling thread's last failed call: an errno value.
+DWORD GetLastError();
+void SetLastError(DWORD dwError);
+
+// Opens for reading (GENERIC_READ with FILE_SHARE_READ and OPEN_EXISTING) or creates for
+// writing (GENERIC_WRITE, share mode 0, CREATE_NEW never replaces, CREATE_ALWAYS empties).
+// Only regular files open; anything else fails with EISDIR or ENODEV.
+HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void* pSecurity,
+                   DWORD dwDisposition, DWORD dwAttributes, HANDLE hTemplate);
+// Low 32 bits of the size; the high half through pdwHigh when given.
+DWORD GetFileSize(HANDLE h, DWORD* pdwHigh);
+// Reads until nBytes or the end of the file; *pnRead tells how many arrived.
+BOOL ReadFile(HANDLE h, LPVOID pBuffer, DWORD nBytes, DWORD* pnRead, void* pOverlapped);
+// Writes all nBytes or fails; *pnWritten tells how many reached the file.
+BOOL WriteFile(HANDLE h, LPCVOID pBuffer, DWORD nBytes, DWORD* pnWritten, void* pOverlapped);
+BOOL FlushFileBuffers(HANDLE h);
+BOOL CloseHandle(HANDLE h);
+// Renames within one file system; with MOVEFILE_REPLACE_EXISTING an existing target is
+// replaced in one step, without it an existing target makes the call fail.
+BOOL MoveFileExA(LPCSTR pszFrom, LPCSTR pszTo, DWORD dwFlags);
+BOOL CreateHardLinkA(LPCSTR pszNewName, LPCSTR pszExisting, void* pSecurity);
+BOOL DeleteFileA(LPCSTR pszPath);
+
+namespace os {
+
+// Makes the directory's entries (new names, renames) durable.
+BOOL SyncDirectory(LPCSTR pszDir);
+// Gives the file behind hTo the permission bits of the file behind hFrom.
+BOOL CopyFileMode(HANDLE hFrom, HANDLE hTo);
+
+enum class FileOp {
+    Open,
+    Size,
+    Read,
+    Write,
+    Flush,
+    Close,
+    Rename,
+    Link,
+    Delete,
+    SyncDirectory,
+    CopyMode
+};
+const char* FileOpName(FileOp op);
+
+// Called before every file operation. A nonzero result makes the operation fail with that
+// errno value without touching the file system. Close still releases the descriptor.
+using FileFaultHook = std::function<int(FileOp op, LPCSTR pszPath)>;
+void SetFileFaultHook(FileFaultHook hook);
+
+}  // namespace os
