@@ -1,0 +1,9 @@
+// The program's string table.
+#pragma once
+
+#include "platform/ui/ResourceModule.h"
+#include "res/Resource.h"
+
+inline constexpr StringResource kStringTable[] = {
+    {IDS_ABOUTBOX, "關於 Quarnel(&A)..."},
+};
