@@ -1,0 +1,45 @@
+// Repair of a data log in place: records in time order, summary times moved back to the
+// start of their minute, hour or day, one record per time, the former file kept as the
+// log's path with ".bak" appended.
+#pragma once
+
+#include <cstdint>
+
+#include "datalog/LogFormat.h"
+#include "platform/os/Types.h"
+
+enum class RepairStatus {
+    Repaired,      // the log's path holds the repaired log, the backup the former one
+    Planned,       // dry run: nothing was written
+    NoKind,        // no kind letter in the file's name: left alone
+    KindMismatch,  // the name carries two different kind letters: left alone
+    NameTooLong,   // a work name would not fit its buffer: left alone
+    OpenFailed,    // missing, unreadable, locked by a writer, or no regular file
+    ReadFailed,    // the contents could not be had whole: nothing written
+    TooLarge,      // 2 GiB or more: beyond the record count's range
+    Failed,        // a later step failed: the log is as it was (see pszStep)
+    NotDurable,    // the log was replaced, but the directory could not be synced after it
+};
+
+struct RepairReport {
+    RepairStatus status = RepairStatus::NoKind;
+    int nError = 0;            // errno of the failure
+    const char* pszStep = "";  // the step that failed, in words
+    LogKind kind = LogKind::Sample;
+    int64_t nRecordsBefore = 0;  // whole records read
+    int64_t nRecordsAfter = 0;   // records written
+    int64_t nMoved = 0;          // written records whose time was moved to its period's start
+    int64_t nOffPeriod = 0;      // summary records whose time is not at its period's start
+    int64_t nOutOfOrder = 0;     // records whose time is below the time of the record before
+    int64_t nTrailingBytes = 0;  // bytes after the last whole record, dropped by the repair
+    bool bChanges = false;       // the repaired contents differ from the former ones
+};
+
+// The time order of two records: their first four bytes as signed 32-bit log times.
+// Returns -1, 0 or 1.
+int CompareRecordTimes(const void* pRecord1, const void* pRecord2);
+
+// Repairs the log at pszPath (bDryRun: only works out what a repair would do). After any
+// single failure, or a stop of the process at any moment, the path holds a complete log,
+// the former or the repaired one, and the former contents are at the path or the backup.
+RepairReport RepairLogFile(LPCSTR pszPath, bool bDryRun = false);
