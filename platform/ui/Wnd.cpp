@@ -1,0 +1,403 @@
+#include "platform/ui/Wnd.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QVariant>
+#include <QWidget>
+#include <cstring>
+#include <vector>
+
+#include "platform/ui/qt/WindowLink.h"
+
+namespace {
+
+// Sends WM_DESTROY to the widget's object and then to those of the widgets inside it,
+// outermost first, as the original platform does.
+void SendDestroyTree(QWidget* pWidget) {
+    uiqt::SendDestroyOnce(pWidget);
+    for (QObject* pChild : pWidget->children()) {
+        if (auto* pChildWidget = qobject_cast<QWidget*>(pChild)) {
+            SendDestroyTree(pChildWidget);
+        }
+    }
+}
+
+void Repaint(QWidget* pWidget, const QRect* pRect) {
+    QWidget* pTarget = pWidget;
+    if (auto* pArea = qobject_cast<QAbstractScrollArea*>(pWidget)) {
+        pWidget->update();
+        pTarget = pArea->viewport();
+    }
+    if (pRect != nullptr) {
+        pTarget->update(*pRect);
+    } else {
+        pTarget->update();
+    }
+}
+
+}  // namespace
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    if (m_hWnd != nullptr) {
+        Detach();
+    }
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
+    return uiqt::Lookup(uiqt::ToWidget(hWnd));
+}
+
+QWidget* CWnd::GetWidget() const {
+    return uiqt::ToWidget(m_hWnd);
+}
+
+BOOL CWnd::Attach(HWND hWnd) {
+    if (hWnd == nullptr || m_hWnd != nullptr) {
+        return FALSE;
+    }
+    if (!uiqt::Bind(uiqt::ToWidget(hWnd), this)) {
+        return FALSE;
+    }
+    m_hWnd = hWnd;
+    return TRUE;
+}
+
+HWND CWnd::Detach() {
+    HWND hWnd = m_hWnd;
+    if (hWnd != nullptr) {
+        uiqt::Unbind(uiqt::ToWidget(hWnd));
+    }
+    m_hWnd = nullptr;
+    return hWnd;
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+    if (!Attach(hWnd)) {
+        return FALSE;
+    }
+    PreSubclassWindow();
+    return TRUE;
+}
+
+HWND CWnd::UnsubclassWindow() {
+    return Detach();
+}
+
+BOOL CWnd::DestroyWindow() {
+    QWidget* pWidget = GetWidget();
+    if (pWidget == nullptr) {
+        return FALSE;
+    }
+    SendDestroyTree(pWidget);
+    // Deleting the widget detaches every object inside it (WindowLink's destroyed hook).
+    delete pWidget;
+    return TRUE;
+}
+
+void CWnd::PreSubclassWindow() {}
+
+void CWnd::PostNcDestroy() {}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const CurrentMessage previous = m_current;
+    m_current = CurrentMessage{message, wParam, lParam};
+    LRESULT result = 0;
+    if (!OnWndMsg(message, wParam, lParam, &result)) {
+        result = DefWindowProc(message, wParam, lParam);
+    }
+    m_current = previous;
+    return result;
+}
+
+LRESULT CWnd::Default() {
+    return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT && GetWidget() != nullptr) {
+        SetWindowText(reinterpret_cast<LPCSTR>(lParam));
+        return TRUE;
+    }
+    return 0;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message == WM_COMMAND) {
+        if (OnCommand(wParam, lParam)) {
+            *pResult = 1;
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (message == WM_NOTIFY) {
+        return OnNotify(wParam, lParam, pResult);
+    }
+    if (DispatchFromMap(message, 0, 0, wParam, lParam, pResult)) {
+        return TRUE;
+    }
+    if (message == WM_DRAWITEM && lParam != 0) {
+        // An owner-drawn control's request goes back to the control's own object.
+        const auto* pHead = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (CWnd* pControl = FromHandlePermanent(pHead->hwndItem)) {
+            return pControl->SendChildNotify(message, wParam, lParam, pResult);
+        }
+    }
+    return FALSE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT nID = LOWORD(wParam);
+    const UINT nCode = HIWORD(wParam);
+    if (lParam != 0) {
+        if (CWnd* pControl = FromHandlePermanent(reinterpret_cast<HWND>(lParam))) {
+            LRESULT result = 0;
+            if (pControl != this &&
+                pControl->SendChildNotify(WM_COMMAND, wParam, lParam, &result)) {
+                return TRUE;
+            }
+        }
+    }
+    LRESULT result = 0;
+    return DispatchFromMap(WM_COMMAND, nCode, nID, wParam, lParam, &result);
+}
+
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+    if (pHeader == nullptr) {
+        return FALSE;
+    }
+    if (CWnd* pControl = FromHandlePermanent(pHeader->hwndFrom)) {
+        if (pControl != this && pControl->SendChildNotify(WM_NOTIFY, wParam, lParam, pResult)) {
+            return TRUE;
+        }
+    }
+    return DispatchFromMap(WM_NOTIFY, pHeader->code, static_cast<UINT>(pHeader->idFrom), wParam,
+                           lParam, pResult);
+}
+
+BOOL CWnd::SendChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return OnChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return ReflectChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    switch (message) {
+        case WM_NOTIFY: {
+            const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+            return DispatchFromMap(WM_REFLECT_BASE + WM_NOTIFY, pHeader->code, 0, wParam, lParam,
+                                   pResult);
+        }
+        case WM_COMMAND:
+            return DispatchFromMap(WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0, wParam, lParam,
+                                   pResult);
+        case WM_DRAWITEM:
+            return DispatchFromMap(WM_REFLECT_BASE + WM_DRAWITEM, 0, 0, wParam, lParam, pResult);
+        default:
+            return FALSE;
+    }
+}
+
+BOOL CWnd::DispatchFromMap(UINT message, UINT nCode, UINT nID, WPARAM wParam, LPARAM lParam,
+                           LRESULT* pResult) {
+    const bool bCoded = message == WM_COMMAND || message == WM_NOTIFY ||
+                        message == WM_REFLECT_BASE + WM_NOTIFY ||
+                        message == WM_REFLECT_BASE + WM_COMMAND;
+    for (const MessageMap* pMap = GetMessageMap(); pMap != nullptr;
+         pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
+        for (const MessageMapEntry* pEntry = pMap->lpEntries; pEntry->nMessage != 0; ++pEntry) {
+            if (pEntry->nMessage != message) {
+                continue;
+            }
+            if (bCoded && (pEntry->nCode != nCode || (!pEntry->bAnyID && pEntry->nID != nID))) {
+                continue;
+            }
+            return pEntry->pfnThunk(this, wParam, lParam, pResult);
+        }
+    }
+    return FALSE;
+}
+
+void CWnd::OnDestroy() {
+    Default();
+}
+
+void CWnd::OnPaint() {
+    Default();
+}
+
+const MessageMap* CWnd::GetThisMessageMap() {
+    static const MessageMapEntry entries[] = {{0, 0, 0, FALSE, nullptr}};
+    static const MessageMap map = {nullptr, entries};
+    return &map;
+}
+
+const MessageMap* CWnd::GetMessageMap() const {
+    return GetThisMessageMap();
+}
+
+CWnd* CWnd::GetParent() const {
+    QWidget* pWidget = GetWidget();
+    if (pWidget == nullptr) {
+        return nullptr;
+    }
+    return uiqt::Lookup(pWidget->parentWidget());
+}
+
+int CWnd::GetDlgCtrlID() const {
+    QWidget* pWidget = GetWidget();
+    return pWidget == nullptr ? 0 : uiqt::GetCtrlId(pWidget);
+}
+
+void CWnd::SetDlgCtrlID(int nID) {
+    if (QWidget* pWidget = GetWidget()) {
+        uiqt::SetCtrlId(pWidget, nID);
+    }
+}
+
+HWND CWnd::GetDlgItem(int nID) const {
+    return ::GetDlgItem(m_hWnd, nID);
+}
+
+void CWnd::SetWindowText(LPCSTR lpszString) {
+    if (QWidget* pWidget = GetWidget()) {
+        pWidget->setWindowTitle(uiqt::ToQString(lpszString));
+    }
+}
+
+int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {
+    if (lpszStringBuf == nullptr || nMaxCount <= 0) {
+        return 0;
+    }
+    lpszStringBuf[0] = '\0';
+    QWidget* pWidget = GetWidget();
+    if (pWidget == nullptr) {
+        return 0;
+    }
+    const QByteArray bytes = pWidget->windowTitle().toUtf8();
+    const int nCopy = std::min<int>(static_cast<int>(bytes.size()), nMaxCount - 1);
+    std::memcpy(lpszStringBuf, bytes.constData(), static_cast<size_t>(nCopy));
+    lpszStringBuf[nCopy] = '\0';
+    return nCopy;
+}
+
+int CWnd::GetWindowTextLength() const {
+    QWidget* pWidget = GetWidget();
+    return pWidget == nullptr ? 0 : static_cast<int>(pWidget->windowTitle().toUtf8().size());
+}
+
+void CWnd::GetClientRect(LPRECT lpRect) const {
+    QWidget* pWidget = GetWidget();
+    *lpRect = RECT{0, 0, 0, 0};
+    if (pWidget != nullptr) {
+        *lpRect = RECT{0, 0, pWidget->width(), pWidget->height()};
+    }
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const {
+    QWidget* pWidget = GetWidget();
+    *lpRect = RECT{0, 0, 0, 0};
+    if (pWidget != nullptr) {
+        const QPoint origin = pWidget->mapToGlobal(QPoint(0, 0));
+        *lpRect = RECT{origin.x(), origin.y(), origin.x() + pWidget->width(),
+                       origin.y() + pWidget->height()};
+    }
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    if (QWidget* pWidget = GetWidget()) {
+        pWidget->setGeometry(x, y, nWidth, nHeight);
+        if (bRepaint) {
+            Repaint(pWidget, nullptr);
+        }
+    }
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+    QWidget* pWidget = GetWidget();
+    if (pWidget == nullptr) {
+        return FALSE;
+    }
+    const BOOL bWasVisible = pWidget->isVisible();
+    pWidget->setVisible(nCmdShow != 0);
+    return bWasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    QWidget* pWidget = GetWidget();
+    return pWidget != nullptr && pWidget->isVisible();
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+    QWidget* pWidget = GetWidget();
+    if (pWidget == nullptr) {
+        return FALSE;
+    }
+    const BOOL bWasDisabled = !pWidget->isEnabled();
+    pWidget->setEnabled(bEnable != 0);
+    return bWasDisabled;
+}
+
+void CWnd::Invalidate(BOOL bErase) {
+    InvalidateRect(nullptr, bErase);
+}
+
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
+    QWidget* pWidget = GetWidget();
+    if (pWidget == nullptr) {
+        return;
+    }
+    if (lpRect == nullptr) {
+        Repaint(pWidget, nullptr);
+        return;
+    }
+    const QRect rect(QPoint(lpRect->left, lpRect->top),
+                     QPoint(lpRect->right - 1, lpRect->bottom - 1));
+    Repaint(pWidget, &rect);
+}
+
+void CWnd::UpdateWindow() {
+    if (QWidget* pWidget = GetWidget()) {
+        pWidget->repaint();
+    }
+}
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (CWnd* pWnd = CWnd::FromHandlePermanent(hWnd)) {
+        return pWnd->SendMessage(message, wParam, lParam);
+    }
+    if (message == WM_SETTEXT && hWnd != nullptr) {
+        uiqt::ToWidget(hWnd)->setWindowTitle(uiqt::ToQString(reinterpret_cast<LPCSTR>(lParam)));
+        return TRUE;
+    }
+    return 0;
+}
+
+HWND GetDlgItem(HWND hDlg, int nID) {
+    QWidget* pDialog = uiqt::ToWidget(hDlg);
+    if (pDialog == nullptr) {
+        return nullptr;
+    }
+    for (QWidget* pChild : pDialog->findChildren<QWidget*>()) {
+        if (uiqt::HasCtrlId(pChild) && uiqt::GetCtrlId(pChild) == nID) {
+            return uiqt::ToHwnd(pChild);
+        }
+    }
+    return nullptr;
+}
+
+BOOL IsWindow(HWND hWnd) {
+    if (hWnd == nullptr) {
+        return FALSE;
+    }
+    const auto widgets = QApplication::allWidgets();
+    return widgets.contains(uiqt::ToWidget(hWnd));
+}
