@@ -1,0 +1,27 @@
+// A listing on standard output: the column headings, then one line of seven texts per
+// record, as tab-separated lines or as RFC 4180 CSV.
+#pragma once
+
+#include <string>
+
+#include "cli/OutputBuffer.h"
+#include "datalog/LogListing.h"
+
+enum class ListingFormat { Tabs, Csv };
+
+class ListingWriter final : public LogRowSink {
+public:
+    ListingWriter(ListingFormat format, OutputBuffer& out);
+
+    // Starts the listing over with the heading line. Nothing reaches stdout before the
+    // buffer fills, so a file that then fails to open leaves no output once Discard()ed.
+    void DeleteAllRows() override;
+    void AddRow(const char* const* ppszTexts) override;
+
+private:
+    char* PutField(char* p, const char* psz) const;
+
+    ListingFormat m_format;
+    OutputBuffer& m_out;
+    std::string m_strHeadings;  // the heading line, with its line end
+};
