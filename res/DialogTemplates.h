@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Messages.h"
 #include "res/Resource.h"
 
 // The list is a report view and nothing more: its header items act as buttons

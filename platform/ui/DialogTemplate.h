@@ -37,11 +37,6 @@ inline constexpr DWORD SS_NOPREFIX = 0x80;
 
 inline constexpr BYTE DEFAULT_CHARSET = 1;
 
-// The standard commands of a dialog's buttons, and the end code of a dialog
-// whose window could not be made.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-
 // Control class names as templates give them.
 inline constexpr const char* WC_BUTTON = "Button";
 inline constexpr const char* WC_STATIC = "Static";

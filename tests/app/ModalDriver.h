@@ -1,0 +1,55 @@
+// Drives the modal windows the program opens: a test arms an action, then runs
+// the code that opens the window; the action runs inside its modal loop.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <functional>
+#include <utility>
+
+namespace testing_modal {
+
+// Runs `action` on the first modal widget of type W to show up, polling the
+// event loop; gives up after a few seconds so a test fails instead of hanging.
+template <class W>
+void WhenModal(std::function<void(W*)> action, int attemptsLeft = 300) {
+    QTimer::singleShot(10, [action = std::move(action), attemptsLeft]() mutable {
+        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w != nullptr) {
+            action(w);
+        } else if (attemptsLeft > 0) {
+            WhenModal<W>(std::move(action), attemptsLeft - 1);
+        } else if (QWidget* other = QApplication::activeModalWidget(); other != nullptr) {
+            if (auto* dialog = qobject_cast<QDialog*>(other)) {
+                dialog->reject();
+            }
+        }
+    });
+}
+
+// Types `name` into the open file dialog's name field (in `directory` when
+// given) and accepts, as the user would by typing and pressing Enter. A dialog
+// that refuses the name is cancelled soon after, so the test goes on.
+inline void ChooseFile(const QString& name, const QString& directory = QString()) {
+    WhenModal<QFileDialog>([name, directory](QFileDialog* dialog) {
+        if (!directory.isEmpty()) {
+            dialog->setDirectory(directory);
+        }
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (edit == nullptr) {
+            dialog->reject();
+            return;
+        }
+        edit->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTimer::singleShot(2000, dialog, [dialog] { dialog->reject(); });
+    });
+}
+
+inline void CancelFileDialog() {
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+}
+
+}  // namespace testing_modal
