@@ -1,0 +1,91 @@
+#include "tests/cli/CliFixture.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
+                  const TempDir& scratch, const CliOptions& options) {
+    // Everything the child needs is made before the fork: after it, only plain system calls.
+    const std::string outPath =
+        options.strStdoutPath.empty() ? scratch.Path("cli.stdout") : options.strStdoutPath;
+    const std::string errPath = scratch.Path("cli.stderr");
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(pszProgram));
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** p = environ; *p; ++p) {
+        if (std::strncmp(*p, "LC_", 3) != 0 && std::strncmp(*p, "LANG", 4) != 0) {
+            env.emplace_back(*p);
+        }
+    }
+    env.emplace_back("LC_ALL=C.UTF-8");
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+            _exit(127);
+        }
+        if (options.nFileSizeLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.nFileSizeLimit),
+                               static_cast<rlim_t>(options.nFileSizeLimit)};
+            signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execve(pszProgram, argv.data(), envp.data());
+        _exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.nExit = WEXITSTATUS(status);
+    }
+    if (options.strStdoutPath.empty()) {
+        run.strOut = ReadText(outPath);
+    }
+    run.strErr = ReadText(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}

@@ -1,0 +1,32 @@
+// Runs quarnel-cli as a child process and collects what it printed and how it ended.
+#pragma once
+
+#include <algorithm>  // LogFixture.h sorts without including it
+#include <string>
+#include <vector>
+
+#include "tests/datalog/LogFixture.h"
+
+struct CliRun {
+    int nExit = -1;  // the exit status, or -1 when the program did not exit normally
+    std::string strOut;
+    std::string strErr;
+};
+
+struct CliOptions {
+    std::string strStdoutPath;  // where stdout goes instead of being captured, e.g. /dev/full
+    long nFileSizeLimit = -1;   // RLIMIT_FSIZE in bytes: writes beyond it fail as on a full disk
+};
+
+// Runs the program at pszProgram with the arguments, in the C.UTF-8 locale so that
+// messages read the same everywhere. Output is captured through files in scratch.
+CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
+                  const TempDir& scratch, const CliOptions& options = {});
+
+inline CliRun RunCli(const std::vector<std::string>& args, const TempDir& scratch,
+                     const CliOptions& options = {}) {
+    return RunProgram(QUARNEL_CLI_PATH, args, scratch, options);
+}
+
+// The lines of a text, without their line ends ("\n" or "\r\n").
+std::vector<std::string> Lines(const std::string& text);
