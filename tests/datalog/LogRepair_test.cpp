@@ -1,0 +1,444 @@
+#include "datalog/LogRepair.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "LogFixture.h"
+#include "platform/os/Files.h"
+
+namespace {
+
+class LogRepairTest : public ::testing::Test {
+protected:
+    RepairReport Repair(const std::string& name, const Bytes& former) {
+        WriteBytes(dir.Path(name), former);
+        return RepairLogFile(dir.Path(name).c_str());
+    }
+
+    // The directory holds the log, its backup, and nothing else.
+    void ExpectRepaired(const std::string& name, const Bytes& former) {
+        EXPECT_EQ(ReadBytes(dir.Path(name + ".bak")), former);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{name, name + ".bak"}));
+    }
+
+    TempDir dir;
+};
+
+TEST_F(LogRepairTest, SampleLogKeepsOneRecordPerTime) {
+    Bytes former;
+    AppendSample(former, 5, 0x0101, 1.0f);
+    AppendSample(former, 3, 0x0202, 2.0f);
+    AppendSample(former, 5, 0x0303, 3.0f);
+    AppendSample(former, 1, 0x0404, 4.0f);
+    const RepairReport report = Repair("s_X.dat", former);
+    EXPECT_EQ(report.status, RepairStatus::Repaired);
+    EXPECT_EQ(report.nRecordsBefore, 4);
+    EXPECT_EQ(report.nRecordsAfter, 3);
+    const Bytes after = ReadBytes(dir.Path("s_X.dat"));
+    EXPECT_EQ(TimesOf(after, LogKind::Sample), (std::vector<int32_t>{1, 3, 5}));
+    // Every byte but the time comes from a record of that time.
+    EXPECT_EQ(DecodeSampleRecord(after.data()).Status, 0x0404);
+    EXPECT_EQ(DecodeSampleRecord(after.data() + 10).LastValue, 2.0f);
+    EXPECT_EQ(DecodeSampleRecord(after.data() + 20).Status, 0x0101);
+    ExpectRepaired("s_X.dat", former);
+}
+
+TEST_F(LogRepairTest, SummaryLogsKeepTheEarliestRecordOfEachPeriod) {
+    const struct {
+        const char* name;
+        LogKind kind;
+        std::vector<int32_t> times;
+        std::vector<int32_t> expected;
+        std::vector<float> keptValues;  // LastValue of the kept records, in order
+    } cases[] = {
+        {"m_M.dat",
+         LogKind::Minute,
+         {LogTimeOf(2024, 3, 1, 10, 0, 30), LogTimeOf(2024, 3, 1, 10, 0, 10),
+          LogTimeOf(2024, 3, 1, 10, 1, 0)},
+         {LogTimeOf(2024, 3, 1, 10, 0, 0), LogTimeOf(2024, 3, 1, 10, 1, 0)},
+         {1.0f, 2.0f}},
+        {"h_H.dat",
+         LogKind::Hour,
+         {LogTimeOf(2024, 3, 1, 9, 59, 59), LogTimeOf(2024, 3, 1, 10, 0, 1)},
+         {LogTimeOf(2024, 3, 1, 9, 0, 0), LogTimeOf(2024, 3, 1, 10, 0, 0)},
+         {0.0f, 1.0f}},
+        {"d_D.dat",
+         LogKind::Day,
+         {LogTimeOf(2024, 3, 2, 0, 0, 0), LogTimeOf(2024, 3, 1, 23, 0, 0)},
+         {LogTimeOf(2024, 3, 1, 0, 0, 0), LogTimeOf(2024, 3, 2, 0, 0, 0)},
+         {1.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        Bytes former;
+        float value = 0.0f;
+        for (int32_t t : c.times) {
+            AppendSummary(former, t, 0x0603, value, 10.0f + value, -value, value / 2);
+            value += 1.0f;
+        }
+        EXPECT_EQ(Repair(c.name, former).status, RepairStatus::Repaired) << c.name;
+        const Bytes after = ReadBytes(dir.Path(c.name));
+        EXPECT_EQ(TimesOf(after, c.kind), c.expected) << c.name;
+        for (size_t i = 0; i < c.keptValues.size() && (i + 1) * 22 <= after.size(); ++i) {
+            const SummaryRecord r = DecodeSummaryRecord(after.data() + i * 22);
+            EXPECT_EQ(r.LastValue, c.keptValues[i]) << c.name << " record " << i;
+            EXPECT_EQ(r.MaxValue, 10.0f + c.keptValues[i]);
+            EXPECT_EQ(r.Status, 0x0603);
+        }
+        EXPECT_EQ(ReadBytes(dir.Path(std::string(c.name) + ".bak")), former);
+    }
+}
+
+TEST_F(LogRepairTest, TrailingBytesAreDropped) {
+    Bytes former;
+    AppendSample(former, 2);
+    AppendSample(former, 1);
+    former.insert(former.end(), {0xAA, 0xBB, 0xCC});
+    const RepairReport report = Repair("t_X.dat", former);
+    EXPECT_EQ(report.nTrailingBytes, 3);
+    EXPECT_EQ(ReadBytes(dir.Path("t_X.dat")).size(), 20u);
+    ExpectRepaired("t_X.dat", former);
+}
+
+TEST_F(LogRepairTest, EmptyLogIsRewrittenEmptyWithABackup) {
+    EXPECT_EQ(Repair("e_M.dat", {}).status, RepairStatus::Repaired);
+    EXPECT_TRUE(ReadBytes(dir.Path("e_M.dat")).empty());
+    ExpectRepaired("e_M.dat", {});
+}
+
+// A repair never rewrites a file under a kind that may not be its own.
+TEST_F(LogRepairTest, NamesWithoutASureKindAreLeftAlone) {
+    Bytes log;
+    AppendSummary(log, 29000);
+    AppendSummary(log, 28900);
+    const struct {
+        const char* name;
+        RepairStatus status;
+    } cases[] = {
+        {"abc_m.dat", RepairStatus::NoKind},
+        {"abc", RepairStatus::NoKind},
+        {".M", RepairStatus::NoKind},
+        {"abc_M.D.dat", RepairStatus::KindMismatch},
+        {"x.M/abc_q.dat", RepairStatus::NoKind},
+        {"x.M/abc", RepairStatus::NoKind},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Path(c.name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteBytes(path, log);
+        const auto before = dir.Names();
+        EXPECT_EQ(RepairLogFile(path.c_str()).status, c.status) << c.name;
+        EXPECT_EQ(ReadBytes(path), log) << c.name;
+        EXPECT_EQ(dir.Names(), before) << c.name;
+    }
+    EXPECT_EQ(RepairLogFile("").status, RepairStatus::NoKind);
+    EXPECT_EQ(RepairLogFile(nullptr).status, RepairStatus::NoKind);
+}
+
+// The letter before the first '.' of the file's own name decides; dots in directories don't.
+TEST_F(LogRepairTest, KindComesFromTheFileName) {
+    Bytes log;
+    AppendSummary(log, LogTimeOf(2024, 1, 1, 0, 0, 30));
+    const struct {
+        const char* name;
+        LogKind kind;
+    } cases[] = {
+        {"abc_M.old.dat", LogKind::Minute},
+        {"logs.H/abc_M.dat", LogKind::Minute},
+        {"abc_D.dat.D", LogKind::Day},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Path(c.name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteBytes(path, log);
+        const RepairReport report = RepairLogFile(path.c_str());
+        EXPECT_EQ(report.status, RepairStatus::Repaired) << c.name;
+        EXPECT_EQ(report.kind, c.kind) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(path + ".bak")) << c.name;
+    }
+}
+
+TEST_F(LogRepairTest, PathWithoutDirectoryIsRepairedInTheCurrentDirectory) {
+    Bytes former;
+    AppendSample(former, 2);
+    AppendSample(former, 1);
+    WriteBytes(dir.Path("c_X.dat"), former);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Root());
+    const RepairReport report = RepairLogFile("c_X.dat");
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(report.status, RepairStatus::Repaired);
+    EXPECT_EQ(TimesOf(ReadBytes(dir.Path("c_X.dat")), LogKind::Sample),
+              (std::vector<int32_t>{1, 2}));
+    ExpectRepaired("c_X.dat", former);
+}
+
+TEST_F(LogRepairTest, NamesTooLongForTheirBuffersAreRefused) {
+    // A path of 255 bytes still fits with ".bak" after it; one of 256 does not.
+    const std::string base = dir.Path("");
+    Bytes former;
+    AppendSample(former, 2);
+    AppendSample(former, 1);
+    for (const size_t length : {size_t{255}, size_t{256}}) {
+        const std::string path = base + std::string(length - base.size() - 6, 'a') + "_X.dat";
+        ASSERT_EQ(path.size(), length);
+        WriteBytes(path, former);
+        const RepairStatus status = RepairLogFile(path.c_str()).status;
+        if (length == 255) {
+            EXPECT_EQ(status, RepairStatus::Repaired);
+        } else {
+            EXPECT_EQ(status, RepairStatus::NameTooLong);
+            EXPECT_EQ(ReadBytes(path), former);
+            EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+        }
+    }
+    EXPECT_EQ(RepairLogFile(std::string(5000, 'a').append("_X.dat").c_str()).status,
+              RepairStatus::NameTooLong);
+}
+
+TEST_F(LogRepairTest, MissingOrLockedLogsAreLeftAlone) {
+    EXPECT_EQ(RepairLogFile(dir.Path("none_X.dat").c_str()).status, RepairStatus::OpenFailed);
+    std::filesystem::create_directory(dir.Path("folder_X.dat"));
+    EXPECT_EQ(RepairLogFile(dir.Path("folder_X.dat").c_str()).status, RepairStatus::OpenFailed);
+
+    Bytes former;
+    AppendSample(former, 2);
+    AppendSample(former, 1);
+    const std::string path = dir.Path("w_X.dat");
+    WriteBytes(path, former);
+    const int fd = open(path.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+    const RepairReport report = RepairLogFile(path.c_str());
+    close(fd);
+    EXPECT_EQ(report.status, RepairStatus::OpenFailed);
+    EXPECT_EQ(ReadBytes(path), former);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder_X.dat", "w_X.dat"}));
+}
+
+TEST_F(LogRepairTest, SecondRepairChangesNothingButTheBackup) {
+    Bytes former;
+    AppendSummary(former, LogTimeOf(2024, 1, 1, 5, 30, 0));
+    AppendSummary(former, LogTimeOf(2024, 1, 1, 4, 10, 0));
+    Repair("r_H.dat", former);
+    const Bytes once = ReadBytes(dir.Path("r_H.dat"));
+    const RepairReport second = RepairLogFile(dir.Path("r_H.dat").c_str());
+    EXPECT_EQ(second.status, RepairStatus::Repaired);
+    EXPECT_FALSE(second.bChanges);
+    EXPECT_EQ(ReadBytes(dir.Path("r_H.dat")), once);
+    EXPECT_EQ(ReadBytes(dir.Path("r_H.dat.bak")), once);
+}
+
+TEST_F(LogRepairTest, DryRunReportsWithoutWriting) {
+    Bytes former;
+    AppendSummary(former, LogTimeOf(2024, 1, 1, 0, 1, 5));
+    AppendSummary(former, LogTimeOf(2024, 1, 1, 0, 0, 0));
+    AppendSummary(former, LogTimeOf(2024, 1, 1, 0, 0, 0));
+    WriteBytes(dir.Path("d_M.dat"), former);
+    const RepairReport report = RepairLogFile(dir.Path("d_M.dat").c_str(), true);
+    EXPECT_EQ(report.status, RepairStatus::Planned);
+    EXPECT_TRUE(report.bChanges);
+    EXPECT_EQ(report.nRecordsBefore, 3);
+    EXPECT_EQ(report.nRecordsAfter, 2);
+    EXPECT_EQ(report.nOutOfOrder, 1);
+    EXPECT_EQ(report.nOffPeriod, 1);
+    EXPECT_EQ(report.nMoved, 1);
+    EXPECT_EQ(ReadBytes(dir.Path("d_M.dat")), former);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"d_M.dat"}));
+}
+
+TEST_F(LogRepairTest, PermissionBitsAreKept) {
+    Bytes former;
+    AppendSample(former, 2);
+    AppendSample(former, 1);
+    WriteBytes(dir.Path("p_X.dat"), former);
+    chmod(dir.Path("p_X.dat").c_str(), 0640);
+    RepairLogFile(dir.Path("p_X.dat").c_str());
+    struct stat st {};
+    stat(dir.Path("p_X.dat").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Where log times wrap (2038-01-18 19:14:07 is followed by log time -2^31), the records of
+// one minute still become one record, and the written times still rise.
+TEST_F(LogRepairTest, PeriodAcrossTheLogTimeWrapStaysOneRecord) {
+    Bytes former;
+    AppendSummary(former, -2147483647 - 1 + 5, 0, 1.0f);  // 19:14:13
+    AppendSummary(former, 2147483647 - 3, 0, 2.0f);       // 19:14:04, the earliest
+    AppendSummary(former, 2147483647 - 200, 0, 3.0f);     // 19:10:47
+    EXPECT_EQ(Repair("w_M.dat", former).status, RepairStatus::Repaired);
+    const Bytes after = ReadBytes(dir.Path("w_M.dat"));
+    EXPECT_EQ(TimesOf(after, LogKind::Minute),
+              (std::vector<int32_t>{2147483647 - 247, 2147483647 - 7}));
+    EXPECT_EQ(DecodeSummaryRecord(after.data() + 22).LastValue, 2.0f);
+}
+
+// Random logs against a model of the result: rising unique aligned times, for each period
+// the record with its earliest raw time (the first in the file among equals), every other
+// byte unchanged, the backup equal to the former file.
+TEST_F(LogRepairTest, RandomLogsMatchTheModel) {
+    std::mt19937 rng(2024);
+    const LogKind kinds[] = {LogKind::Sample, LogKind::Minute, LogKind::Hour, LogKind::Day};
+    for (int round = 0; round < 300; ++round) {
+        const LogKind kind = kinds[round % 4];
+        const int size = RecordSize(kind);
+        const int32_t base = LogTimeOf(2024, 6, 1, 0, 0, 0);
+        const int spread = std::uniform_int_distribution<int>(1, 3 * 86400)(rng);
+        const int n = std::uniform_int_distribution<int>(0, 60)(rng);
+        Bytes former(static_cast<size_t>(n * size));
+        for (uint8_t& b : former) {
+            b = static_cast<uint8_t>(rng());
+        }
+        std::map<int32_t, std::pair<int32_t, int>> model;  // aligned -> (raw, index)
+        for (int i = 0; i < n; ++i) {
+            const int32_t raw = base + std::uniform_int_distribution<int>(0, spread)(rng);
+            WriteLogTime(former.data() + i * size, raw);
+            SYSTEMTIME st{};
+            LogTimeToCalendar(raw, st);
+            const int32_t aligned = raw - static_cast<int32_t>(PeriodRemainder(kind, st));
+            auto [it, inserted] = model.try_emplace(aligned, raw, i);
+            if (!inserted && raw < it->second.first) {
+                it->second = {raw, i};
+            }
+        }
+        const std::string name = "r" + std::to_string(round) + "_" + LogKindLetter(kind) + ".dat";
+        ASSERT_EQ(Repair(name, former).status, RepairStatus::Repaired);
+        const Bytes after = ReadBytes(dir.Path(name));
+        ASSERT_EQ(after.size(), model.size() * size) << name;
+        size_t at = 0;
+        for (const auto& [aligned, kept] : model) {
+            EXPECT_EQ(ReadLogTime(after.data() + at), aligned) << name;
+            EXPECT_TRUE(std::equal(after.begin() + at + 4, after.begin() + at + size,
+                                   former.begin() + kept.second * size + 4))
+                << name << " record of " << aligned;
+            at += size;
+        }
+        EXPECT_EQ(ReadBytes(dir.Path(name + ".bak")), former) << name;
+    }
+}
+
+// Failures and stops at every file-system call of the repair.
+class RepairFaultTest : public LogRepairTest {
+protected:
+    void SetUp() override {
+        AppendSummary(former, LogTimeOf(2024, 1, 1, 0, 2, 10), 1);
+        AppendSummary(former, LogTimeOf(2024, 1, 1, 0, 1, 0), 2);
+        AppendSummary(former, LogTimeOf(2024, 1, 1, 0, 2, 0), 3);
+        // What a repair that runs to its end writes.
+        WriteBytes(dir.Path("model_M.dat"), former);
+        RepairLogFile(dir.Path("model_M.dat").c_str());
+        repaired = ReadBytes(dir.Path("model_M.dat"));
+        std::filesystem::remove(dir.Path("model_M.dat"));
+        std::filesystem::remove(dir.Path("model_M.dat.bak"));
+        ASSERT_NE(repaired, former);
+    }
+    void TearDown() override { os::SetFileFaultHook(nullptr); }
+
+    void Reset() {
+        for (const std::string& name : dir.Names()) {
+            std::filesystem::remove(dir.Path(name));
+        }
+        WriteBytes(path, former);
+    }
+
+    // The path holds a complete log, and the former contents are at the path or the backup.
+    void ExpectPromiseKept(const std::string& when) {
+        const Bytes at = ReadBytes(path);
+        EXPECT_TRUE(at == former || at == repaired) << when;
+        if (at != former) {
+            EXPECT_EQ(ReadBytes(path + ".bak"), former) << when;
+        }
+    }
+
+    Bytes former;
+    Bytes repaired;
+    std::string path = dir.Path("f_M.dat");
+};
+
+TEST_F(RepairFaultTest, AnyFailingCallLeavesTheLogWhole) {
+    for (int k = 0;; ++k) {
+        Reset();
+        int calls = 0;
+        std::string failed;
+        os::SetFileFaultHook([&](os::FileOp op, LPCSTR) {
+            if (calls++ != k) {
+                return 0;
+            }
+            failed = os::FileOpName(op);
+            return op == os::FileOp::Write ? ENOSPC : EIO;
+        });
+        const RepairReport report = RepairLogFile(path.c_str());
+        os::SetFileFaultHook(nullptr);
+        if (calls <= k) {
+            EXPECT_EQ(report.status, RepairStatus::Repaired);
+            EXPECT_GT(k, 8);
+            break;
+        }
+        const std::string when = "call " + std::to_string(k) + " (" + failed + ") failing";
+        ExpectPromiseKept(when);
+        if (report.status == RepairStatus::Failed || report.status == RepairStatus::OpenFailed ||
+            report.status == RepairStatus::ReadFailed) {
+            EXPECT_EQ(ReadBytes(path), former) << when;
+            for (const std::string& name : dir.Names()) {
+                EXPECT_NE(name.rfind("Tmp", 0), 0u) << when << " left " << name;
+            }
+        } else {
+            // Only a failure after the replacement can still leave the repaired log.
+            EXPECT_TRUE(report.status == RepairStatus::NotDurable ||
+                        report.status == RepairStatus::Repaired)
+                << when;
+            EXPECT_EQ(ReadBytes(path), repaired) << when;
+        }
+    }
+}
+
+TEST_F(RepairFaultTest, StopAtAnyCallLeavesTheLogWhole) {
+    for (int k = 0;; ++k) {
+        Reset();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int calls = 0;
+            os::SetFileFaultHook([&](os::FileOp, LPCSTR) {
+                if (calls++ == k) {
+                    _exit(0);  // the process stops just before the k-th call
+                }
+                return 0;
+            });
+            RepairLogFile(path.c_str());
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ExpectPromiseKept("stop before call " + std::to_string(k));
+        if (WEXITSTATUS(status) == 3) {
+            EXPECT_EQ(ReadBytes(path), repaired);
+            EXPECT_GT(k, 8);
+            break;
+        }
+    }
+}
+
+// Where the file system has no hard links, the backup is a flushed copy.
+TEST_F(RepairFaultTest, BackupIsCopiedWhereLinksAreImpossible) {
+    Reset();
+    os::SetFileFaultHook([](os::FileOp op, LPCSTR) { return op == os::FileOp::Link ? EPERM : 0; });
+    EXPECT_EQ(RepairLogFile(path.c_str()).status, RepairStatus::Repaired);
+    EXPECT_EQ(ReadBytes(path), repaired);
+    EXPECT_EQ(ReadBytes(path + ".bak"), former);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f_M.dat", "f_M.dat.bak"}));
+}
+
+}  // namespace
