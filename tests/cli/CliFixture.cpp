@@ -71,9 +71,9 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
     }
     if (options.strStdoutPath.empty()) {
         run.strOut = ReadText(outPath);
+        std::remove(outPath.c_str());  // only the capture file: never a path the caller gave
     }
     run.strErr = ReadText(errPath);
-    std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return run;
 }
