@@ -162,7 +162,8 @@ std::vector<uint8_t> PlanRecords(LogKind kind, const uint8_t* pBytes, size_t nBy
         g = e;
     }
     report.nRecordsAfter = static_cast<int64_t>(out.size() / nSize);
-    report.bChanges = out.size() != nBytes || std::memcmp(out.data(), pBytes, nBytes) != 0;
+    report.bChanges =
+        out.size() != nBytes || (nBytes > 0 && std::memcmp(out.data(), pBytes, nBytes) != 0);
     return out;
 }
 
