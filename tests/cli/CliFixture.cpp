@@ -55,6 +55,9 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
             _exit(127);
         }
+        if (!options.strWorkDir.empty() && chdir(options.strWorkDir.c_str()) != 0) {
+            _exit(127);
+        }
         if (options.nFileSizeLimit >= 0) {
             const rlimit limit{static_cast<rlim_t>(options.nFileSizeLimit),
                                static_cast<rlim_t>(options.nFileSizeLimit)};

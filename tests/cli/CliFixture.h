@@ -16,6 +16,23 @@ struct CliRun {
 struct CliOptions {
     std::string strStdoutPath;  // where stdout goes instead of being captured, e.g. /dev/full
     long nFileSizeLimit = -1;   // RLIMIT_FSIZE in bytes: writes beyond it fail as on a full disk
+    std::string strWorkDir;     // the child's working directory, when not the test's
+
+    static CliOptions StdoutTo(std::string path) {
+        CliOptions o;
+        o.strStdoutPath = std::move(path);
+        return o;
+    }
+    static CliOptions FileSizeLimit(long nBytes) {
+        CliOptions o;
+        o.nFileSizeLimit = nBytes;
+        return o;
+    }
+    static CliOptions InDirectory(std::string dir) {
+        CliOptions o;
+        o.strWorkDir = std::move(dir);
+        return o;
+    }
 };
 
 // Runs the program at pszProgram with the arguments, in the C.UTF-8 locale so that

@@ -147,7 +147,7 @@ TEST_F(ListCommandTest, FailedWriteToStdoutIsTrouble) {
     AppendSample(sample, 28800);
     WriteBytes(dir.Path("a_X.dat"), sample);
     const CliRun run =
-        RunCli({"list", dir.Path("a_X.dat")}, scratch, {.strStdoutPath = "/dev/full"});
+        RunCli({"list", dir.Path("a_X.dat")}, scratch, CliOptions::StdoutTo("/dev/full"));
     EXPECT_EQ(run.nExit, 2);
     EXPECT_EQ(run.strErr, "quarnel-cli: standard output: No space left on device\n");
 }

@@ -1,0 +1,240 @@
+// quarnel-cli check and repair: one line per file on stdout, one per failure on stderr,
+// every file handled in turn, and exit statuses a script can act on.
+#include <gtest/gtest.h>
+
+#include "platform/os/Files.h"
+#include "tests/cli/CliFixture.h"
+
+namespace {
+
+// Log times of calendar times on 1970-01-01: the time base puts 00:00:00 at 28800.
+constexpr int32_t At(int h, int m, int s) {
+    return 28800 + h * 3600 + m * 60 + s;
+}
+
+Bytes SampleLog(std::initializer_list<int32_t> times) {
+    Bytes log;
+    for (int32_t t : times) {
+        AppendSample(log, t, 0, static_cast<float>(t));
+    }
+    return log;
+}
+
+Bytes SummaryLog(std::initializer_list<int32_t> times) {
+    Bytes log;
+    for (int32_t t : times) {
+        AppendSummary(log, t, 0, static_cast<float>(t));
+    }
+    return log;
+}
+
+Bytes WithTrailing(Bytes log, size_t nBytes) {
+    log.resize(log.size() + nBytes, 0xAB);
+    return log;
+}
+
+class RepairCommandsTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    TempDir scratch;
+};
+
+struct CheckCase {
+    const char* name;
+    Bytes log;
+    const char* report;  // the line after "PATH: "
+    int nExit;
+};
+
+TEST_F(RepairCommandsTest, CheckCountsWhatARepairWouldChange) {
+    const CheckCase cases[] = {
+        {"clean_M.dat", SummaryLog({At(10, 0, 0), At(10, 1, 0)}),
+         "minute log, 2 records, 0 trailing bytes, 0 out of order, 0 repeated, 0 off period; "
+         "nothing to repair",
+         0},
+        {"repeats_X.dat", SampleLog({5, 3, 5, 1}),
+         "sample log, 4 records, 0 trailing bytes, 2 out of order, 1 repeated, 0 off period; "
+         "needs repair",
+         1},
+        {"offminute_M.dat", SummaryLog({At(10, 0, 30), At(10, 0, 10), At(10, 1, 0)}),
+         "minute log, 3 records, 0 trailing bytes, 1 out of order, 1 repeated, 2 off period; "
+         "needs repair",
+         1},
+        {"offhour_H.dat", SummaryLog({At(9, 59, 59), At(10, 0, 1)}),
+         "hour log, 2 records, 0 trailing bytes, 0 out of order, 0 repeated, 2 off period; "
+         "needs repair",
+         1},
+        {"tail_D.dat", WithTrailing(SummaryLog({At(0, 0, 0)}), 3),
+         "day log, 1 records, 3 trailing bytes, 0 out of order, 0 repeated, 0 off period; "
+         "needs repair",
+         1},
+        {"empty_D.dat",
+         {},
+         "day log, 0 records, 0 trailing bytes, 0 out of order, 0 repeated, "
+         "0 off period; nothing to repair",
+         0},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.log);
+        const CliRun run = RunCli({"check", dir.Path(c.name)}, scratch);
+        EXPECT_EQ(run.strOut, dir.Path(c.name) + ": " + c.report + "\n");
+        EXPECT_EQ(run.strErr, "");
+        EXPECT_EQ(run.nExit, c.nExit);
+        EXPECT_EQ(ReadBytes(dir.Path(c.name)), c.log);
+    }
+    // Checking writes nothing beside the logs.
+    EXPECT_EQ(dir.Names().size(), std::size(cases));
+}
+
+// Check and repair read the kind letter before the first '.' of the file's name, and
+// leave alone a name whose letters before its first and its last '.' name two kinds.
+TEST_F(RepairCommandsTest, KindLetterIsTheOneBeforeTheFirstDotOfTheName) {
+    const Bytes log = SummaryLog({At(10, 0, 0)});
+    std::filesystem::create_directory(dir.Path("logs_X.d"));
+    struct Case {
+        std::string name;
+        std::string outcome;  // the stdout line after "PATH: ", or the stderr line after it
+    };
+    const Case cases[] = {
+        {"abc_M.old.dat",
+         "minute log, 1 records, 0 trailing bytes, 0 out of order, 0 repeated, "
+         "0 off period; nothing to repair"},
+        {"logs_X.d/abc_H.dat",
+         "hour log, 1 records, 0 trailing bytes, 0 out of order, "
+         "0 repeated, 0 off period; nothing to repair"},
+        {"abc_M.X.dat",
+         "the letters before the first and the last '.' of the name are "
+         "different kinds; left alone"},
+        {"abc.M.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
+        {"abc_m.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
+        {"abc_M", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), log);
+        for (const char* pszCommand : {"check", "repair"}) {
+            const CliRun run = RunCli({pszCommand, dir.Path(c.name)}, scratch);
+            if (c.outcome.find(" log, ") != std::string::npos) {
+                EXPECT_EQ(run.nExit, 0);
+                EXPECT_EQ(run.strErr, "");
+                if (std::string(pszCommand) == "check") {
+                    EXPECT_EQ(run.strOut, dir.Path(c.name) + ": " + c.outcome + "\n");
+                }
+            } else {
+                EXPECT_EQ(run.nExit, 2);
+                EXPECT_EQ(run.strOut, "");
+                EXPECT_EQ(run.strErr, "quarnel-cli: " + dir.Path(c.name) + ": " + c.outcome + "\n");
+                EXPECT_FALSE(std::filesystem::exists(dir.Path(c.name) + ".bak"));
+            }
+        }
+    }
+}
+
+TEST_F(RepairCommandsTest, RepairRewritesTheLogAndKeepsTheFormerOne) {
+    const Bytes sample = SampleLog({5, 3, 5, 1});
+    const Bytes minute = SummaryLog({At(10, 0, 30), At(10, 0, 10), At(10, 1, 0)});
+    WriteBytes(dir.Path("a_X.dat"), sample);
+    WriteBytes(dir.Path("b_M.dat"), minute);
+
+    const CliRun run = RunCli({"repair", dir.Path("a_X.dat"), dir.Path("b_M.dat")}, scratch);
+    EXPECT_EQ(run.nExit, 0);
+    EXPECT_EQ(run.strErr, "");
+    EXPECT_EQ(run.strOut,
+              dir.Path("a_X.dat") +
+                  ": sample log, 4 records before, 3 after, 1 dropped, 0 moved, 0 trailing bytes "
+                  "dropped; repaired, former contents in " +
+                  dir.Path("a_X.dat") + ".bak\n" + dir.Path("b_M.dat") +
+                  ": minute log, 3 records before, 2 after, 1 dropped, 1 moved, 0 trailing bytes "
+                  "dropped; repaired, former contents in " +
+                  dir.Path("b_M.dat") + ".bak\n");
+    EXPECT_EQ(TimesOf(ReadBytes(dir.Path("a_X.dat")), LogKind::Sample),
+              (std::vector<int32_t>{1, 3, 5}));
+    EXPECT_EQ(TimesOf(ReadBytes(dir.Path("b_M.dat")), LogKind::Minute),
+              (std::vector<int32_t>{At(10, 0, 0), At(10, 1, 0)}));
+    EXPECT_EQ(ReadBytes(dir.Path("a_X.dat.bak")), sample);
+    EXPECT_EQ(ReadBytes(dir.Path("b_M.dat.bak")), minute);
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"a_X.dat", "a_X.dat.bak", "b_M.dat", "b_M.dat.bak"}));
+
+    // Once repaired, a log has nothing left to repair.
+    const CliRun check = RunCli({"check", dir.Path("a_X.dat"), dir.Path("b_M.dat")}, scratch);
+    EXPECT_EQ(check.nExit, 0);
+}
+
+TEST_F(RepairCommandsTest, DryRunReportsTheSameAndWritesNothing) {
+    const Bytes log = WithTrailing(SummaryLog({At(10, 0, 30), At(10, 0, 10), At(10, 1, 0)}), 5);
+    WriteBytes(dir.Path("a_M.dat"), log);
+    const CliRun run = RunCli({"repair", "--dry-run", dir.Path("a_M.dat")}, scratch);
+    EXPECT_EQ(run.nExit, 0);
+    EXPECT_EQ(run.strOut, dir.Path("a_M.dat") +
+                              ": minute log, 3 records before, 2 after, 1 dropped, 1 moved, 5 "
+                              "trailing bytes dropped; dry run, nothing written\n");
+    EXPECT_EQ(ReadBytes(dir.Path("a_M.dat")), log);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a_M.dat"}));
+}
+
+// A file that cannot be handled gets one line naming it, and the others are still handled.
+TEST_F(RepairCommandsTest, FailuresAreReportedPerFileAndTheRestGoOn) {
+    const Bytes log = SampleLog({2, 1});
+    WriteBytes(dir.Path("first_X.dat"), log);
+    WriteBytes(dir.Path("held_X.dat"), log);
+    WriteBytes(dir.Path("last_X.dat"), log);
+    std::filesystem::create_directory(dir.Path("folder_X.dat"));
+    const HANDLE hWriter = CreateFileA(dir.Path("held_X.dat").c_str(), GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hWriter, INVALID_HANDLE_VALUE);
+    const std::vector<std::string> paths = {dir.Path("first_X.dat"), dir.Path("missing_X.dat"),
+                                            dir.Path("held_X.dat"), dir.Path("folder_X.dat"),
+                                            dir.Path("last_X.dat")};
+    const std::string errors =
+        "quarnel-cli: " + paths[1] + ": cannot open: No such file or directory\n" +
+        "quarnel-cli: " + paths[2] + ": cannot open: locked: another program has it open for " +
+        "writing\n" + "quarnel-cli: " + paths[3] + ": cannot open: Is a directory\n";
+
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    const CliRun check = RunCli(args, scratch);
+    EXPECT_EQ(check.nExit, 2);  // trouble outranks "needs repair"
+    EXPECT_EQ(check.strErr, errors);
+    ASSERT_EQ(Lines(check.strOut).size(), 2u);
+    EXPECT_EQ(Lines(check.strOut)[1].rfind(paths[4] + ": sample log, 2 records", 0), 0u);
+
+    args[0] = "repair";
+    const CliRun repair = RunCli(args, scratch);
+    EXPECT_EQ(repair.nExit, 2);
+    EXPECT_EQ(repair.strErr, errors);
+    EXPECT_EQ(Lines(repair.strOut).size(), 2u);
+    for (const char* name : {"first_X.dat", "last_X.dat"}) {
+        EXPECT_EQ(TimesOf(ReadBytes(dir.Path(name)), LogKind::Sample),
+                  (std::vector<int32_t>{1, 2}));
+    }
+    EXPECT_EQ(ReadBytes(dir.Path("held_X.dat")), log);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("held_X.dat.bak")));
+    CloseHandle(hWriter);
+}
+
+// A write that fails for want of room (here: past the file size limit) leaves the log as
+// it was, with no temporary file beside it, and the next file is still repaired.
+TEST_F(RepairCommandsTest, FailedWriteLeavesTheLogAsItWas) {
+    Bytes big;
+    for (int i = 0; i < 400; ++i) {
+        AppendSummary(big, At(10, 0, 0) + 60 * (400 - i));
+    }
+    const Bytes small = SummaryLog({At(10, 1, 0), At(10, 0, 0)});
+    WriteBytes(dir.Path("big_M.dat"), big);
+    WriteBytes(dir.Path("small_M.dat"), small);
+
+    const CliRun run = RunCli({"repair", dir.Path("big_M.dat"), dir.Path("small_M.dat")}, scratch,
+                              CliOptions::FileSizeLimit(4096));
+    EXPECT_EQ(run.nExit, 2);
+    EXPECT_EQ(run.strErr, "quarnel-cli: " + dir.Path("big_M.dat") +
+                              ": cannot write the temporary log: File too large; the log is as "
+                              "it was\n");
+    EXPECT_EQ(ReadBytes(dir.Path("big_M.dat")), big);
+    EXPECT_EQ(ReadBytes(dir.Path("small_M.dat.bak")), small);
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"big_M.dat", "small_M.dat", "small_M.dat.bak"}));
+}
+
+}  // namespace
