@@ -66,7 +66,8 @@ BOOL CWnd::Attach(HWND hWnd) {
 
 HWND CWnd::Detach() {
     HWND hWnd = m_hWnd;
-    if (hWnd != nullptr) {
+    // A temporary object that only carries a handle must not unbind the window's owner.
+    if (hWnd != nullptr && uiqt::Lookup(uiqt::ToWidget(hWnd)) == this) {
         uiqt::Unbind(uiqt::ToWidget(hWnd));
     }
     m_hWnd = nullptr;

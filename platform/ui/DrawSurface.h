@@ -1,0 +1,83 @@
+// What stands behind an HDC: the state of a device context (current position, pen,
+// clipping rectangle, saved states) over a surface that does the drawing. The program
+// draws on a QPainter (qt/PainterSurface.h); tests draw on a RecordingSurface.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UiTypes.h"
+
+class DrawSurface {
+public:
+    struct Pen {
+        COLORREF crColor;
+        int nWidth;
+        const void* pOwner;  // the CPen selected, or nullptr for the stock black pen
+    };
+
+    DrawSurface() = default;
+    virtual ~DrawSurface() = default;
+    DrawSurface(const DrawSurface&) = delete;
+    DrawSurface& operator=(const DrawSurface&) = delete;
+
+    HDC GetHdc() { return reinterpret_cast<HDC>(this); }
+    static DrawSurface* FromHdc(HDC hDC) { return reinterpret_cast<DrawSurface*>(hDC); }
+
+    // Gives the saved state's number (1, 2, ...); RestoreDC takes it, or -1 for the last.
+    int Save();
+    BOOL Restore(int nSavedDC);
+
+    void SetClip(const RECT* pRect);
+    const std::optional<RECT>& GetClip() const { return m_state.clip; }
+    Pen SelectPen(const Pen& pen);
+    const Pen& GetPen() const { return m_state.pen; }
+
+    POINT MoveTo(POINT pt);
+    // Draws from the current position up to pt, leaving pt itself out, and moves there.
+    void LineTo(POINT pt);
+    void FillRect(const RECT& rect, COLORREF crColor);
+    void DrawText(const std::string& text, const RECT& rect, UINT nFormat);
+
+protected:
+    virtual void OnClip(const std::optional<RECT>& clip) = 0;
+    // Every pixel of the line from `from` to `to` except `to`.
+    virtual void OnLine(POINT from, POINT to, const Pen& pen) = 0;
+    virtual void OnFillRect(const RECT& rect, COLORREF crColor) = 0;
+    virtual void OnDrawText(const std::string& text, const RECT& rect, UINT nFormat) = 0;
+
+private:
+    struct State {
+        POINT position{0, 0};
+        Pen pen{0, 1, nullptr};
+        std::optional<RECT> clip;
+    };
+    State m_state;
+    std::vector<State> m_saved;
+};
+
+// The pixels that a line from `from` to `to` covers, `to` left out, in drawing order.
+std::vector<POINT> LinePixels(POINT from, POINT to);
+
+// Keeps every drawing call, for tests to compare with what they expect.
+class RecordingSurface final : public DrawSurface {
+public:
+    enum class Kind { Clip, Line, Fill, Text };
+    struct Call {
+        Kind kind;
+        RECT rect;       // Fill, Text, Clip (left = right = 0 for "no clip")
+        POINT from;      // Line
+        POINT to;        // Line
+        COLORREF color;  // Line, Fill
+        std::string text;
+        UINT nFormat;
+    };
+    std::vector<Call> m_calls;
+
+protected:
+    void OnClip(const std::optional<RECT>& clip) override;
+    void OnLine(POINT from, POINT to, const Pen& pen) override;
+    void OnFillRect(const RECT& rect, COLORREF crColor) override;
+    void OnDrawText(const std::string& text, const RECT& rect, UINT nFormat) override;
+};

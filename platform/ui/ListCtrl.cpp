@@ -1,0 +1,270 @@
+#include "platform/ui/ListCtrl.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "platform/ui/MergeSort.h"
+#include "platform/ui/qt/HeaderView.h"
+#include "platform/ui/qt/ListModel.h"
+#include "platform/ui/qt/ListView.h"
+#include "platform/ui/qt/WindowLink.h"
+
+namespace {
+
+uiqt::ListView* ViewOf(const CWnd* pWnd) {
+    return qobject_cast<uiqt::ListView*>(pWnd->GetWidget());
+}
+
+uiqt::ListModel* ModelOf(const CWnd* pWnd) {
+    uiqt::ListView* pView = ViewOf(pWnd);
+    return pView == nullptr ? nullptr : pView->Model();
+}
+
+// The width the list chooses for a column without one: its heading and a margin.
+int ChosenWidth(const uiqt::ListView* pView, LPCSTR lpszHeading) {
+    const QFontMetrics metrics(pView->Header()->font());
+    return metrics.horizontalAdvance(uiqt::ToQString(lpszHeading)) + 16;
+}
+
+BOOL Sort(CWnd* pWnd, PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, bool bByPosition) {
+    uiqt::ListModel* pModel = ModelOf(pWnd);
+    if (pModel == nullptr || pfnCompare == nullptr) {
+        return FALSE;
+    }
+    pModel->Flush();
+    std::vector<int> order(static_cast<size_t>(pModel->RowCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<LPARAM> data;
+    if (!bByPosition) {
+        data.resize(order.size());
+        for (size_t i = 0; i < data.size(); ++i) {
+            pModel->GetRowData(static_cast<int>(i), &data[i]);
+        }
+    }
+    const auto lParamSort = static_cast<LPARAM>(dwData);
+    if (bByPosition) {
+        uisort::StableMergeSort(order, [&](int a, int b) { return pfnCompare(a, b, lParamSort); });
+    } else {
+        uisort::StableMergeSort(
+            order, [&](int a, int b) { return pfnCompare(data[a], data[b], lParamSort); });
+    }
+    pModel->Reorder(order);
+    return TRUE;
+}
+
+}  // namespace
+
+HWND CreateListViewWindow(HWND hParent, DWORD dwStyle, const RECT& rect, UINT nID) {
+    auto* pView = new uiqt::ListView(uiqt::ToWidget(hParent));
+    pView->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    pView->SetHeadingsClickable((dwStyle & LVS_NOSORTHEADER) == 0);
+    uiqt::SetCtrlId(pView, static_cast<int>(nID));
+    uiqt::SetCtrlId(pView->Header(), 0);
+    return uiqt::ToHwnd(pView);
+}
+
+CListCtrl::CListCtrl() = default;
+
+CListCtrl::~CListCtrl() {
+    m_headerStandIn.m_hWnd = nullptr;
+}
+
+BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    if (m_hWnd != nullptr) {
+        return FALSE;
+    }
+    HWND hWnd = CreateListViewWindow(pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, dwStyle,
+                                     rect, nID);
+    return SubclassWindow(hWnd);
+}
+
+int CListCtrl::InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat, int nWidth,
+                            int nSubItem) {
+    LVCOLUMN column{};
+    column.mask = LVCF_FMT | LVCF_TEXT;
+    column.fmt = nFormat;
+    column.pszText = const_cast<LPSTR>(lpszColumnHeading);
+    if (nWidth != -1) {
+        column.mask |= LVCF_WIDTH;
+        column.cx = nWidth;
+    }
+    if (nSubItem != -1) {
+        column.mask |= LVCF_SUBITEM;
+        column.iSubItem = nSubItem;
+    }
+    return InsertColumn(nCol, &column);
+}
+
+int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* pColumn) {
+    uiqt::ListView* pView = ViewOf(this);
+    if (pView == nullptr || pColumn == nullptr) {
+        return -1;
+    }
+    const LPCSTR lpszHeading =
+        (pColumn->mask & LVCF_TEXT) && pColumn->pszText != nullptr ? pColumn->pszText : "";
+    const int nFormat = (pColumn->mask & LVCF_FMT) ? (pColumn->fmt & HDF_JUSTIFYMASK) : 0;
+    const int nIndex = pView->Model()->InsertColumn(nCol, lpszHeading, nFormat | HDF_STRING);
+    if (nIndex < 0) {
+        return -1;
+    }
+    const int nWidth =
+        (pColumn->mask & LVCF_WIDTH) ? std::max(0, pColumn->cx) : ChosenWidth(pView, lpszHeading);
+    pView->Header()->resizeSection(nIndex, nWidth);
+    return nIndex;
+}
+
+int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem) {
+    LVITEM item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = nItem;
+    item.pszText = const_cast<LPSTR>(lpszItem);
+    return InsertItem(&item);
+}
+
+int CListCtrl::InsertItem(const LVITEM* pItem) {
+    uiqt::ListModel* pModel = ModelOf(this);
+    // Rows are appended only: an index before the end would need a middle insertion,
+    // which nothing here asks for.
+    if (pModel == nullptr || pItem == nullptr || pItem->iItem < pModel->RowCount() ||
+        pItem->iSubItem != 0) {
+        return -1;
+    }
+    const LPCSTR lpszText =
+        (pItem->mask & LVIF_TEXT) && pItem->pszText != nullptr ? pItem->pszText : "";
+    const int nRow = pModel->AppendRow(lpszText);
+    if (nRow >= 0 && (pItem->mask & LVIF_PARAM)) {
+        pModel->SetRowData(nRow, pItem->lParam);
+    }
+    return nRow;
+}
+
+BOOL CListCtrl::SetItem(const LVITEM* pItem) {
+    uiqt::ListModel* pModel = ModelOf(this);
+    if (pModel == nullptr || pItem == nullptr || pItem->iItem < 0 ||
+        pItem->iItem >= pModel->RowCount()) {
+        return FALSE;
+    }
+    if ((pItem->mask & LVIF_PARAM) && pItem->iSubItem != 0) {
+        return FALSE;
+    }
+    if ((pItem->mask & LVIF_TEXT) &&
+        !pModel->SetText(pItem->iItem, pItem->iSubItem,
+                         pItem->pszText != nullptr ? pItem->pszText : "")) {
+        return FALSE;
+    }
+    if (pItem->mask & LVIF_PARAM) {
+        pModel->SetRowData(pItem->iItem, pItem->lParam);
+    }
+    return TRUE;
+}
+
+BOOL CListCtrl::GetItem(LVITEM* pItem) const {
+    uiqt::ListModel* pModel = ModelOf(this);
+    if (pModel == nullptr || pItem == nullptr || pItem->iItem < 0 ||
+        pItem->iItem >= pModel->RowCount()) {
+        return FALSE;
+    }
+    if (pItem->mask & LVIF_PARAM) {
+        pModel->GetRowData(pItem->iItem, &pItem->lParam);
+    }
+    if ((pItem->mask & LVIF_TEXT) && pItem->pszText != nullptr && pItem->cchTextMax > 0) {
+        const std::string_view text = pModel->Text(pItem->iItem, pItem->iSubItem);
+        const size_t nCopy = std::min(text.size(), static_cast<size_t>(pItem->cchTextMax - 1));
+        std::memcpy(pItem->pszText, text.data(), nCopy);
+        pItem->pszText[nCopy] = '\0';
+    }
+    return TRUE;
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCSTR lpszText) {
+    LVITEM item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = nItem;
+    item.iSubItem = nSubItem;
+    item.pszText = const_cast<LPSTR>(lpszText);
+    return SetItem(&item);
+}
+
+int CListCtrl::GetItemText(int nItem, int nSubItem, LPSTR lpszText, int nLen) const {
+    LVITEM item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = nItem;
+    item.iSubItem = nSubItem;
+    item.pszText = lpszText;
+    item.cchTextMax = nLen;
+    if (lpszText != nullptr && nLen > 0) {
+        lpszText[0] = '\0';
+    }
+    if (!GetItem(&item) || lpszText == nullptr) {
+        return 0;
+    }
+    return static_cast<int>(std::strlen(lpszText));
+}
+
+BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData) {
+    LVITEM item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = nItem;
+    item.lParam = static_cast<LPARAM>(dwData);
+    return SetItem(&item);
+}
+
+DWORD_PTR CListCtrl::GetItemData(int nItem) const {
+    LVITEM item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = nItem;
+    return GetItem(&item) ? static_cast<DWORD_PTR>(item.lParam) : 0;
+}
+
+int CListCtrl::GetItemCount() const {
+    uiqt::ListModel* pModel = ModelOf(this);
+    return pModel == nullptr ? 0 : pModel->RowCount();
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+    uiqt::ListModel* pModel = ModelOf(this);
+    if (pModel == nullptr) {
+        return FALSE;
+    }
+    pModel->DeleteAllRows();
+    return TRUE;
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    return Sort(this, pfnCompare, dwData, false);
+}
+
+BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    return Sort(this, pfnCompare, dwData, true);
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
+    uiqt::ListView* pView = ViewOf(this);
+    if (pView == nullptr) {
+        return 0;
+    }
+    const DWORD dwOld = pView->ExtendedStyle();
+    pView->SetExtendedStyle(dwNewStyle);
+    return dwOld;
+}
+
+DWORD CListCtrl::GetExtendedStyle() const {
+    uiqt::ListView* pView = ViewOf(this);
+    return pView == nullptr ? 0 : pView->ExtendedStyle();
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
+    uiqt::ListView* pView = ViewOf(this);
+    if (pView == nullptr) {
+        return nullptr;
+    }
+    HWND hHeader = uiqt::ToHwnd(pView->Header());
+    if (auto* pAttached = dynamic_cast<CHeaderCtrl*>(CWnd::FromHandlePermanent(hHeader))) {
+        return pAttached;
+    }
+    m_headerStandIn.m_hWnd = hHeader;
+    return &m_headerStandIn;
+}

@@ -1,0 +1,107 @@
+// CListCtrl: a report list. Its rows and their texts are kept by the list window; each
+// row carries one pointer-sized item data. Sorting uses a stable merge sort that stays in
+// bounds whatever the comparison answers; rows that compare equal keep their order.
+#pragma once
+
+#include "platform/ui/HeaderCtrl.h"
+#include "platform/ui/Wnd.h"
+
+inline constexpr int LVCFMT_LEFT = 0x0000;
+inline constexpr int LVCFMT_RIGHT = 0x0001;
+inline constexpr int LVCFMT_CENTER = 0x0002;
+
+inline constexpr UINT LVCF_FMT = 0x0001;
+inline constexpr UINT LVCF_WIDTH = 0x0002;
+inline constexpr UINT LVCF_TEXT = 0x0004;
+inline constexpr UINT LVCF_SUBITEM = 0x0008;
+
+inline constexpr UINT LVIF_TEXT = 0x0001;
+inline constexpr UINT LVIF_PARAM = 0x0004;
+
+inline constexpr DWORD LVS_REPORT = 0x0001;
+inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
+inline constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
+inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+
+inline constexpr UINT LVN_FIRST = static_cast<UINT>(-100);
+inline constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
+
+struct LVCOLUMN {
+    UINT mask;
+    int fmt;
+    int cx;
+    LPSTR pszText;
+    int cchTextMax;
+    int iSubItem;
+};
+
+struct LVITEM {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+
+// Negative: the first goes before the second; positive: after; 0: equal.
+using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+
+// Makes a list window without an object (as a dialog template does); gives its handle.
+HWND CreateListViewWindow(HWND hParent, DWORD dwStyle, const RECT& rect, UINT nID);
+
+class CListCtrl : public CWnd {
+public:
+    CListCtrl();
+    ~CListCtrl() override;
+
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
+    // nWidth -1: the list chooses the width. Gives the new column's index, or -1.
+    int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
+                     int nSubItem = -1);
+    int InsertColumn(int nCol, const LVCOLUMN* pColumn);
+
+    // Gives the new row's index, or -1 when the list refuses it.
+    int InsertItem(int nItem, LPCSTR lpszItem);
+    int InsertItem(const LVITEM* pItem);
+    BOOL SetItem(const LVITEM* pItem);
+    // LVIF_TEXT copies at most cchTextMax - 1 bytes and a zero; LVIF_PARAM the item data.
+    BOOL GetItem(LVITEM* pItem) const;
+    BOOL SetItemText(int nItem, int nSubItem, LPCSTR lpszText);
+    int GetItemText(int nItem, int nSubItem, LPSTR lpszText, int nLen) const;
+    BOOL SetItemData(int nItem, DWORD_PTR dwData);
+    DWORD_PTR GetItemData(int nItem) const;
+    int GetItemCount() const;
+    BOOL DeleteAllItems();
+
+    // pfnCompare receives the item data of two rows and dwData.
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+    // pfnCompare receives the positions two rows had before the sort began, and dwData.
+    BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+
+    DWORD SetExtendedStyle(DWORD dwNewStyle);
+    DWORD GetExtendedStyle() const;
+
+    // The header window of the list: its attached object, or a stand-in that is only
+    // good until the next call; nullptr when the list has no window.
+    CHeaderCtrl* GetHeaderCtrl();
+
+private:
+    CHeaderCtrl m_headerStandIn;
+};

@@ -1,0 +1,62 @@
+#include "platform/ui/qt/ListView.h"
+
+#include <QFontMetrics>
+
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/qt/HeaderView.h"
+#include "platform/ui/qt/ListModel.h"
+#include "platform/ui/qt/WindowLink.h"
+
+namespace uiqt {
+
+ListView::ListView(QWidget* pParent)
+    : QTableView(pParent), m_pModel(new ListModel(this)), m_pHeader(new HeaderView(this)) {
+    setHorizontalHeader(m_pHeader);
+    setModel(m_pModel);
+    // A click on a heading belongs to the list's owner, not to Qt's column selection.
+    QObject::disconnect(m_pHeader, &QHeaderView::sectionPressed, this, nullptr);
+    QObject::disconnect(m_pHeader, &QHeaderView::sectionEntered, this, nullptr);
+    setSortingEnabled(false);
+    m_pHeader->setSortIndicatorShown(false);
+    connect(m_pHeader, &QHeaderView::sectionClicked, this, &ListView::OnSectionClicked);
+
+    QHeaderView* pRows = verticalHeader();
+    pRows->setVisible(false);
+    pRows->setSectionResizeMode(QHeaderView::Fixed);
+    pRows->setDefaultSectionSize(fontMetrics().height() + 4);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+ListView::~ListView() {
+    // The list's object releases what its rows own while the rows still exist.
+    SendDestroyOnce(this);
+    SendDestroyOnce(m_pHeader);
+}
+
+void ListView::SetExtendedStyle(DWORD dwStyle) {
+    m_dwExtendedStyle = dwStyle;
+    setSelectionBehavior((dwStyle & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
+                                                          : QAbstractItemView::SelectItems);
+    setShowGrid((dwStyle & LVS_EX_GRIDLINES) != 0);
+}
+
+void ListView::SetHeadingsClickable(bool bClickable) {
+    m_pHeader->setSectionsClickable(bClickable);
+}
+
+void ListView::OnSectionClicked(int nSection) {
+    NMLISTVIEW notify{};
+    notify.hdr.hwndFrom = ToHwnd(this);
+    notify.hdr.idFrom = static_cast<UINT_PTR>(GetCtrlId(this));
+    notify.hdr.code = LVN_COLUMNCLICK;
+    notify.iItem = -1;
+    notify.iSubItem = nSection;
+    SendToParent(this, WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
+}
+
+}  // namespace uiqt

@@ -1,0 +1,38 @@
+// The window of a report list: a QTableView over our ListModel, with our HeaderView as
+// its column headings. Rows have one fixed height; a click on a heading is sent to the
+// parent as LVN_COLUMNCLICK, and Qt's own sort indicator and column selection stay off.
+#pragma once
+
+#include <QTableView>
+
+#include "platform/os/Types.h"
+
+namespace uiqt {
+
+class HeaderView;
+class ListModel;
+
+class ListView final : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit ListView(QWidget* pParent = nullptr);
+    ~ListView() override;
+
+    ListModel* Model() const { return m_pModel; }
+    HeaderView* Header() const { return m_pHeader; }
+
+    void SetExtendedStyle(DWORD dwStyle);
+    DWORD ExtendedStyle() const { return m_dwExtendedStyle; }
+    // Whether a click on a heading is reported (the list lacks LVS_NOSORTHEADER).
+    void SetHeadingsClickable(bool bClickable);
+
+private:
+    void OnSectionClicked(int nSection);
+
+    ListModel* m_pModel;
+    HeaderView* m_pHeader;
+    DWORD m_dwExtendedStyle = 0;
+};
+
+}  // namespace uiqt
