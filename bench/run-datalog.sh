@@ -15,7 +15,7 @@ scripts/setup.sh bsdextrautils time  # hexdump, /usr/bin/time
 scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DQUARNEL_WITH_UI=OFF \
     -DQUARNEL_BUILD_TESTS=OFF
 
-data=build-bench/data
+data="${QUARNEL_BENCH_DATA:-build-bench/data}"  # the disk the repair flushes to
 mkdir -p "$data"
 log="$data/bench_M.dat"
 work="$data/work_M.dat"
