@@ -129,9 +129,15 @@ TEST_F(ListCommandTest, FileThatCannotBeReadGivesOneLineNamingIt) {
         std::string name;
         std::string reason;
     };
-    for (const Case& c : {Case{"missing_M.dat", "No such file or directory"},
-                          Case{"folder_M.dat", "Is a directory"},
-                          Case{"held_M.dat", "locked: another program has it open for writing"}}) {
+    std::vector<Case> cases = {{"missing_M.dat", "No such file or directory"},
+                               {"folder_M.dat", "Is a directory"},
+                               {"held_M.dat", "locked: another program has it open for writing"}};
+    if (geteuid() != 0) {  // root reads whatever the permission bits say
+        WriteBytes(dir.Path("secret_M.dat"), Bytes(22, 0));
+        std::filesystem::permissions(dir.Path("secret_M.dat"), std::filesystem::perms::none);
+        cases.push_back({"secret_M.dat", "Permission denied"});
+    }
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CliRun run = RunCli({"list", dir.Path(c.name)}, scratch);
         EXPECT_EQ(run.nExit, 2);
