@@ -16,7 +16,7 @@ bool NeedsQuotes(const char* psz) {
 
 ListingWriter::ListingWriter(ListingFormat format, OutputBuffer& out)
     : m_format(format), m_out(out) {
-    // The spec string reads "heading,width;heading,width;...".
+    // The headings live once, in the window's column list: "heading,width;heading,width;...".
     const char* const pszSep = format == ListingFormat::Csv ? "," : "\t";
     const char* p = kLogColumnSpec;
     for (int i = 0; *p; ++i) {
