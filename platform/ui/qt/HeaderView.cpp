@@ -17,6 +17,8 @@ HeaderView::HeaderView(QWidget* pParent) : QHeaderView(Qt::Horizontal, pParent) 
     setHighlightSections(false);
     setStretchLastSection(false);
     setSectionResizeMode(QHeaderView::Interactive);
+    // Columns keep the widths they are given, however narrow.
+    setMinimumSectionSize(0);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextElideMode(Qt::ElideRight);
 }

@@ -1,0 +1,47 @@
+// Per-row keys of one column that give exactly the comparisons of
+// CSortListCtrl::CompareRows, so that a million rows sort without a million-fold
+// strcoll: the class of each text, its atoi value, its date fields, and its rank among
+// the column's distinct texts in lstrcmpA order. The rows are compared by their position
+// before the sort (CListCtrl::SortItemsEx).
+#pragma once
+
+#include <vector>
+
+#include "listview/SortListCtrl.h"
+
+struct DateFields {
+    int nYear;   // bytes 6..9
+    int nMonth;  // bytes 3..4
+    int nDay;    // bytes 0..1
+};
+
+// The three atoi values of a text read as dd/mm/yyyy; a slice past the text's end takes
+// the bytes that are there, or is empty (value 0).
+DateFields DateFieldsOf(LPCSTR pszText);
+
+// Whether lstrcmpA in the current locale orders two texts that differ only in ASCII
+// digits at the same positions as their first differing digit does. Holds in every
+// locale that orders the digits 0..9 as numbers and gives them primary weights.
+bool DigitsCollateInOrder();
+
+class RowKeys {
+public:
+    // rows[i] is the RowTexts of the row at position i (nullptr: none).
+    void Build(const std::vector<const RowTexts*>& rows, int nColumn, int nColumns,
+               BOOL bAscending);
+
+    // The result CompareRows gives for the rows at positions a and b.
+    int Compare(int a, int b) const;
+    // PFNLVCOMPARE form: lParamSort is the RowKeys.
+    static int CompareByPosition(LPARAM a, LPARAM b, LPARAM lParamSort);
+
+private:
+    enum class Kind : unsigned char { None, Number, Date, Other };
+    int CompareAscending(int first, int second) const;
+
+    std::vector<Kind> m_kinds;
+    std::vector<int> m_numbers;
+    std::vector<DateFields> m_dates;
+    std::vector<int> m_ranks;
+    BOOL m_bAscending = TRUE;
+};

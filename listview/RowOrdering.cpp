@@ -1,0 +1,106 @@
+// Ordering of the rows by a clicked column: the direction rule, the comparison of two
+// rows' texts by the class of the first one, and the four text functions.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "listview/RowKeys.h"
+#include "listview/SortListCtrl.h"
+#include "platform/os/Strings.h"
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int Sign(long long x, long long y) {
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+}  // namespace
+
+void CSortListCtrl::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
+    const auto* pNMListView = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    const int nColumn = pNMListView->iSubItem;
+    const BOOL bAscending = nColumn != m_nSortColumn ? TRUE : (m_bAscending ? FALSE : TRUE);
+    SortByColumn(nColumn, bAscending);
+    *pResult = 0;
+}
+
+BOOL CSortListCtrl::SortByColumn(int nColumn, BOOL bAscending) {
+    m_bAscending = bAscending;
+    m_nSortColumn = nColumn;
+    m_wndHeader.SetSortMark(nColumn, bAscending);
+    return SortByKeys();
+}
+
+BOOL CSortListCtrl::SortByKeys() {
+    RowKeys keys;
+    const int nCount = GetItemCount();
+    std::vector<const RowTexts*> rows(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; ++i) {
+        rows[i] = reinterpret_cast<const RowTexts*>(GetItemData(i));
+    }
+    keys.Build(rows, m_nSortColumn, m_nColumns, m_bAscending);
+    return SortItemsEx(&RowKeys::CompareByPosition, reinterpret_cast<DWORD_PTR>(&keys));
+}
+
+int CSortListCtrl::CompareRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+    const auto* pList = reinterpret_cast<const CSortListCtrl*>(lParamSort);
+    const auto* pRow1 = reinterpret_cast<const RowTexts*>(lParam1);
+    const auto* pRow2 = reinterpret_cast<const RowTexts*>(lParam2);
+    const int c = pList->m_nSortColumn;
+    // A row without texts (or a column the rows do not have) gives nothing to compare.
+    if (pRow1 == nullptr || pRow2 == nullptr || c < 0 || c >= pList->m_nColumns) {
+        return 0;
+    }
+    const LPCSTR s1 = pRow1->ppszTexts[c];
+    const LPCSTR s2 = pRow2->ppszTexts[c];
+    const BOOL bAscending = pList->m_bAscending;
+    if (IsNumberText(s1)) {
+        return bAscending ? CompareNumberTexts(s1, s2) : CompareNumberTexts(s2, s1);
+    }
+    if (IsDateText(s1)) {
+        return bAscending ? CompareDateTexts(s1, s2) : CompareDateTexts(s2, s1);
+    }
+    return bAscending ? lstrcmpA(s1, s2) : lstrcmpA(s2, s1);
+}
+
+BOOL CSortListCtrl::IsNumberText(LPCSTR pszText) {
+    for (const char* p = pszText; *p != '\0'; ++p) {
+        if (!IsDigit(*p)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CSortListCtrl::IsDateText(LPCSTR pszText) {
+    if (std::strlen(pszText) != 10) {
+        return FALSE;
+    }
+    static constexpr int kDigitPositions[] = {0, 1, 3, 4, 6, 7, 8, 9};
+    for (int i : kDigitPositions) {
+        if (!IsDigit(pszText[i])) {
+            return FALSE;
+        }
+    }
+    return pszText[2] == '/' && pszText[5] == '/';
+}
+
+int CSortListCtrl::CompareNumberTexts(LPCSTR pszA, LPCSTR pszB) {
+    return Sign(std::atoi(pszA), std::atoi(pszB));
+}
+
+int CSortListCtrl::CompareDateTexts(LPCSTR pszA, LPCSTR pszB) {
+    const DateFields a = DateFieldsOf(pszA);
+    const DateFields b = DateFieldsOf(pszB);
+    if (a.nYear != b.nYear) {
+        return Sign(a.nYear, b.nYear);
+    }
+    if (a.nMonth != b.nMonth) {
+        return Sign(a.nMonth, b.nMonth);
+    }
+    return Sign(a.nDay, b.nDay);
+}

@@ -1,0 +1,140 @@
+#include "listview/SortListCtrl.h"
+
+#include <cstdlib>
+#include <cwchar>
+#include <new>
+#include <string>
+
+#include "platform/os/Strings.h"
+
+namespace {
+
+// Position of the first byte c at or after nFrom, stepping over whole characters of the
+// locale's multibyte encoding; -1 when there is none.
+int FindChar(LPCSTR psz, int nLength, int nFrom, char c) {
+    std::mbstate_t state{};
+    int nPos = nFrom;
+    while (nPos >= 0 && nPos < nLength) {
+        if (psz[nPos] == c) {
+            return nPos;
+        }
+        const size_t nStep = std::mbrlen(psz + nPos, static_cast<size_t>(nLength - nPos), &state);
+        if (nStep == static_cast<size_t>(-1) || nStep == static_cast<size_t>(-2) || nStep == 0) {
+            state = std::mbstate_t{};
+            ++nPos;
+        } else {
+            nPos += static_cast<int>(nStep);
+        }
+    }
+    return -1;
+}
+
+RowTexts* BlockOfArray(LPSTR* ppszTexts) {
+    return reinterpret_cast<RowTexts*>(reinterpret_cast<char*>(ppszTexts) - sizeof(RowTexts));
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSortListCtrl, CListCtrl)
+ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CSortListCtrl::CSortListCtrl() : m_nColumns(0), m_nSortColumn(-1), m_bAscending(1) {}
+
+CSortListCtrl::~CSortListCtrl() = default;
+
+void CSortListCtrl::PreSubclassWindow() {
+    CListCtrl::PreSubclassWindow();
+    CHeaderCtrl* pHeader = GetHeaderCtrl();
+    m_wndHeader.SubclassWindow(pHeader != nullptr ? pHeader->m_hWnd : nullptr);
+}
+
+BOOL CSortListCtrl::SetColumns(const CString& strSpec) {
+    const LPCSTR psz = strSpec.GetString();
+    const int nLength = strSpec.GetLength();
+    int nStart = 0;
+    for (;;) {
+        const int nComma = FindChar(psz, nLength, nStart, ',');
+        if (nComma < 0) {
+            return TRUE;
+        }
+        const std::string name(psz + nStart, static_cast<size_t>(nComma - nStart));
+        int nEnd = FindChar(psz, nLength, nComma + 1, ';');
+        if (nEnd < 0) {
+            nEnd = nLength;
+        }
+        const std::string width(psz + nComma + 1, static_cast<size_t>(nEnd - nComma - 1));
+        const int nWidth = std::atoi(width.c_str());
+        const int nIndex = m_nColumns;
+        ++m_nColumns;
+        if (InsertColumn(nIndex, name.c_str(), LVCFMT_LEFT, nWidth) == -1) {
+            return FALSE;
+        }
+        nStart = nEnd + 1;
+    }
+}
+
+int CSortListCtrl::AddRowTexts(const LPCSTR* ppszTexts, int nTexts) {
+    // A row needs a place for its first text; with no column there is none.
+    if (m_nColumns < 1) {
+        return -1;
+    }
+    auto textAt = [&](int i) -> LPCSTR {
+        return i < nTexts && ppszTexts[i] != nullptr ? ppszTexts[i] : "";
+    };
+    const int nRow = InsertItem(GetItemCount(), textAt(0));
+    if (nRow < 0) {
+        return -1;
+    }
+    size_t nBytes = sizeof(RowTexts) + sizeof(LPSTR) * static_cast<size_t>(m_nColumns);
+    for (int i = 0; i < m_nColumns; ++i) {
+        nBytes += static_cast<size_t>(lstrlenA(textAt(i))) + 1;
+    }
+    char* pBlock = static_cast<char*>(::operator new(nBytes));
+    auto* ppszCopies = reinterpret_cast<LPSTR*>(pBlock + sizeof(RowTexts));
+    char* pNext = reinterpret_cast<char*>(ppszCopies + m_nColumns);
+    for (int i = 0; i < m_nColumns; ++i) {
+        if (i > 0) {
+            SetItemText(nRow, i, textAt(i));
+        }
+        ppszCopies[i] = lstrcpyA(pNext, textAt(i));
+        pNext += lstrlenA(pNext) + 1;
+    }
+    AttachRowTexts(nRow, ppszCopies);
+    return nRow;
+}
+
+void CSortListCtrl::AttachRowTexts(int nRow, LPSTR* ppszTexts) {
+    RowTexts* pRowTexts = new (BlockOfArray(ppszTexts)) RowTexts{ppszTexts, 0};
+    if (!SetItemData(nRow, reinterpret_cast<DWORD_PTR>(pRowTexts))) {
+        // No row holds the block, so nobody else would release it.
+        ::operator delete(pRowTexts);
+    }
+}
+
+void CSortListCtrl::FreeRowTexts(int nRow) {
+    auto* pRowTexts = reinterpret_cast<RowTexts*>(GetItemData(nRow));
+    if (pRowTexts == nullptr) {
+        return;
+    }
+    pRowTexts->~RowTexts();
+    ::operator delete(pRowTexts);
+    SetItemData(nRow, 0);
+}
+
+void CSortListCtrl::FreeAllRowTexts() {
+    for (int i = 0; i < GetItemCount(); ++i) {
+        FreeRowTexts(i);
+    }
+}
+
+BOOL CSortListCtrl::DeleteAllRows() {
+    FreeAllRowTexts();
+    return DeleteAllItems();
+}
+
+void CSortListCtrl::OnDestroy() {
+    FreeAllRowTexts();
+    CListCtrl::OnDestroy();
+}

@@ -1,0 +1,213 @@
+#include "listview/SortListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "ListFixture.h"
+
+BEGIN_MESSAGE_MAP(CParentWindow, CWnd)
+ON_NOTIFY(LVN_COLUMNCLICK, kListId, OnListColumnClick)
+END_MESSAGE_MAP()
+
+namespace {
+
+struct ColumnSpecCase {
+    const char* spec;
+    BOOL bResult;
+    std::vector<std::string> headings;
+    std::vector<int> widths;  // -2: the list's own choice
+};
+
+void PrintTo(const ColumnSpecCase& c, std::ostream* os) {
+    *os << '"' << c.spec << '"';
+}
+
+constexpr int kChosen = -2;
+
+class SetColumnsTest : public ListTest, public testing::WithParamInterface<ColumnSpecCase> {};
+
+TEST_P(SetColumnsTest, ParsesSpec) {
+    const ColumnSpecCase& c = GetParam();
+    EXPECT_EQ(m_list.SetColumns(c.spec), c.bResult);
+    EXPECT_EQ(m_list.GetColumnCount(), static_cast<int>(c.headings.size()));
+    CHeaderCtrl* pHeader = m_list.GetHeaderCtrl();
+    ASSERT_EQ(pHeader->GetItemCount(), static_cast<int>(c.headings.size()));
+    for (size_t i = 0; i < c.headings.size(); ++i) {
+        char text[64];
+        HDITEM item{};
+        item.mask = HDI_TEXT | HDI_FORMAT | HDI_WIDTH;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        ASSERT_TRUE(pHeader->GetItem(static_cast<int>(i), &item));
+        EXPECT_EQ(text, c.headings[i]);
+        EXPECT_EQ(item.fmt & HDF_JUSTIFYMASK, HDF_LEFT);
+        EXPECT_EQ(item.fmt & HDF_OWNERDRAW, 0);
+        if (c.widths[i] == kChosen) {
+            EXPECT_GT(item.cxy, 0);
+        } else {
+            EXPECT_EQ(item.cxy, c.widths[i]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Specs, SetColumnsTest,
+    testing::Values(
+        ColumnSpecCase{
+            kLogColumns,
+            TRUE,
+            {"TimeT", "Date time", "AL Q P E", "Last Value", "Max Value", "Min Value", "Avg Value"},
+            {70, 130, 60, 90, 90, 90, 90}},
+        ColumnSpecCase{"", TRUE, {}, {}}, ColumnSpecCase{"A,10;B", TRUE, {"A"}, {10}},
+        ColumnSpecCase{"A;B,10", TRUE, {"A;B"}, {10}}, ColumnSpecCase{"A,10;", TRUE, {"A"}, {10}},
+        ColumnSpecCase{",50", TRUE, {""}, {50}}, ColumnSpecCase{"A,x", TRUE, {"A"}, {0}},
+        ColumnSpecCase{"A, 25", TRUE, {"A"}, {25}}, ColumnSpecCase{"A,-1", TRUE, {"A"}, {kChosen}},
+        ColumnSpecCase{"日誌,40;時間,50", TRUE, {"日誌", "時間"}, {40, 50}}));
+
+TEST_F(ListTest, AddRowCopiesEveryTextAndAppends) {
+    ASSERT_TRUE(m_list.SetColumns(kLogColumns));
+    std::string first = "100";
+    EXPECT_EQ(m_list.AddRow(first.c_str(), "b", "c", "d", "e", "f", "g"), 0);
+    EXPECT_EQ(m_list.AddRow("200", "b2", "c2", "d2", "e2", "f2", "g2", "not a column"), 1);
+    first[0] = 'X';  // the copy must not follow the caller's text
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"100", "200"}));
+    EXPECT_EQ(CopiedColumn(0), (std::vector<std::string>{"100", "200"}));
+    EXPECT_EQ(CopiedColumn(6), (std::vector<std::string>{"g", "g2"}));
+    EXPECT_EQ(Column(6), CopiedColumn(6));
+    const auto* pRow = reinterpret_cast<const RowTexts*>(m_list.GetItemData(1));
+    EXPECT_EQ(pRow->dwExtra, 0u);
+}
+
+TEST_F(ListTest, RowWithFewerTextsThanColumnsGetsEmptyTexts) {
+    ASSERT_TRUE(m_list.SetColumns("A,10;B,10;C,10"));
+    EXPECT_EQ(m_list.AddRow("a"), 0);
+    EXPECT_EQ(CopiedColumn(2), std::vector<std::string>{""});
+}
+
+TEST(SortListCtrlWithoutWindow, RefusedColumnAndRowsKeepNothing) {
+    CSortListCtrl list;
+    EXPECT_FALSE(list.SetColumns("A,10;B,20"));
+    // The refused column is counted, and the rest of the spec is not parsed.
+    EXPECT_EQ(list.GetColumnCount(), 1);
+    EXPECT_EQ(list.AddRow("a"), -1);
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+TEST_F(ListTest, AddRowWithoutColumnsIsRefused) {
+    EXPECT_EQ(m_list.AddRow("a", "b"), -1);
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+}
+
+TEST_F(ListTest, DeleteAllRowsReleasesAndRemoves) {
+    EXPECT_TRUE(m_list.DeleteAllRows());
+    ASSERT_TRUE(m_list.SetColumns("A,10;B,10"));
+    for (int i = 0; i < 50; ++i) {
+        m_list.AddRow(std::to_string(i).c_str(), "b");
+    }
+    EXPECT_TRUE(m_list.DeleteAllRows());
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    EXPECT_EQ(m_list.AddRow("again", "b"), 0);
+}
+
+TEST_F(ListTest, DestroyReleasesTextsWhileRowsStay) {
+    ASSERT_TRUE(m_list.SetColumns("A,10;B,10"));
+    m_list.AddRow("1", "x");
+    m_list.AddRow("2", "y");
+    m_list.SendMessage(WM_DESTROY);
+    ASSERT_EQ(m_list.GetItemCount(), 2);
+    EXPECT_EQ(m_list.GetItemData(0), 0u);
+    EXPECT_EQ(m_list.GetItemData(1), 0u);
+}
+
+TEST_F(ListTest, WindowDeletedByItsParentReleasesTexts) {
+    ASSERT_TRUE(m_list.SetColumns("A,10"));
+    m_list.AddRow("1");
+    m_pParentWidget.reset();  // Qt deletes the list window with its parent
+    EXPECT_EQ(m_list.m_hWnd, nullptr);
+    EXPECT_EQ(m_list.GetSortHeader().m_hWnd, nullptr);
+    // The sanitizer run shows the texts were released exactly once.
+}
+
+class ClickTest : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        ASSERT_TRUE(m_list.SetColumns("N,60;D,90;T,60"));
+        m_list.AddRow("10", "01/01/2000", "b");
+        m_list.AddRow("9", "31/12/1999", "c");
+        m_list.AddRow("100", "15/06/2000", "a");
+        m_pParentWidget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pParentWidget.get()));
+    }
+    void Click(int nColumn) {
+        QHeaderView* pHeader = static_cast<QTableView*>(m_list.GetWidget())->horizontalHeader();
+        const int x = pHeader->sectionViewportPosition(nColumn) + pHeader->sectionSize(nColumn) / 2;
+        QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    }
+    void ExpectState(int nColumn, BOOL bAscending) {
+        EXPECT_EQ(m_list.GetSortColumn(), nColumn);
+        EXPECT_EQ(m_list.IsAscending(), bAscending);
+        EXPECT_EQ(m_list.GetSortHeader().GetSortColumn(), nColumn);
+        EXPECT_EQ(m_list.GetSortHeader().IsAscending(), bAscending);
+    }
+};
+
+TEST_F(ClickTest, ClicksFollowTheDirectionRule) {
+    Click(0);
+    ExpectState(0, TRUE);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"9", "10", "100"}));
+    Click(0);
+    ExpectState(0, FALSE);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"100", "10", "9"}));
+    Click(1);
+    ExpectState(1, TRUE);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"31/12/1999", "01/01/2000", "15/06/2000"}));
+    Click(0);
+    ExpectState(0, TRUE);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"9", "10", "100"}));
+    EXPECT_EQ(CopiedColumn(2), Column(2));
+    EXPECT_EQ(m_parent.m_nColumnClicksSeen, 0);
+}
+
+TEST_F(ClickTest, ColumnStaysOwnerDrawnOnceMarked) {
+    HDITEM item{};
+    item.mask = HDI_FORMAT;
+    m_list.GetSortHeader().GetItem(0, &item);
+    EXPECT_EQ(item.fmt & HDF_OWNERDRAW, 0);
+    Click(0);
+    Click(2);
+    for (int nColumn : {0, 2}) {
+        m_list.GetSortHeader().GetItem(nColumn, &item);
+        EXPECT_NE(item.fmt & HDF_OWNERDRAW, 0) << nColumn;
+    }
+    m_list.GetSortHeader().GetItem(1, &item);
+    EXPECT_EQ(item.fmt & HDF_OWNERDRAW, 0);
+}
+
+TEST_F(ClickTest, RefillKeepsSortStateAndAddedOrder) {
+    Click(0);
+    Click(0);
+    EXPECT_TRUE(m_list.DeleteAllRows());
+    m_list.AddRow("5", "x", "y");
+    m_list.AddRow("50", "x", "y");
+    m_list.AddRow("7", "x", "y");
+    ExpectState(0, FALSE);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"5", "50", "7"}));
+    Click(0);
+    ExpectState(0, TRUE);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"5", "7", "50"}));
+}
+
+TEST_F(ClickTest, ClickOnEmptyListStillSetsTheMark) {
+    m_list.DeleteAllRows();
+    Click(2);
+    ExpectState(2, TRUE);
+}
+
+}  // namespace
