@@ -1,0 +1,108 @@
+#include "app/LogViewDialog.h"
+
+#include "app/AboutDialog.h"
+#include "app/FileChooser.h"
+#include "datalog/LogFormat.h"
+#include "datalog/LogListing.h"
+#include "datalog/LogRepair.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/WinApp.h"
+#include "res/Resource.h"
+
+namespace {
+
+// Pairs of display name and pattern, ended by an empty text.
+constexpr char kLogFilter[] = "Data log files\0*.dat\0All files\0*.*\0";
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CLogViewDialog, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_FIX_DATA, OnFixData)
+END_MESSAGE_MAP()
+
+CLogViewDialog::CLogViewDialog(CWnd* pParent)
+    : CDialog(IDD_MAIN, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)) {}
+
+CLogViewDialog::~CLogViewDialog() = default;
+
+void CLogViewDialog::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LOG_LIST, m_wndList);
+}
+
+BOOL CLogViewDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        CString strAboutMenu;
+        strAboutMenu.LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    m_wndList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    m_wndList.SetColumns(kLogColumnSpec);
+    return TRUE;
+}
+
+void CLogViewDialog::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDialog dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        Default();
+    }
+}
+
+void CLogViewDialog::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    RECT rect;
+    GetClientRect(&rect);
+    const int x = (rect.right - rect.left - cxIcon + 1) / 2;
+    const int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
+    DrawIcon(dc.GetSafeHdc(), x, y, m_hIcon);
+}
+
+HCURSOR CLogViewDialog::OnQueryDragIcon() {
+    return m_hIcon;
+}
+
+void CLogViewDialog::OnOK() {
+    InitTimeBase();
+    CFileChooser chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kLogFilter,
+                         this);
+    m_strPath.Empty();
+    if (chooser.RunDialog() == IDOK) {
+        if (LPSTR pos = chooser.GetPathStart()) {
+            m_strPath = chooser.GetNextPath(pos);
+        }
+    }
+    if (m_strPath.IsEmpty()) {
+        return;
+    }
+    // The list is emptied before the file is opened; the title follows only
+    // when the file could be opened.
+    if (ListLogFile(m_strPath, m_wndList)) {
+        SetWindowText(m_strPath);
+    }
+}
+
+void CLogViewDialog::OnFixData() {
+    RepairLogFile(m_strPath);
+}

@@ -1,0 +1,33 @@
+// The program's entry: hands the resources to the class library and runs the
+// application object (theApp, LogViewApp.cpp) as the library does.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/LogViewApp.h"
+#include "platform/ui/ResourceModule.h"
+#include "platform/ui/WinApp.h"
+#include "res/Resources.h"
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Without a display Qt would stop with an error about its platform plugin.
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr,
+                     "quarnel: no display to open its window on; run it in a desktop session, "
+                     "or under a virtual one: xvfb-run -a %s\n",
+                     argv[0]);
+        return 1;
+    }
+    AfxSetResourceHandle(&QuarnelResources());
+    // Naming the application object links it in from the program's library.
+    return &theApp == AfxGetApp() ? AfxWinMain(argc, argv) : 1;
+}

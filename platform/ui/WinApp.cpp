@@ -1,0 +1,74 @@
+#include "platform/ui/WinApp.h"
+
+#include <QApplication>
+#include <clocale>
+#include <memory>
+
+#include "platform/ui/Icon.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+}  // namespace
+
+CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(lpszAppName) {
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this) {
+        g_app = nullptr;
+    }
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::Run() {
+    return QApplication::exec();
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+    return AfxLoadIcon(nIDResource);
+}
+
+BOOL CWinApp::Enable3dControlsStatic() {
+    return TRUE;
+}
+
+void CWinApp::OnHelp() {}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+CWnd* AfxGetMainWnd() {
+    return g_app != nullptr ? g_app->m_pMainWnd : nullptr;
+}
+
+void AfxEnableControlContainer() {}
+
+int AfxWinMain(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr) {
+        return 1;
+    }
+    QApplication qtApp(argc, argv);
+    // Texts are the locale's bytes and lstrcmpA collates by the user's locale.
+    std::setlocale(LC_ALL, "");
+    if (!app->InitInstance()) {
+        const int code = app->ExitInstance();
+        app->m_pMainWnd = nullptr;
+        return code;
+    }
+    app->Run();
+    const int code = app->ExitInstance();
+    app->m_pMainWnd = nullptr;
+    return code;
+}

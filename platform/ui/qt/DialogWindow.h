@@ -1,0 +1,58 @@
+// The window of a CDialog: a QDialog laid out from a template, whose keys,
+// buttons, close box and system-menu popup become the messages the dialog's
+// object expects. Used inside platform/ui only.
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QSize>
+
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Menu.h"
+
+namespace uiqt {
+
+class DialogWindow final : public QDialog {
+    Q_OBJECT
+
+public:
+    // Gives nullptr when a control's class is unknown.
+    static DialogWindow* Create(const DialogTemplate& dialog, QWidget* owner);
+
+    // One dialog-unit rectangle in pixels of this dialog's font.
+    QRect MapDialogRect(int x, int y, int cx, int cy) const;
+    QSize BaseUnits() const { return m_baseUnits; }
+
+    // The menu shown as the system menu; nullptr for none.
+    void SetSystemMenu(HMENU hMenu) { m_hSystemMenu = hMenu; }
+    void ShowSystemMenu(const QPoint& globalPos);
+
+    // Ends the modal loop with `code` (the object has decided to end).
+    void EndModal(int code) { QDialog::done(code); }
+    // The first control with a tab stop, in template order; nullptr when none.
+    QWidget* FirstTabStop() const { return m_firstTabStop; }
+    bool IsPainting() const { return m_bPainting; }
+    void CentreOnOwner();
+
+    // Escape reaches QDialog as reject(): it is the IDCANCEL command here.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DialogWindow(const DialogTemplate& dialog, QWidget* owner);
+    bool AddControl(const DialogItemTemplate& item);
+    void SendCommand(int id, QWidget* control);
+
+    QSize m_baseUnits;
+    HMENU m_hSystemMenu = nullptr;
+    QWidget* m_firstTabStop = nullptr;
+    QWidget* m_lastTabStop = nullptr;
+    bool m_bPainting = false;
+};
+
+}  // namespace uiqt
