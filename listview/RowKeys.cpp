@@ -164,11 +164,11 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
     }
 }
 
-int RowKeys::CompareAscending(int first, int second) const {
+int RowKeys::CompareAs(Kind kind, int first, int second) const {
     if (m_kinds[first] == Kind::None || m_kinds[second] == Kind::None) {
         return 0;
     }
-    switch (m_kinds[first]) {
+    switch (kind) {
         case Kind::Number:
             return Sign(m_numbers[first], m_numbers[second]);
         case Kind::Date: {
@@ -188,7 +188,8 @@ int RowKeys::CompareAscending(int first, int second) const {
 }
 
 int RowKeys::Compare(int a, int b) const {
-    return m_bAscending ? CompareAscending(a, b) : CompareAscending(b, a);
+    // The class comes from the row handed over first, before the operands are swapped.
+    return m_bAscending ? CompareAs(m_kinds[a], a, b) : CompareAs(m_kinds[a], b, a);
 }
 
 int RowKeys::CompareByPosition(LPARAM a, LPARAM b, LPARAM lParamSort) {

@@ -37,7 +37,8 @@ public:
 
 private:
     enum class Kind : unsigned char { None, Number, Date, Other };
-    int CompareAscending(int first, int second) const;
+    // Compares first with second by the rule of one class.
+    int CompareAs(Kind kind, int first, int second) const;
 
     std::vector<Kind> m_kinds;
     std::vector<int> m_numbers;

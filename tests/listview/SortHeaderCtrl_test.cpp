@@ -1,0 +1,228 @@
+#include "listview/SortHeaderCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QImage>
+#include <QTableView>
+#include <QTest>
+#include <optional>
+#include <vector>
+
+#include "ListFixture.h"
+#include "platform/ui/Dc.h"
+
+namespace {
+
+using Kind = RecordingSurface::Kind;
+
+struct Line {
+    POINT from;
+    POINT to;
+    bool bLight;
+};
+
+struct DrawCase {
+    const char* name;
+    int nSortColumn;  // the item drawn is column 1
+    BOOL bAscending;
+    UINT itemState;
+    int nAlign;
+    RECT rcItem;
+    std::optional<RECT> textRect;
+    UINT nTextFlags;
+    std::vector<Line> lines;
+};
+
+void PrintTo(const DrawCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<Line> kAscending = {
+    {{170, 5}, {175, 14}, true}, {{175, 14}, {163, 14}, true}, {{164, 14}, {170, 4}, false}};
+const std::vector<Line> kDescending = {
+    {{174, 5}, {169, 15}, true}, {{168, 15}, {164, 5}, false}, {{164, 5}, {174, 5}, false}};
+constexpr RECT kItem{100, 0, 180, 20};
+constexpr UINT kLeft = 0x8924;
+
+class DrawItemTest : public ListTest, public testing::WithParamInterface<DrawCase> {};
+
+TEST_P(DrawItemTest, DrawsFaceTextAndMark) {
+    const DrawCase& c = GetParam();
+    ASSERT_TRUE(m_list.SetColumns("A,80;B&C,80;D,80"));
+    CSortHeaderCtrl& header = m_list.GetSortHeader();
+    HDITEM item{};
+    item.mask = HDI_FORMAT;
+    item.fmt = c.nAlign;
+    header.SetItem(1, &item);
+    if (c.nSortColumn >= 0) {
+        header.SetSortMark(c.nSortColumn, c.bAscending);
+    }
+
+    RecordingSurface surface;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_HEADER;
+    dis.itemID = 1;
+    dis.itemState = c.itemState;
+    dis.hwndItem = header.m_hWnd;
+    dis.hDC = surface.GetHdc();
+    dis.rcItem = c.rcItem;
+    header.DrawItem(&dis);
+
+    const auto& calls = surface.m_calls;
+    size_t i = 0;
+    auto sameRect = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    ASSERT_GT(calls.size(), 2u);
+    EXPECT_EQ(calls[i].kind, Kind::Clip);
+    EXPECT_TRUE(sameRect(calls[i++].rect, c.rcItem));
+    EXPECT_EQ(calls[i].kind, Kind::Fill);
+    EXPECT_EQ(calls[i].color, GetSysColor(COLOR_BTNFACE));
+    EXPECT_TRUE(sameRect(calls[i++].rect, c.rcItem));
+    if (c.textRect) {
+        ASSERT_LT(i, calls.size());
+        EXPECT_EQ(calls[i].kind, Kind::Text);
+        EXPECT_EQ(calls[i].text, "B&C");
+        EXPECT_EQ(calls[i].nFormat, c.nTextFlags);
+        EXPECT_TRUE(sameRect(calls[i].rect, *c.textRect))
+            << calls[i].rect.left << "," << calls[i].rect.top << "," << calls[i].rect.right << ","
+            << calls[i].rect.bottom;
+        ++i;
+    }
+    for (const Line& line : c.lines) {
+        ASSERT_LT(i, calls.size());
+        EXPECT_EQ(calls[i].kind, Kind::Line);
+        EXPECT_EQ(calls[i].from.x, line.from.x);
+        EXPECT_EQ(calls[i].from.y, line.from.y);
+        EXPECT_EQ(calls[i].to.x, line.to.x);
+        EXPECT_EQ(calls[i].to.y, line.to.y);
+        EXPECT_EQ(calls[i].color, GetSysColor(line.bLight ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
+        ++i;
+    }
+    // The saved state comes back: no clipping left behind.
+    ASSERT_EQ(i + 1, calls.size());
+    EXPECT_EQ(calls[i].kind, Kind::Clip);
+    EXPECT_TRUE(sameRect(calls[i].rect, RECT{0, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, DrawItemTest,
+    testing::Values(
+        DrawCase{
+            "ownerDrawnWithoutMark", 0, TRUE, 0, HDF_LEFT, kItem, RECT{105, 0, 175, 20}, kLeft, {}},
+        DrawCase{"ascending", 1, TRUE, 0, HDF_LEFT, kItem, RECT{105, 0, 160, 20}, kLeft,
+                 kAscending},
+        DrawCase{"descending", 1, FALSE, 0, HDF_LEFT, kItem, RECT{105, 0, 160, 20}, kLeft,
+                 kDescending},
+        DrawCase{"pressedTextMovesMarkStays", 1, TRUE, ODS_SELECTED, HDF_LEFT, kItem,
+                 RECT{106, 2, 161, 20}, kLeft, kAscending},
+        DrawCase{"pressedWithFocusDoesNotMove", 1, TRUE, ODS_SELECTED | 0x10, HDF_LEFT, kItem,
+                 RECT{105, 0, 160, 20}, kLeft, kAscending},
+        DrawCase{"rightAligned", 1, TRUE, 0, HDF_RIGHT, kItem, RECT{105, 0, 160, 20}, 0x8926,
+                 kAscending},
+        DrawCase{"centreTestedFirst",
+                 0,
+                 TRUE,
+                 0,
+                 HDF_CENTER | HDF_RIGHT,
+                 kItem,
+                 RECT{105, 0, 175, 20},
+                 0x8925,
+                 {}},
+        DrawCase{
+            "narrowShowsNoText", 0, TRUE, 0, HDF_LEFT, RECT{100, 0, 110, 20}, std::nullopt, 0, {}},
+        DrawCase{"narrowSortColumnKeepsMark",
+                 1,
+                 TRUE,
+                 0,
+                 HDF_LEFT,
+                 RECT{100, 0, 125, 20},
+                 std::nullopt,
+                 0,
+                 {{{115, 5}, {120, 14}, true},
+                  {{120, 14}, {108, 14}, true},
+                  {{109, 14}, {115, 4}, false}}}),
+    [](const testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ListTest, SerializeRoundTripsWidthsAndRefusesAnotherCount) {
+    ASSERT_TRUE(m_list.SetColumns("A,10;B,20;C,30"));
+    CSortHeaderCtrl& header = m_list.GetSortHeader();
+    std::vector<BYTE> bytes;
+    {
+        CArchive ar(bytes, CArchive::store);
+        header.Serialize(ar);
+    }
+    EXPECT_EQ(bytes, (std::vector<BYTE>{3, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0}));
+
+    std::vector<BYTE> wider = {3, 0, 0, 0, 40, 0, 0, 0, 50, 0, 0, 0, 60, 0, 0, 0};
+    CArchive load(wider, CArchive::load);
+    header.Serialize(load);
+    HDITEM item{};
+    item.mask = HDI_WIDTH;
+    header.GetItem(2, &item);
+    EXPECT_EQ(item.cxy, 60);
+
+    std::vector<BYTE> other = {2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    CArchive refused(other, CArchive::load);
+    header.Serialize(refused);
+    header.GetItem(0, &item);
+    EXPECT_EQ(item.cxy, 40);
+}
+
+// The mark as the user sees it: pixels of the header grabbed after the sort.
+class MarkPixelsTest : public ListTest, public testing::WithParamInterface<BOOL> {};
+
+TEST_P(MarkPixelsTest, TriangleOnTheSortColumnOnly) {
+    const BOOL bAscending = GetParam();
+    ASSERT_TRUE(m_list.SetColumns("A,80;B,90;C,80"));
+    m_pParentWidget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pParentWidget.get()));
+    m_list.SortByColumn(0, TRUE);
+    m_list.SortByColumn(1, bAscending);
+    QHeaderView* pHeader = static_cast<QTableView*>(m_list.GetWidget())->horizontalHeader();
+    const QImage image = pHeader->grab().toImage();
+    const int R = pHeader->sectionViewportPosition(1) + pHeader->sectionSize(1);
+    const int B = pHeader->height();
+    const int u = B / 4;
+    const QRgb face =
+        QColor(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
+               GetBValue(GetSysColor(COLOR_BTNFACE)))
+            .rgb();
+    auto rgb = [](int index) {
+        const COLORREF c = GetSysColor(index);
+        return QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
+    };
+    const QRgb light = rgb(COLOR_BTNHIGHLIGHT);
+    const QRgb dark = rgb(COLOR_BTNSHADOW);
+    ASSERT_NE(light, face);
+    ASSERT_NE(dark, face);
+    // Pixels that no other line of the mark covers; where the edges meet, the later line
+    // wins and the rasterisation of a slanted line is not pinned down.
+    if (bAscending) {
+        EXPECT_EQ(image.pixel(R - u, B - u - 1), light);  // base, drawn from right to left
+        EXPECT_EQ(image.pixel(R - 2 * u, B - u - 1), light);
+        EXPECT_EQ(image.pixel(R - 3 * u - 1, B - u - 1), dark);
+        EXPECT_EQ(image.pixel(R - 3 * u - 2, B - u - 1), face);  // end point left out
+        EXPECT_EQ(image.pixel(R - 2 * u, u - 1), face);          // end point left out
+    } else {
+        EXPECT_EQ(image.pixel(R - u - 1, u), light);  // the dark base stops short of it
+        EXPECT_EQ(image.pixel(R - 2 * u, u), dark);
+        EXPECT_EQ(image.pixel(R - 3 * u - 1, u), dark);
+        EXPECT_EQ(image.pixel(R - 2 * u - 2, B - u), dark);
+        EXPECT_EQ(image.pixel(R - 2 * u - 1, B - u), face);  // end point left out
+    }
+    // Column 0 stays owner-drawn but carries no mark any more.
+    const int R0 = pHeader->sectionViewportPosition(0) + pHeader->sectionSize(0);
+    for (int x = R0 - 4 * u; x < R0; ++x) {
+        for (int y = 0; y < B; ++y) {
+            EXPECT_EQ(image.pixel(x, y) == light || image.pixel(x, y) == dark, false)
+                << x << "," << y;
+        }
+    }
+    image.save(QString("header-mark-%1.png").arg(bAscending ? "up" : "down"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, MarkPixelsTest, testing::Values(TRUE, FALSE));
+
+}  // namespace
