@@ -109,8 +109,8 @@ std::string RandomText(std::mt19937& rng) {
             return std::to_string(rng() % 1000);
         case 1: {
             char date[16];
-            std::snprintf(date, sizeof date, "%02u/%02u/%04u", rng() % 40, rng() % 14,
-                          1990 + rng() % 40);
+            std::snprintf(date, sizeof date, "%02u/%02u/%04u", unsigned(rng() % 40),
+                          unsigned(rng() % 14), unsigned(1990 + rng() % 40));
             return date;
         }
         case 2: {
@@ -123,8 +123,8 @@ std::string RandomText(std::mt19937& rng) {
             return kPieces[rng() % std::size(kPieces)];
         case 4: {
             char status[16];
-            std::snprintf(status, sizeof status, "%02u %u %u %s", rng() % 4, rng() % 2, rng() % 2,
-                          rng() % 2 ? "X" : " ");
+            std::snprintf(status, sizeof status, "%02u %u %u %s", unsigned(rng() % 4),
+                          unsigned(rng() % 2), unsigned(rng() % 2), rng() % 2 ? "X" : " ");
             return status;
         }
         default:
