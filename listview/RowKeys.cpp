@@ -42,18 +42,15 @@ bool SameShape(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool ShapeLess(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return a.size() < b.size();
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const char ca = IsDigit(a[i]) ? '0' : a[i];
-        const char cb = IsDigit(b[i]) ? '0' : b[i];
-        if (ca != cb) {
-            return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+// The shape of a text: its bytes with every digit made '0'.
+std::string ShapeOf(std::string_view text) {
+    std::string shape(text);
+    for (char& c : shape) {
+        if (IsDigit(c)) {
+            c = '0';
         }
     }
-    return a < b;
+    return shape;
 }
 
 }  // namespace
@@ -142,12 +139,20 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
     };
     // Start from texts grouped by shape and ordered within each group, so that the merge
     // sort calls lstrcmpA mostly where two groups meet.
+    std::unordered_map<std::string, int> shapeIds;
+    std::vector<int> shapeOfId(distinct.size());
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        shapeOfId[i] = shapeIds.try_emplace(ShapeOf(distinct[i]), static_cast<int>(shapeIds.size()))
+                           .first->second;
+    }
     std::vector<int> order(distinct.size());
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<int>(i);
     }
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return ShapeLess(distinct[a], distinct[b]); });
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return shapeOfId[a] != shapeOfId[b] ? shapeOfId[a] < shapeOfId[b]
+                                            : distinct[a] < distinct[b];
+    });
     uisort::StableMergeSort(order, collate);
     std::vector<int> rankOfId(distinct.size(), 0);
     int nRank = 0;

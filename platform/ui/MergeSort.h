@@ -3,6 +3,7 @@
 // Positions that compare equal keep their order.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -27,6 +28,13 @@ void StableMergeSort(std::vector<int>& order, Compare cmp) {
             size_t i = lo;
             size_t j = mid;
             size_t k = lo;
+            // Runs already in order are copied after one comparison.
+            if (mid < hi && cmp((*pFrom)[mid - 1], (*pFrom)[mid]) <= 0) {
+                i = mid;
+                j = hi;
+                std::copy(pFrom->begin() + lo, pFrom->begin() + hi, pTo->begin() + lo);
+                k = hi;
+            }
             while (i < mid && j < hi) {
                 if (cmp((*pFrom)[i], (*pFrom)[j]) > 0) {
                     (*pTo)[k++] = (*pFrom)[j++];

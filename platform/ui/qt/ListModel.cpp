@@ -127,6 +127,36 @@ int ListModel::AppendRow(std::string_view first) {
     return static_cast<int>(m_rows.size() - 1);
 }
 
+bool ListModel::SetTextInPlace(int nRow, int nColumn, std::string_view text) {
+    // Only the last row written can grow where it is: the row being appended.
+    const Row& row = m_rows[nRow];
+    if (row.nChunk + 1 != m_chunks.size()) {
+        return false;
+    }
+    char* pBlock = m_chunks[row.nChunk].get() + row.nOffset;
+    const size_t nOldBytes = BlockLength(pBlock);
+    if (row.nOffset + nOldBytes != m_nUsedInLast) {
+        return false;
+    }
+    char* pCell = pBlock;
+    for (int i = 0; i < nColumn; ++i) {
+        pCell += std::strlen(pCell) + 1;
+    }
+    const size_t nOldLength = std::strlen(pCell);
+    const size_t nNewBytes = nOldBytes - nOldLength + text.size();
+    if (row.nOffset + nNewBytes > m_chunkSizes.back()) {
+        return false;
+    }
+    char* pSuffix = pCell + nOldLength + 1;
+    const size_t nSuffixBytes = static_cast<size_t>(pBlock + nOldBytes - pSuffix);
+    std::memmove(pCell + text.size() + 1, pSuffix, nSuffixBytes);
+    std::memcpy(pCell, text.data(), text.size());
+    pCell[text.size()] = '\0';
+    m_nUsedInLast = row.nOffset + nNewBytes;
+    m_nLiveBytes = m_nLiveBytes - nOldBytes + nNewBytes;
+    return true;
+}
+
 void ListModel::RewriteRow(int nRow, int nInsertColumn, int nColumn, std::string_view text) {
     Row& row = m_rows[nRow];
     const char* pOld = BlockOf(row);
@@ -175,8 +205,10 @@ BOOL ListModel::SetText(int nRow, int nColumn, std::string_view text) {
     if (nRow < 0 || nRow >= RowCount() || nColumn < 0 || nColumn >= ColumnCount()) {
         return FALSE;
     }
-    RewriteRow(nRow, -1, nColumn, text);
-    CompactIfWasteful();
+    if (!SetTextInPlace(nRow, nColumn, text)) {
+        RewriteRow(nRow, -1, nColumn, text);
+        CompactIfWasteful();
+    }
     if (nRow < m_nShownRows) {
         const QModelIndex cell = index(nRow, nColumn);
         emit dataChanged(cell, cell, {Qt::DisplayRole});

@@ -64,6 +64,9 @@ private:
 
     const char* BlockOf(const Row& row) const;
     size_t BlockLength(const char* pBlock) const;
+    // Changes one text of the row at the end of the storage where it lies; false when
+    // the row is elsewhere or would not fit.
+    bool SetTextInPlace(int nRow, int nColumn, std::string_view text);
     // Copies the row's texts, with column nColumn replaced, into fresh storage.
     void RewriteRow(int nRow, int nInsertColumn, int nColumn, std::string_view text);
     char* Allocate(size_t nBytes, uint32_t* pChunk, uint32_t* pOffset);
