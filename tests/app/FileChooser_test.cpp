@@ -26,6 +26,10 @@ struct PathCase {
     std::vector<std::string> paths;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GetNextPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(GetNextPathTest, HandsOutEveryPathOnce) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <functional>
@@ -29,6 +30,19 @@ void WhenModal(std::function<void(W*)> action, int attemptsLeft = 300) {
     });
 }
 
+// Runs `action` on the first modal dialog to show up other than `shown`.
+inline void WhenOtherModal(QWidget* shown, std::function<void(QDialog*)> action,
+                           int attemptsLeft = 300) {
+    QTimer::singleShot(10, [shown, action = std::move(action), attemptsLeft]() mutable {
+        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (w != nullptr && w != shown) {
+            action(w);
+        } else if (attemptsLeft > 0) {
+            WhenOtherModal(shown, std::move(action), attemptsLeft - 1);
+        }
+    });
+}
+
 // Types `name` into the open file dialog's name field (in `directory` when
 // given) and accepts, as the user would by typing and pressing Enter. A dialog
 // that refuses the name is cancelled soon after, so the test goes on.
@@ -46,6 +60,19 @@ inline void ChooseFile(const QString& name, const QString& directory = QString()
         QMetaObject::invokeMethod(dialog, "accept");
         QTimer::singleShot(2000, dialog, [dialog] { dialog->reject(); });
     });
+}
+
+// A key pressed and released on the focused widget of `window` (or on the
+// window itself), as the user would.
+inline void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+    // Letters carry their text, which menus match against their access keys.
+    const QString text =
+        key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
 }
 
 inline void CancelFileDialog() {

@@ -1,11 +1,13 @@
 #include "platform/ui/qt/DialogWindow.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <cstring>
 
 #include "platform/ui/Icon.h"
@@ -73,6 +75,11 @@ DialogWindow::DialogWindow(const DialogTemplate& dialog, QWidget* owner) : QDial
     const QRect frame = MapDialogRect(dialog.x, dialog.y, dialog.cx, dialog.cy);
     setFixedSize(frame.size());
     move(frame.topLeft());
+    // A shortcut rather than a key handler: a focused button would otherwise
+    // take the space bar as its own press.
+    auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(systemMenuKey, &QShortcut::activated, this,
+            [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
 }
 
 QRect DialogWindow::MapDialogRect(int x, int y, int cx, int cy) const {
@@ -116,6 +123,10 @@ bool DialogWindow::AddControl(const DialogItemTemplate& item) {
     if (control == nullptr) {
         return false;
     }
+    // In a dialog, Tab moves between controls, not between a list's cells.
+    if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+        view->setTabKeyNavigation(false);
+    }
     if (qobject_cast<QLabel*>(control) == nullptr || (item.style & SS_TYPEMASK) != SS_ICON) {
         control->setGeometry(rect);
     }
@@ -137,6 +148,15 @@ bool DialogWindow::AddControl(const DialogItemTemplate& item) {
     return true;
 }
 
+void DialogWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The frame is known once the window is on the screen; centre it whole.
+    if (!m_bCentred) {
+        m_bCentred = true;
+        CentreOnOwner();
+    }
+}
+
 void DialogWindow::CentreOnOwner() {
     QRect area;
     if (QWidget* owner = parentWidget(); owner != nullptr && owner->isVisible()) {
@@ -146,7 +166,10 @@ void DialogWindow::CentreOnOwner() {
         area = screen->availableGeometry();
     }
     if (area.isValid()) {
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        // move() places the frame, whose size includes the decorations.
+        const QSize frame = frameGeometry().size();
+        move(area.left() + (area.width() - frame.width()) / 2,
+             area.top() + (area.height() - frame.height()) / 2);
     }
 }
 
@@ -160,14 +183,6 @@ void DialogWindow::SendCommand(int id, QWidget* control) {
 void DialogWindow::reject() {
     QWidget* cancel = ToWidget(::GetDlgItem(ToHwnd(this), IDCANCEL));
     SendCommand(IDCANCEL, cancel);
-}
-
-void DialogWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::AltModifier) != 0) {
-        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {

@@ -38,8 +38,8 @@ public:
     void reject() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -53,6 +53,7 @@ private:
     QWidget* m_firstTabStop = nullptr;
     QWidget* m_lastTabStop = nullptr;
     bool m_bPainting = false;
+    bool m_bCentred = false;
 };
 
 }  // namespace uiqt
