@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "quarnel-cli list samples/sample_M.dat"
-exec build/cli/quarnel-cli list samples/sample_M.dat
+# Without a display the program says so in one line, with the command that runs
+# it under a virtual one, instead of Qt's platform error.
+exec build/app/quarnel

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Makes the README's picture, docs/quarnel.png: the window listing a sample log,
+# taken under Xvfb so that it needs no desktop.
+#   scripts/screenshot.sh [LOG]     (default samples/sample_M.dat)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+log="${1:-samples/sample_M.dat}"
+scripts/setup.sh
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+mkdir -p docs
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+    build/app/quarnel-screenshot "$log" docs/quarnel.png
+echo "docs/quarnel.png"
