@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <clocale>
@@ -30,6 +31,30 @@ void WhenModal(F action, int attemptsLeft = 500) {
             QApplication::exit(1);
         }
     });
+}
+
+// Xvfb runs no window manager, so the window has no frame of its own; the
+// picture gets a plain caption with the window's icon and title drawn above it.
+QImage WithCaption(QWidget* window) {
+    const QPixmap client = window->grab();
+    const int border = 1;
+    const int caption = window->fontMetrics().height() + 10;
+    QImage image(client.width() + 2 * border, client.height() + caption + border,
+                 QImage::Format_RGB32);
+    image.fill(QColor(0x40, 0x40, 0x40));
+    QPainter painter(&image);
+    painter.fillRect(border, border, client.width(), caption - border, QColor(0x1F, 0x3A, 0x6E));
+    const int iconSize = 16;
+    painter.drawPixmap(border + 6, (caption - iconSize) / 2,
+                       window->windowIcon().pixmap(iconSize, iconSize));
+    painter.setPen(Qt::white);
+    painter.setFont(window->font());
+    painter.drawText(QRect(border + 28, border, client.width() - 60, caption - border),
+                     Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    painter.drawText(QRect(client.width() - 24, border, 20, caption - border), Qt::AlignCenter,
+                     QStringLiteral("×"));
+    painter.drawPixmap(border, caption, client);
+    return image;
 }
 
 }  // namespace
@@ -61,7 +86,7 @@ int main(int argc, char** argv) {
             Qt::QueuedConnection);
         // Once Browse has listed the log, the picture; then the dialog ends.
         QTimer::singleShot(1500, window, [&saved, window, output] {
-            saved = window->grab().save(output, "PNG");
+            saved = WithCaption(window).save(output, "PNG");
             window->close();
         });
     });
