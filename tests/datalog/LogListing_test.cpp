@@ -173,13 +173,10 @@ TEST_F(LogListingTest, LogLockedByAWriterIsRefused) {
     AppendSample(log, 1);
     const std::string path = dir.Path("w_X.dat");
     WriteBytes(path, log);
-    const int fd = open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+    WriterLock writer(path);
+    ASSERT_TRUE(writer.Locked());
     EXPECT_FALSE(ListLogFile(path.c_str(), list));
-    close(fd);
+    writer.Release();
     EXPECT_TRUE(ListLogFile(path.c_str(), list));
     EXPECT_EQ(list.rows.size(), 1u);
 }

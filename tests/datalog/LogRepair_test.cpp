@@ -215,13 +215,10 @@ TEST_F(LogRepairTest, MissingOrLockedLogsAreLeftAlone) {
     AppendSample(former, 1);
     const std::string path = dir.Path("w_X.dat");
     WriteBytes(path, former);
-    const int fd = open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+    WriterLock writer(path);
+    ASSERT_TRUE(writer.Locked());
     const RepairReport report = RepairLogFile(path.c_str());
-    close(fd);
+    writer.Release();
     EXPECT_EQ(report.status, RepairStatus::OpenFailed);
     EXPECT_EQ(ReadBytes(path), former);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder_X.dat", "w_X.dat"}));
