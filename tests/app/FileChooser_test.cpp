@@ -178,6 +178,21 @@ TEST_F(FileChooserDialogTest, CancelGivesCancelAndAnEmptyBuffer) {
     EXPECT_STREQ(chooser.GetPathStart(), "");
 }
 
+TEST_F(FileChooserDialogTest, SaveAddsTheDefaultExtensionAndStartsFromTheGivenName) {
+    CFileChooser chooser(FALSE, "dat", "start_M.dat", 0, kFilter, nullptr);
+    QString offered;
+    testing_modal::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        offered = edit->text();
+        dialog->setDirectory(m_dir.path());
+        edit->setText(QStringLiteral("fresh_H"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_EQ(chooser.RunDialog(), IDOK);
+    EXPECT_EQ(offered, QStringLiteral("start_M.dat"));
+    EXPECT_EQ(QString::fromUtf8(chooser.GetPathStart()), Path("fresh_H.dat"));
+}
+
 TEST_F(FileChooserDialogTest, PathLongerThanTheBufferIsRefused) {
     QString deep = m_dir.path();
     while (deep.size() < MAX_PATH) {
