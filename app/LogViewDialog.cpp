@@ -23,8 +23,19 @@ ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_FIX_DATA, OnFixData)
 END_MESSAGE_MAP()
 
+namespace {
+
+// The application's icon; a program that shows the dialog without the
+// application object (a tool, a benchmark) gets it from the resources alike.
+HICON LoadMainIcon() {
+    const CWinApp* app = AfxGetApp();
+    return app != nullptr ? app->LoadIcon(IDR_MAINFRAME) : AfxLoadIcon(IDR_MAINFRAME);
+}
+
+}  // namespace
+
 CLogViewDialog::CLogViewDialog(CWnd* pParent)
-    : CDialog(IDD_MAIN, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)) {}
+    : CDialog(IDD_MAIN, pParent), m_hIcon(LoadMainIcon()) {}
 
 CLogViewDialog::~CLogViewDialog() = default;
 
