@@ -47,7 +47,9 @@ void WhenModal(F action) {
     });
 }
 
+// Lets queued work (the view learning of new rows) run, then paints at once.
 void Repaint(QTableView* view) {
+    QApplication::processEvents();
     view->viewport()->repaint();
     view->horizontalHeader()->viewport()->repaint();
 }
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
         Repaint(view);
         const double browse = Since(accepted);
         const int rows = dialog.GetList().GetItemCount();
+        const int shown = view->model()->rowCount();
         const bool titled = window->windowTitle() == log;
 
         Clock::time_point start = Clock::now();
@@ -111,14 +114,14 @@ int main(int argc, char** argv) {
 
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("rows                    %d\n", rows);
+        std::printf("rows                    %d (the view shows %d)\n", rows, shown);
         std::printf("browse to list and title %.3f s   (target at most 1.5 s)%s\n", browse,
                     titled ? "" : "   TITLE NOT SET");
         std::printf("  ListLogFile alone      %.3f s\n", listing);
         std::printf("scroll to the end        %.3f s\n", scroll);
         std::printf("sort by Date time        %.3f s\n", sort);
         std::printf("peak resident memory     %.1f MiB\n", usage.ru_maxrss / 1024.0);
-        status = titled && rows > 0 && browse <= 1.5 ? 0 : 1;
+        status = titled && rows > 0 && shown == rows && browse <= 1.5 ? 0 : 1;
         dialog.EndDialog(IDCANCEL);
     });
     dialog.DoModal();
