@@ -3,13 +3,12 @@
 #pragma once
 
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/ListCtrl.h"
 #include "platform/ui/Messages.h"
 #include "res/Resource.h"
 
 // The list is a report view and nothing more: its header items act as buttons
 // and it keeps no sort order of its own.
-inline constexpr DWORD kListViewReport = 0x0001;
-
 inline constexpr DialogItemTemplate kMainDialogItems[] = {
     {IDOK,
      WC_BUTTON,
@@ -34,7 +33,7 @@ inline constexpr DialogItemTemplate kMainDialogItems[] = {
      7,
      424,
      256,
-     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | kListViewReport},
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT},
     {IDC_FIX_DATA,
      WC_BUTTON,
      {"Fix Data"},

@@ -173,6 +173,8 @@ TEST_F(LogViewDialogTest, WindowIsLaidOutAsItsTemplate) {
         EXPECT_FALSE(window->windowIcon().isNull());
         EXPECT_EQ(dialog.GetIcon(TRUE), dialog.GetMainIcon());
         EXPECT_EQ(dialog.GetIcon(FALSE), dialog.GetMainIcon());
+        EXPECT_EQ(dialog.SendMessage(WM_QUERYDRAGICON),
+                  reinterpret_cast<LRESULT>(dialog.GetMainIcon()));
         PressKey(window, Qt::Key_Escape);
     });
 }
@@ -326,6 +328,20 @@ TEST_F(LogViewDialogTest, EnterBrowsesAndListsTheLogWithItsPathAsTitle) {
         EXPECT_EQ(ListRows(dialog.GetList()), kUnorderedRows);
         EXPECT_EQ(Title(window), path);
         EXPECT_EQ(std::string(dialog.GetPath()), path);
+
+        // A click on any cell selects the whole row.
+        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        QApplication::processEvents();
+        const QRect cell = view->visualRect(view->model()->index(1, 4));
+        ASSERT_TRUE(cell.isValid());
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(
+                type, cell.center(), view->viewport()->mapToGlobal(cell.center()), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+        EXPECT_TRUE(view->selectionModel()->isRowSelected(1, QModelIndex()));
+        EXPECT_EQ(view->selectionModel()->selectedIndexes().size(), 7);
         PressKey(window, Qt::Key_Escape);
     });
     EXPECT_EQ(result, IDCANCEL);
