@@ -2,6 +2,10 @@
 
 #include "app/LogViewDialog.h"
 
+BEGIN_MESSAGE_MAP(CLogViewApp, CWinApp)
+ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
 CLogViewApp theApp;
 
 CLogViewApp::CLogViewApp() : CWinApp(nullptr) {}

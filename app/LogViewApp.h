@@ -11,6 +11,8 @@ public:
     // Runs the main dialog; always FALSE, so the program ends with the dialog
     // and no message loop of its own is entered.
     BOOL InitInstance() override;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 // The one application object, made before the program's main runs.

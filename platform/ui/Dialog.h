@@ -78,6 +78,8 @@ protected:
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // A command the dialog does not handle goes on to the application's map.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     UINT m_nIDTemplate;

@@ -20,11 +20,11 @@
 #include <type_traits>
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/Object.h"
 
-class CWnd;
-
-// Runs the handler of one entry; TRUE when the message counts as handled.
-using MessageThunk = BOOL (*)(CWnd* pWnd, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+// Runs the handler of one entry; TRUE when the message counts as handled. The target is
+// the window object, or (command entries only) the application object.
+using MessageThunk = BOOL (*)(CObject* pTarget, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
 struct MessageMapEntry {
     UINT nMessage;  // 0 ends the table
@@ -42,44 +42,44 @@ struct MessageMap {
 namespace msgmap {
 
 template <class T, auto F>
-BOOL VoidThunk(CWnd* pWnd, WPARAM, LPARAM, LRESULT* pResult) {
+BOOL VoidThunk(CObject* pTarget, WPARAM, LPARAM, LRESULT* pResult) {
     static_assert(std::is_same_v<std::invoke_result_t<decltype(F), T&>, void>,
                   "handler must be void ()");
-    (static_cast<T*>(pWnd)->*F)();
+    (static_cast<T*>(pTarget)->*F)();
     *pResult = 0;
     return TRUE;
 }
 
 template <class T, auto F>
-BOOL SysCommandThunk(CWnd* pWnd, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+BOOL SysCommandThunk(CObject* pTarget, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     static_assert(std::is_same_v<std::invoke_result_t<decltype(F), T&, UINT, LPARAM>, void>,
                   "handler must be void (UINT, LPARAM)");
-    (static_cast<T*>(pWnd)->*F)(static_cast<UINT>(wParam), lParam);
+    (static_cast<T*>(pTarget)->*F)(static_cast<UINT>(wParam), lParam);
     *pResult = 0;
     return TRUE;
 }
 
 template <class T, auto F>
-BOOL QueryDragIconThunk(CWnd* pWnd, WPARAM, LPARAM, LRESULT* pResult) {
+BOOL QueryDragIconThunk(CObject* pTarget, WPARAM, LPARAM, LRESULT* pResult) {
     static_assert(std::is_same_v<std::invoke_result_t<decltype(F), T&>, HCURSOR>,
                   "handler must be HCURSOR ()");
-    *pResult = reinterpret_cast<LRESULT>((static_cast<T*>(pWnd)->*F)());
+    *pResult = reinterpret_cast<LRESULT>((static_cast<T*>(pTarget)->*F)());
     return TRUE;
 }
 
 template <class T, auto F>
-BOOL NotifyThunk(CWnd* pWnd, WPARAM, LPARAM lParam, LRESULT* pResult) {
+BOOL NotifyThunk(CObject* pTarget, WPARAM, LPARAM lParam, LRESULT* pResult) {
     static_assert(std::is_same_v<std::invoke_result_t<decltype(F), T&, NMHDR*, LRESULT*>, void>,
                   "handler must be void (NMHDR*, LRESULT*)");
-    (static_cast<T*>(pWnd)->*F)(reinterpret_cast<NMHDR*>(lParam), pResult);
+    (static_cast<T*>(pTarget)->*F)(reinterpret_cast<NMHDR*>(lParam), pResult);
     return TRUE;
 }
 
 template <class T, auto F>
-BOOL MessageThunkOf(CWnd* pWnd, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+BOOL MessageThunkOf(CObject* pTarget, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     static_assert(std::is_same_v<std::invoke_result_t<decltype(F), T&, WPARAM, LPARAM>, LRESULT>,
                   "handler must be LRESULT (WPARAM, LPARAM)");
-    *pResult = (static_cast<T*>(pWnd)->*F)(wParam, lParam);
+    *pResult = (static_cast<T*>(pTarget)->*F)(wParam, lParam);
     return TRUE;
 }
 

@@ -44,6 +44,30 @@ BOOL CWinApp::Enable3dControlsStatic() {
 
 void CWinApp::OnHelp() {}
 
+BOOL CWinApp::OnCmdMsg(UINT nID, UINT nCode) {
+    for (const MessageMap* map = GetMessageMap(); map != nullptr;
+         map = map->pfnGetBaseMap != nullptr ? map->pfnGetBaseMap() : nullptr) {
+        for (const MessageMapEntry* entry = map->lpEntries; entry->nMessage != 0; ++entry) {
+            if (entry->nMessage == WM_COMMAND && entry->nCode == nCode && entry->nID == nID) {
+                LRESULT result = 0;
+                return entry->pfnThunk(
+                    this, MAKEWPARAM(static_cast<WORD>(nID), static_cast<WORD>(nCode)), 0, &result);
+            }
+        }
+    }
+    return FALSE;
+}
+
+const MessageMap* CWinApp::GetThisMessageMap() {
+    static const MessageMapEntry entries[] = {{0, 0, 0, FALSE, nullptr}};
+    static const MessageMap map = {nullptr, entries};
+    return &map;
+}
+
+const MessageMap* CWinApp::GetMessageMap() const {
+    return GetThisMessageMap();
+}
+
 CWinApp* AfxGetApp() {
     return g_app;
 }

@@ -2,8 +2,13 @@
 // object of a class derived from it; AfxWinMain (called by the program's main)
 // starts the window system, runs InitInstance and, when that gives TRUE, the
 // message loop until the last window closes.
+//
+// The application has a message map of command entries (ON_COMMAND); a
+// command that no dialog handles is offered to it last.
 #pragma once
 
+#include "platform/ui/MessageMap.h"
+#include "platform/ui/Object.h"
 #include "platform/ui/String.h"
 #include "platform/ui/UiTypes.h"
 
@@ -13,13 +18,11 @@ class CWnd;
 // help does nothing here, since the program has no help file.
 inline constexpr UINT ID_HELP = 0xE146;
 
-class CWinApp {
+class CWinApp : public CObject {
 public:
     // lpszAppName: the application's name, or nullptr for none.
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
 
     virtual BOOL InitInstance();
     // The message loop; gives the exit code.
@@ -29,6 +32,10 @@ public:
     // The program's icon resource, or nullptr.
     HICON LoadIcon(UINT nIDResource) const;
 
+    // Runs the map's entry for command nID with notification nCode; TRUE when
+    // there is one.
+    BOOL OnCmdMsg(UINT nID, UINT nCode);
+
     CWnd* m_pMainWnd = nullptr;
     LPCSTR m_pszAppName;
 
@@ -37,6 +44,9 @@ protected:
     // here has already: it changes nothing and always succeeds.
     BOOL Enable3dControlsStatic();
     void OnHelp();
+
+    static const MessageMap* GetThisMessageMap();
+    virtual const MessageMap* GetMessageMap() const;
 };
 
 CWinApp* AfxGetApp();

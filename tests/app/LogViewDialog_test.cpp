@@ -234,6 +234,16 @@ TEST_F(LogViewDialogTest, ApplicationEndsWhenTheDialogEnds) {
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
 }
 
+TEST_F(LogViewDialogTest, CommandsNoDialogHandlesGoToTheApplicationsMap) {
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        EXPECT_EQ(dialog.SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, BN_CLICKED), 0), 1);
+        EXPECT_EQ(dialog.SendMessage(WM_COMMAND, MAKEWPARAM(0x1234, BN_CLICKED), 0), 0);
+        EXPECT_TRUE(window->isVisible());
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
 // Shows the system-menu popup by a right click on the dialog's background (or
 // by Alt+Space), gives its item texts, and presses `accessKey` in it (none: the
 // popup is closed).
