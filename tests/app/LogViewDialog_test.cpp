@@ -482,31 +482,57 @@ TEST_F(LogViewDialogTest, NewBrowseKeepsTheSortMarkAndListsInFileOrder) {
     });
 }
 
-TEST_F(LogViewDialogTest, MinimisedWindowShowsTheIconCentred) {
+// A minimised window paints its icon centred, rounding as integer division
+// does (toward zero), also in a client area narrower than the icon.
+struct IconCase {
+    int width, height;  // 0: the template's size
+    int x, y;           // expected top-left (unused for the template's size)
+};
+
+void PrintTo(const IconCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
+
+class MinimisedTest : public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(MinimisedTest, PaintsTheIconCentred) {
+    const IconCase& c = GetParam();
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
+        if (c.width != 0) {
+            window->setFixedSize(c.width, c.height);
+        }
         window->setWindowState(Qt::WindowMinimized);
         ASSERT_TRUE(dialog.IsIconic());
-        // Only the dialog's own painting is looked at: its list lies over the middle.
-        Control<QWidget>(window, IDC_LOG_LIST)->hide();
+        // Only the dialog's own painting is looked at: its controls lie over it.
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            child->hide();
+        }
         const QImage shot = window->grab().toImage();
-        const int x = (window->width() - 32 + 1) / 2;
-        const int y = (window->height() - 32 + 1) / 2;
+        const int x = c.width != 0 ? c.x : (window->width() - 32 + 1) / 2;
+        const int y = c.width != 0 ? c.y : (window->height() - 32 + 1) / 2;
         const QImage icon = uiqt::IconImage(dialog.GetMainIcon(), 32);
-        int opaque = 0, same = 0;
+        int inside = 0, same = 0;
         for (int row = 0; row < 32; ++row) {
             for (int col = 0; col < 32; ++col) {
-                if (qAlpha(icon.pixel(col, row)) != 0) {
-                    ++opaque;
-                    same += shot.pixel(x + col, y + row) == (icon.pixel(col, row) | 0xFF000000);
+                const QPoint at(x + col, y + row);
+                if (qAlpha(icon.pixel(col, row)) != 0 && shot.rect().contains(at)) {
+                    ++inside;
+                    same += shot.pixel(at) == (icon.pixel(col, row) | 0xFF000000);
                 }
             }
         }
-        EXPECT_GT(opaque, 500);
-        EXPECT_EQ(same, opaque);
+        EXPECT_GT(inside, 200);
+        EXPECT_EQ(same, inside);
         window->setWindowState(Qt::WindowNoState);
         PressKey(window, Qt::Key_Escape);
     });
 }
+
+const IconCase kIconCases[] = {
+    {0, 0, 0, 0}, {36, 36, 2, 2}, {20, 36, -5, 2},  // (20 - 32 + 1) / 2 is -5, not -6
+};
+
+INSTANTIATE_TEST_SUITE_P(ClientSizes, MinimisedTest, ::testing::ValuesIn(kIconCases));
 
 }  // namespace
