@@ -27,6 +27,7 @@
 #include "platform/ui/ResourceModule.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
+#include "tools/ModalDriver.h"
 
 namespace {
 
@@ -36,33 +37,11 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-template <class W, class F>
-void WhenModal(F action) {
-    QTimer::singleShot(10, [action] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            action(w);
-        } else {
-            WhenModal<W>(action);
-        }
-    });
-}
-
 // Lets queued work (the view learning of new rows) run, then paints at once.
 void Repaint(QTableView* view) {
     QApplication::processEvents();
     view->viewport()->repaint();
     view->horizontalHeader()->viewport()->repaint();
-}
-
-void ClickHeading(QTableView* view, int column) {
-    QHeaderView* header = view->horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(header->viewport(), &event);
-    }
 }
 
 }  // namespace
@@ -80,10 +59,10 @@ int main(int argc, char** argv) {
 
     int status = 1;
     CLogViewDialog dialog;
-    WhenModal<QDialog>([&](QDialog* window) {
+    testing_modal::WhenModal<QDialog>([&](QDialog* window) {
         auto* view = window->findChild<QTableView*>();
         Clock::time_point accepted;
-        WhenModal<QFileDialog>([&](QFileDialog* chooser) {
+        testing_modal::WhenModal<QFileDialog>([&](QFileDialog* chooser) {
             chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(log);
             accepted = Clock::now();
             QMetaObject::invokeMethod(chooser, "accept");
@@ -102,7 +81,7 @@ int main(int argc, char** argv) {
         const double scroll = Since(start);
 
         start = Clock::now();
-        ClickHeading(view, 1);
+        testing_modal::ClickHeading(view, 1);
         Repaint(view);
         const double sort = Since(start);
 

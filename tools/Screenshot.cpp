@@ -17,21 +17,9 @@
 #include "app/LogViewDialog.h"
 #include "platform/ui/ResourceModule.h"
 #include "res/Resources.h"
+#include "tools/ModalDriver.h"
 
 namespace {
-
-template <class W, class F>
-void WhenModal(F action, int attemptsLeft = 500) {
-    QTimer::singleShot(20, [action, attemptsLeft] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            action(w);
-        } else if (attemptsLeft > 0) {
-            WhenModal<W>(action, attemptsLeft - 1);
-        } else {
-            QApplication::exit(1);
-        }
-    });
-}
 
 // Xvfb runs no window manager, so the window has no frame of its own; the
 // picture gets a plain caption with the window's icon and title drawn above it.
@@ -72,8 +60,8 @@ int main(int argc, char** argv) {
 
     bool saved = false;
     CLogViewDialog dialog;
-    WhenModal<QDialog>([&](QDialog* window) {
-        WhenModal<QFileDialog>([log](QFileDialog* chooser) {
+    testing_modal::WhenModal<QDialog>([&](QDialog* window) {
+        testing_modal::WhenModal<QFileDialog>([log](QFileDialog* chooser) {
             chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(log);
             QMetaObject::invokeMethod(chooser, "accept");
         });

@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ModalDriver.h"
 #include "app/AboutDialog.h"
 #include "platform/ui/qt/DialogWindow.h"
 #include "res/DialogTemplates.h"
+#include "tools/ModalDriver.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "platform/ui/Messages.h"
+#include "tools/ModalDriver.h"
 
 namespace {
 

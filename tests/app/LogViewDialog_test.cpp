@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "ModalDriver.h"
 #include "app/LogViewApp.h"
 #include "datalog/LogFormat.h"
 #include "platform/ui/Icon.h"
@@ -30,10 +29,12 @@
 #include "platform/ui/qt/IconQt.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
+#include "tools/ModalDriver.h"
 
 namespace {
 
 using testing_modal::ChooseFile;
+using testing_modal::ClickHeading;
 using testing_modal::PressKey;
 using testing_modal::WhenModal;
 using Rows = std::vector<std::vector<std::string>>;
@@ -449,17 +450,6 @@ TEST_F(LogViewDialogTest, FixDataBeforeAnyBrowseChangesNothing) {
         EXPECT_TRUE(window->isVisible());
         PressKey(window, Qt::Key_Escape);
     });
-}
-
-void ClickHeading(QTableView* view, int column) {
-    QHeaderView* header = view->horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(header->viewport(), &event);
-    }
 }
 
 TEST_F(LogViewDialogTest, NewBrowseKeepsTheSortMarkAndListsInFileOrder) {

@@ -1,12 +1,16 @@
-// Drives the modal windows the program opens: a test arms an action, then runs
-// the code that opens the window; the action runs inside its modal loop.
+// Drives the program's windows as a user would, for the tests, the screenshot
+// tool and the benchmark: a caller arms an action, then runs the code that
+// opens a modal window; the action runs inside its modal loop.
 #pragma once
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -73,6 +77,18 @@ inline void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers =
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(target, &release);
+}
+
+// A left click on the heading of `column`, pressed and released.
+inline void ClickHeading(QTableView* view, int column) {
+    QHeaderView* header = view->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &event);
+    }
 }
 
 inline void CancelFileDialog() {
