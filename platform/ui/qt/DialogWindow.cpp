@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <cstring>
 
 #include "platform/ui/Icon.h"
 #include "platform/ui/ListCtrl.h"
@@ -92,7 +91,9 @@ bool DialogWindow::AddControl(const DialogItemTemplate& item) {
     const QRect rect = MapDialogRect(item.x, item.y, item.cx, item.cy);
     const LPCSTR text = item.text.IsOrdinal() ? "" : item.text.text;
     QWidget* control = nullptr;
-    if (std::strcmp(item.windowClass, WC_BUTTON) == 0) {
+    bool sizedByContent = false;
+    // Class names compare without regard to case, as the platform's do.
+    if (qstricmp(item.windowClass, WC_BUTTON) == 0) {
         auto* button = new QPushButton(ToQString(text), this);
         button->setAutoDefault(true);
         button->setDefault((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
@@ -100,7 +101,7 @@ bool DialogWindow::AddControl(const DialogItemTemplate& item) {
         connect(button, &QPushButton::clicked, this,
                 [this, id, button] { SendCommand(id, button); });
         control = button;
-    } else if (std::strcmp(item.windowClass, WC_STATIC) == 0) {
+    } else if (qstricmp(item.windowClass, WC_STATIC) == 0) {
         auto* label = new QLabel(this);
         if ((item.style & SS_TYPEMASK) == SS_ICON) {
             // An icon static takes the size of its icon, as on the original platform.
@@ -108,13 +109,14 @@ bool DialogWindow::AddControl(const DialogItemTemplate& item) {
                 IconImage(AfxLoadIcon(item.text.ordinal), GetSystemMetrics(SM_CXICON));
             label->setPixmap(QPixmap::fromImage(image));
             label->setGeometry(QRect(rect.topLeft(), image.size()));
+            sizedByContent = true;
         } else {
             label->setText(StaticText(text, item.style));
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         }
         control = label;
-    } else if (std::strcmp(item.windowClass, WC_LISTVIEW) == 0) {
+    } else if (qstricmp(item.windowClass, WC_LISTVIEW) == 0) {
         const RECT bounds{rect.left(), rect.top(), rect.left() + rect.width(),
                           rect.top() + rect.height()};
         control = ToWidget(
@@ -127,7 +129,7 @@ bool DialogWindow::AddControl(const DialogItemTemplate& item) {
     if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
         view->setTabKeyNavigation(false);
     }
-    if (qobject_cast<QLabel*>(control) == nullptr || (item.style & SS_TYPEMASK) != SS_ICON) {
+    if (!sizedByContent) {
         control->setGeometry(rect);
     }
     if (item.id != -1) {
