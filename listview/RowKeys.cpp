@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/os/Strings.h"
 #include "platform/ui/MergeSort.h"
@@ -42,17 +41,6 @@ bool SameShape(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The shape of a text: its bytes with every digit made '0'.
-std::string ShapeOf(std::string_view text) {
-    std::string shape(text);
-    for (char& c : shape) {
-        if (IsDigit(c)) {
-            c = '0';
-        }
-    }
-    return shape;
-}
-
 }  // namespace
 
 DateFields DateFieldsOf(LPCSTR pszText) {
@@ -77,32 +65,118 @@ bool DigitsCollateInOrder() {
     return true;
 }
 
+namespace {
+
+// The texts of one column, in row order. The rows' blocks lie wherever the heap put them,
+// so their lines are fetched ahead of use; a million rows would otherwise wait on memory
+// once per row.
+std::vector<LPCSTR> GatherColumn(const std::vector<const RowTexts*>& rows, int nColumn) {
+    constexpr size_t kAhead = 16;
+    const size_t n = rows.size();
+    std::vector<LPCSTR> texts(n, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && rows[i + kAhead] != nullptr) {
+            __builtin_prefetch(rows[i + kAhead]);
+        }
+        if (i + kAhead / 2 < n && rows[i + kAhead / 2] != nullptr) {
+            __builtin_prefetch(rows[i + kAhead / 2]->ppszTexts[nColumn]);
+        }
+        if (rows[i] != nullptr) {
+            texts[i] = rows[i]->ppszTexts[nColumn];
+        }
+    }
+    return texts;
+}
+
+// Numbers the distinct texts in order of first appearance: ids[i] for texts[i] (-1 for
+// none), distinct[id] for each number. Open addressing over one flat table.
+void NumberDistinctTexts(const std::vector<LPCSTR>& texts, std::vector<int>& ids,
+                         std::vector<std::string_view>& distinct) {
+    size_t nSlots = 16;
+    while (nSlots < texts.size() * 2) {
+        nSlots *= 2;
+    }
+    std::vector<int> slots(nSlots, -1);
+    ids.assign(texts.size(), -1);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i] == nullptr) {
+            continue;
+        }
+        const std::string_view text(texts[i]);
+        size_t slot = std::hash<std::string_view>{}(text) & (nSlots - 1);
+        while (slots[slot] >= 0 && distinct[slots[slot]] != text) {
+            slot = (slot + 1) & (nSlots - 1);
+        }
+        if (slots[slot] < 0) {
+            slots[slot] = static_cast<int>(distinct.size());
+            distinct.push_back(text);
+        }
+        ids[i] = slots[slot];
+    }
+}
+
+// Numbers the shapes of the distinct texts; a column has only a handful of them.
+std::vector<int> ShapeIdsOf(const std::vector<std::string_view>& distinct) {
+    std::vector<std::string_view> shapes;  // one text of each shape
+    std::vector<size_t> hashes;
+    std::vector<int> shapeIds(distinct.size(), 0);
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        size_t hash = distinct[i].size();
+        for (char c : distinct[i]) {
+            hash = hash * 131 + static_cast<unsigned char>(IsDigit(c) ? '0' : c);
+        }
+        size_t k = 0;
+        while (k < shapes.size() && (hashes[k] != hash || !SameShape(shapes[k], distinct[i]))) {
+            ++k;
+        }
+        if (k == shapes.size()) {
+            shapes.push_back(distinct[i]);
+            hashes.push_back(hash);
+        }
+        shapeIds[i] = static_cast<int>(k);
+    }
+    return shapeIds;
+}
+
+}  // namespace
+
 void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int nColumns,
                     BOOL bAscending) {
     const size_t n = rows.size();
     m_bAscending = bAscending;
     m_kinds.assign(n, Kind::None);
     m_numbers.assign(n, 0);
-    m_dates.assign(n, DateFields{0, 0, 0});
+    m_dates.clear();
     m_ranks.assign(n, 0);
     if (nColumn < 0 || nColumn >= nColumns) {
         return;
     }
+    const std::vector<LPCSTR> texts = GatherColumn(rows, nColumn);
+    bool bAnyDate = false;
     bool bAnyOther = false;
     for (size_t i = 0; i < n; ++i) {
-        if (rows[i] == nullptr) {
+        if (texts[i] == nullptr) {
             continue;
         }
-        const LPCSTR pszText = rows[i]->ppszTexts[nColumn];
-        m_numbers[i] = std::atoi(pszText);
-        m_dates[i] = DateFieldsOf(pszText);
-        if (CSortListCtrl::IsNumberText(pszText)) {
+        m_numbers[i] = std::atoi(texts[i]);
+        if (CSortListCtrl::IsNumberText(texts[i])) {
             m_kinds[i] = Kind::Number;
-        } else if (CSortListCtrl::IsDateText(pszText)) {
+        } else if (CSortListCtrl::IsDateText(texts[i])) {
             m_kinds[i] = Kind::Date;
+            bAnyDate = true;
         } else {
             m_kinds[i] = Kind::Other;
             bAnyOther = true;
+        }
+    }
+    // Date fields are read only when some text is a date text, the first operand that
+    // makes a comparison read them.
+    if (bAnyDate) {
+        m_dates.resize(n, DateFields{0, 0, 0});
+        for (size_t i = 0; i < n; ++i) {
+            if (texts[i] != nullptr) {
+                m_dates[i] = DateFieldsOf(texts[i]);
+            }
         }
     }
     if (!bAnyOther) {
@@ -111,52 +185,41 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
 
     // Rank every distinct text of the column in lstrcmpA order: a text of another class
     // may be the second operand of a text comparison.
-    std::unordered_map<std::string_view, int> ids;
-    ids.reserve(n);
+    std::vector<int> rowIds;
     std::vector<std::string_view> distinct;
-    std::vector<int> rowIds(n, -1);
-    for (size_t i = 0; i < n; ++i) {
-        if (rows[i] == nullptr) {
-            continue;
-        }
-        const std::string_view text(rows[i]->ppszTexts[nColumn]);
-        const auto [it, bNew] = ids.try_emplace(text, static_cast<int>(distinct.size()));
-        if (bNew) {
-            distinct.push_back(text);
-        }
-        rowIds[i] = it->second;
-    }
-    const bool bShapeShortcut = DigitsCollateInOrder();
-    auto collate = [&](int a, int b) {
-        const std::string_view x = distinct[a];
-        const std::string_view y = distinct[b];
-        if (bShapeShortcut && SameShape(x, y)) {
-            const int c = x.compare(y);
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
-        const int c = lstrcmpA(x.data(), y.data());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    };
-    // Start from texts grouped by shape and ordered within each group, so that the merge
-    // sort calls lstrcmpA mostly where two groups meet.
-    std::unordered_map<std::string, int> shapeIds;
-    std::vector<int> shapeOfId(distinct.size());
-    for (size_t i = 0; i < distinct.size(); ++i) {
-        shapeOfId[i] = shapeIds.try_emplace(ShapeOf(distinct[i]), static_cast<int>(shapeIds.size()))
-                           .first->second;
-    }
-    std::vector<int> order(distinct.size());
-    for (size_t i = 0; i < order.size(); ++i) {
+    NumberDistinctTexts(texts, rowIds, distinct);
+    const size_t nDistinct = distinct.size();
+
+    // Texts of one shape (the same bytes but for digits in the same places) collate as
+    // their bytes do wherever the locale orders digits as numbers: sorted by shape and
+    // bytes, each shape is one ordered run, and lstrcmpA is needed only where runs meet.
+    std::vector<int> order(nDistinct);
+    for (size_t i = 0; i < nDistinct; ++i) {
         order[i] = static_cast<int>(i);
     }
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return shapeOfId[a] != shapeOfId[b] ? shapeOfId[a] < shapeOfId[b]
-                                            : distinct[a] < distinct[b];
-    });
+    const bool bShapeShortcut = DigitsCollateInOrder();
+    std::vector<int> runOf;
+    std::vector<int> placeOf(nDistinct, 0);
+    if (bShapeShortcut) {
+        runOf = ShapeIdsOf(distinct);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return runOf[a] != runOf[b] ? runOf[a] < runOf[b] : distinct[a] < distinct[b];
+        });
+        for (size_t k = 0; k < nDistinct; ++k) {
+            placeOf[order[k]] = static_cast<int>(k);
+        }
+    }
+    auto collate = [&](int a, int b) {
+        if (bShapeShortcut && runOf[a] == runOf[b]) {
+            return Sign(placeOf[a], placeOf[b]);
+        }
+        const int c = lstrcmpA(distinct[a].data(), distinct[b].data());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
     uisort::StableMergeSort(order, collate);
-    std::vector<int> rankOfId(distinct.size(), 0);
+    std::vector<int> rankOfId(nDistinct, 0);
     int nRank = 0;
-    for (size_t k = 0; k < order.size(); ++k) {
+    for (size_t k = 0; k < nDistinct; ++k) {
         if (k > 0 && collate(order[k - 1], order[k]) != 0) {
             ++nRank;
         }
