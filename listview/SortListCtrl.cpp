@@ -1,9 +1,11 @@
 #include "listview/SortListCtrl.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/os/Strings.h"
 
@@ -28,6 +30,9 @@ int FindChar(LPCSTR psz, int nLength, int nFrom, char c) {
     }
     return -1;
 }
+
+// Rows of up to this many columns gather their texts without a heap allocation.
+constexpr int kMaxInlineColumns = 16;
 
 RowTexts* BlockOfArray(LPSTR* ppszTexts) {
     return reinterpret_cast<RowTexts*>(reinterpret_cast<char*>(ppszTexts) - sizeof(RowTexts));
@@ -87,19 +92,35 @@ int CSortListCtrl::AddRowTexts(const LPCSTR* ppszTexts, int nTexts) {
     if (nRow < 0) {
         return -1;
     }
+    // One block per row: the RowTexts, its array of pointers, then the texts.
+    LPCSTR texts[kMaxInlineColumns];
+    size_t lengths[kMaxInlineColumns];
+    std::vector<LPCSTR> moreTexts;
+    std::vector<size_t> moreLengths;
+    LPCSTR* pTexts = texts;
+    size_t* pLengths = lengths;
+    if (m_nColumns > kMaxInlineColumns) {
+        moreTexts.resize(static_cast<size_t>(m_nColumns));
+        moreLengths.resize(static_cast<size_t>(m_nColumns));
+        pTexts = moreTexts.data();
+        pLengths = moreLengths.data();
+    }
     size_t nBytes = sizeof(RowTexts) + sizeof(LPSTR) * static_cast<size_t>(m_nColumns);
     for (int i = 0; i < m_nColumns; ++i) {
-        nBytes += static_cast<size_t>(lstrlenA(textAt(i))) + 1;
+        pTexts[i] = textAt(i);
+        pLengths[i] = static_cast<size_t>(lstrlenA(pTexts[i]));
+        nBytes += pLengths[i] + 1;
     }
     char* pBlock = static_cast<char*>(::operator new(nBytes));
     auto* ppszCopies = reinterpret_cast<LPSTR*>(pBlock + sizeof(RowTexts));
     char* pNext = reinterpret_cast<char*>(ppszCopies + m_nColumns);
     for (int i = 0; i < m_nColumns; ++i) {
         if (i > 0) {
-            SetItemText(nRow, i, textAt(i));
+            SetItemText(nRow, i, pTexts[i]);
         }
-        ppszCopies[i] = lstrcpyA(pNext, textAt(i));
-        pNext += lstrlenA(pNext) + 1;
+        ppszCopies[i] = pNext;
+        std::memcpy(pNext, pTexts[i], pLengths[i] + 1);
+        pNext += pLengths[i] + 1;
     }
     AttachRowTexts(nRow, ppszCopies);
     return nRow;

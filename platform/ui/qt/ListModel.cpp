@@ -108,6 +108,7 @@ char* ListModel::Allocate(size_t nBytes, uint32_t* pChunk, uint32_t* pOffset) {
     }
     *pChunk = static_cast<uint32_t>(m_chunks.size() - 1);
     *pOffset = static_cast<uint32_t>(m_nUsedInLast);
+    m_nLastOffset = m_nUsedInLast;
     m_nUsedInLast += nBytes;
     return m_chunks.back().get() + *pOffset;
 }
@@ -133,11 +134,11 @@ bool ListModel::SetTextInPlace(int nRow, int nColumn, std::string_view text) {
     if (row.nChunk + 1 != m_chunks.size()) {
         return false;
     }
-    char* pBlock = m_chunks[row.nChunk].get() + row.nOffset;
-    const size_t nOldBytes = BlockLength(pBlock);
-    if (row.nOffset + nOldBytes != m_nUsedInLast) {
+    if (row.nOffset != m_nLastOffset) {
         return false;
     }
+    char* pBlock = m_chunks[row.nChunk].get() + row.nOffset;
+    const size_t nOldBytes = m_nUsedInLast - row.nOffset;
     char* pCell = pBlock;
     for (int i = 0; i < nColumn; ++i) {
         pCell += std::strlen(pCell) + 1;
@@ -250,6 +251,7 @@ void ListModel::DeleteAllRows() {
     m_chunks.clear();
     m_chunkSizes.clear();
     m_nUsedInLast = 0;
+    m_nLastOffset = SIZE_MAX;
     m_nLiveBytes = 0;
     m_nDeadBytes = 0;
     m_nShownRows = 0;

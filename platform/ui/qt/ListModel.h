@@ -5,6 +5,8 @@
 // announcing rows one at a time costs time in proportion to the rows already there.
 #pragma once
 
+#include <cstdint>
+
 #include <QAbstractTableModel>
 #include <memory>
 #include <string>
@@ -78,6 +80,8 @@ private:
     std::vector<std::unique_ptr<char[]>> m_chunks;
     std::vector<size_t> m_chunkSizes;
     size_t m_nUsedInLast = 0;
+    // Offset in the last chunk of the block allocated last, which alone may grow in place.
+    size_t m_nLastOffset = SIZE_MAX;
     size_t m_nLiveBytes = 0;
     size_t m_nDeadBytes = 0;
     int m_nShownRows = 0;
