@@ -1,6 +1,8 @@
 #include "listview/RowKeys.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,8 +25,9 @@ int AtoiOfSlice(LPCSTR pszText, size_t nLength, size_t nFrom, size_t nCount) {
     if (nFrom >= nLength) {
         return 0;
     }
-    const std::string slice(pszText + nFrom, std::min(nCount, nLength - nFrom));
-    return std::atoi(slice.c_str());
+    char slice[8] = {};
+    std::memcpy(slice, pszText + nFrom, std::min({nCount, nLength - nFrom, sizeof slice - 1}));
+    return AtoiOfText(slice);
 }
 
 // Texts of one shape have the same length and the same bytes except where both hold a
@@ -42,6 +45,35 @@ bool SameShape(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+int AtoiOfText(LPCSTR pszText) {
+    const char* p = pszText;
+    while (std::isspace(static_cast<unsigned char>(*p))) {
+        ++p;
+    }
+    const bool bNegative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    // strtol's range, saturated at its ends, then narrowed to int as atoi does.
+    const uint64_t nLimit = bNegative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    uint64_t nValue = 0;
+    bool bOverflow = false;
+    for (; IsDigit(*p); ++p) {
+        const auto nDigit = static_cast<uint64_t>(*p - '0');
+        if (!bOverflow && nValue > (nLimit - nDigit) / 10) {
+            bOverflow = true;
+        }
+        if (!bOverflow) {
+            nValue = nValue * 10 + nDigit;
+        }
+    }
+    if (bOverflow) {
+        nValue = nLimit;
+    }
+    const auto nLong = static_cast<int64_t>(bNegative ? 0 - nValue : nValue);
+    return static_cast<int>(nLong);
+}
 
 DateFields DateFieldsOf(LPCSTR pszText) {
     const size_t nLength = std::strlen(pszText);
@@ -67,49 +99,32 @@ bool DigitsCollateInOrder() {
 
 namespace {
 
-// The texts of one column, in row order. The rows' blocks lie wherever the heap put them,
-// so their lines are fetched ahead of use; a million rows would otherwise wait on memory
-// once per row.
-std::vector<LPCSTR> GatherColumn(const std::vector<const RowTexts*>& rows, int nColumn) {
-    constexpr size_t kAhead = 16;
-    const size_t n = rows.size();
-    std::vector<LPCSTR> texts(n, nullptr);
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && rows[i + kAhead] != nullptr) {
-            __builtin_prefetch(rows[i + kAhead]);
-        }
-        if (i + kAhead / 2 < n && rows[i + kAhead / 2] != nullptr) {
-            __builtin_prefetch(rows[i + kAhead / 2]->ppszTexts[nColumn]);
-        }
-        if (rows[i] != nullptr) {
-            texts[i] = rows[i]->ppszTexts[nColumn];
-        }
-    }
-    return texts;
-}
-
 // Numbers the distinct texts in order of first appearance: ids[i] for texts[i] (-1 for
-// none), distinct[id] for each number. Open addressing over one flat table.
-void NumberDistinctTexts(const std::vector<LPCSTR>& texts, std::vector<int>& ids,
-                         std::vector<std::string_view>& distinct) {
+// none), distinct[id] for each number. Open addressing over one flat table; the hashes
+// were taken while the texts were in the cache, so bytes are compared only on a match.
+void NumberDistinctTexts(const std::vector<std::string_view>& texts,
+                         const std::vector<size_t>& hashes, const std::vector<bool>& present,
+                         std::vector<int>& ids, std::vector<std::string_view>& distinct) {
     size_t nSlots = 16;
     while (nSlots < texts.size() * 2) {
         nSlots *= 2;
     }
     std::vector<int> slots(nSlots, -1);
+    std::vector<size_t> distinctHashes;
     ids.assign(texts.size(), -1);
     for (size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i] == nullptr) {
+        if (!present[i]) {
             continue;
         }
-        const std::string_view text(texts[i]);
-        size_t slot = std::hash<std::string_view>{}(text) & (nSlots - 1);
-        while (slots[slot] >= 0 && distinct[slots[slot]] != text) {
+        size_t slot = hashes[i] & (nSlots - 1);
+        while (slots[slot] >= 0 &&
+               (distinctHashes[slots[slot]] != hashes[i] || distinct[slots[slot]] != texts[i])) {
             slot = (slot + 1) & (nSlots - 1);
         }
         if (slots[slot] < 0) {
             slots[slot] = static_cast<int>(distinct.size());
-            distinct.push_back(text);
+            distinct.push_back(texts[i]);
+            distinctHashes.push_back(hashes[i]);
         }
         ids[i] = slots[slot];
     }
@@ -151,17 +166,33 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
     if (nColumn < 0 || nColumn >= nColumns) {
         return;
     }
-    const std::vector<LPCSTR> texts = GatherColumn(rows, nColumn);
+    // One pass over the column reads every text once. The rows' blocks lie wherever the
+    // heap put them, so blocks and texts are fetched a few rows ahead of use; a million
+    // rows would otherwise wait on memory once per row.
+    constexpr size_t kAhead = 16;
+    std::vector<std::string_view> texts(n);
+    std::vector<size_t> hashes(n, 0);
+    std::vector<bool> present(n, false);
     bool bAnyDate = false;
     bool bAnyOther = false;
     for (size_t i = 0; i < n; ++i) {
-        if (texts[i] == nullptr) {
+        if (i + kAhead < n && rows[i + kAhead] != nullptr) {
+            __builtin_prefetch(rows[i + kAhead]);
+        }
+        if (i + kAhead / 2 < n && rows[i + kAhead / 2] != nullptr) {
+            __builtin_prefetch(rows[i + kAhead / 2]->ppszTexts[nColumn]);
+        }
+        if (rows[i] == nullptr) {
             continue;
         }
-        m_numbers[i] = std::atoi(texts[i]);
-        if (CSortListCtrl::IsNumberText(texts[i])) {
+        const LPCSTR pszText = rows[i]->ppszTexts[nColumn];
+        present[i] = true;
+        texts[i] = pszText;
+        hashes[i] = std::hash<std::string_view>{}(texts[i]);
+        m_numbers[i] = AtoiOfText(pszText);
+        if (CSortListCtrl::IsNumberText(pszText)) {
             m_kinds[i] = Kind::Number;
-        } else if (CSortListCtrl::IsDateText(texts[i])) {
+        } else if (CSortListCtrl::IsDateText(pszText)) {
             m_kinds[i] = Kind::Date;
             bAnyDate = true;
         } else {
@@ -174,8 +205,8 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
     if (bAnyDate) {
         m_dates.resize(n, DateFields{0, 0, 0});
         for (size_t i = 0; i < n; ++i) {
-            if (texts[i] != nullptr) {
-                m_dates[i] = DateFieldsOf(texts[i]);
+            if (present[i]) {
+                m_dates[i] = DateFieldsOf(texts[i].data());
             }
         }
     }
@@ -187,7 +218,7 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
     // may be the second operand of a text comparison.
     std::vector<int> rowIds;
     std::vector<std::string_view> distinct;
-    NumberDistinctTexts(texts, rowIds, distinct);
+    NumberDistinctTexts(texts, hashes, present, rowIds, distinct);
     const size_t nDistinct = distinct.size();
 
     // Texts of one shape (the same bytes but for digits in the same places) collate as

@@ -15,6 +15,9 @@ struct DateFields {
     int nDay;    // bytes 0..1
 };
 
+// std::atoi of the text, without the cost of strtol in a multibyte locale.
+int AtoiOfText(LPCSTR pszText);
+
 // The three atoi values of a text read as dd/mm/yyyy; a slice past the text's end takes
 // the bytes that are there, or is empty (value 0).
 DateFields DateFieldsOf(LPCSTR pszText);

@@ -184,6 +184,41 @@ TEST_P(MixedColumnTest, KeyedSortEqualsRuleSortAndStaysWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, MixedColumnTest, testing::Values("C.UTF-8", "en_US.UTF-8"));
 
+// The keys' atoi must be the library's for every text, blanks, signs and overflow included.
+TEST(RowKeys, AtoiOfTextIsAtoi) {
+    static const char kAlphabet[] = " \t\v+-0123456789a.\xC3\xA9";
+    std::mt19937 rng(99);
+    std::vector<std::string> texts = {"",
+                                      "-",
+                                      "+",
+                                      " -0",
+                                      "2147483647",
+                                      "2147483648",
+                                      "-2147483649",
+                                      "9223372036854775807",
+                                      "9223372036854775808",
+                                      "-9223372036854775808",
+                                      "-9223372036854775809",
+                                      "99999999999999999999999"};
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const size_t nLength = rng() % 24;
+        for (size_t k = 0; k < nLength; ++k) {
+            text.push_back(kAlphabet[rng() % (sizeof kAlphabet - 1)]);
+        }
+        texts.push_back(text);
+    }
+    for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
+        LocaleGuard locale(name);
+        if (!locale.Ok()) {
+            continue;
+        }
+        for (const std::string& text : texts) {
+            ASSERT_EQ(AtoiOfText(text.c_str()), std::atoi(text.c_str())) << '"' << text << '"';
+        }
+    }
+}
+
 TEST(RowKeys, ShapeShortcutHoldsInTheLocale) {
     for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
         LocaleGuard locale(name);
