@@ -1,14 +1,28 @@
 #include "platform/ui/qt/ListModel.h"
 
+#include <sys/mman.h>
+
 #include <QMetaObject>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace uiqt {
 namespace {
 
-constexpr size_t kChunkSize = 256 * 1024;
+// Texts live in chunks of one huge page each: a million rows fill some fifty of them, where
+// small pages would cost a fault every 4 KiB of fresh memory.
+constexpr size_t kChunkSize = 2 * 1024 * 1024;
+
+char* NewChunk(size_t nSize) {
+    void* p = std::aligned_alloc(kChunkSize, nSize);
+    if (p != nullptr) {
+        madvise(p, nSize, MADV_HUGEPAGE);  // a hint: small pages serve where the kernel says no
+    }
+    return static_cast<char*>(p);
+}
 
 Qt::Alignment AlignmentOf(int nFormat) {
     switch (nFormat & 3) {
@@ -101,8 +115,13 @@ size_t ListModel::BlockLength(const char* pBlock) const {
 
 char* ListModel::Allocate(size_t nBytes, uint32_t* pChunk, uint32_t* pOffset) {
     if (m_chunks.empty() || m_chunkSizes.back() - m_nUsedInLast < nBytes) {
-        const size_t nSize = std::max(kChunkSize, nBytes);
-        m_chunks.push_back(std::make_unique<char[]>(nSize));
+        const size_t nSize =
+            (std::max(kChunkSize, nBytes) + kChunkSize - 1) / kChunkSize * kChunkSize;
+        char* pChunk = NewChunk(nSize);
+        if (pChunk == nullptr) {
+            throw std::bad_alloc();
+        }
+        m_chunks.emplace_back(pChunk);
         m_chunkSizes.push_back(nSize);
         m_nUsedInLast = 0;
     }
@@ -300,7 +319,7 @@ void ListModel::CompactIfWasteful() {
     if (m_nDeadBytes < kChunkSize || m_nDeadBytes < m_nLiveBytes) {
         return;
     }
-    std::vector<std::unique_ptr<char[]>> oldChunks;
+    decltype(m_chunks) oldChunks;
     oldChunks.swap(m_chunks);
     m_chunkSizes.clear();
     m_nUsedInLast = 0;

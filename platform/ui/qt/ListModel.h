@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <QAbstractTableModel>
 #include <memory>
@@ -77,7 +78,10 @@ private:
 
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
+    struct ChunkFree {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::vector<std::unique_ptr<char[], ChunkFree>> m_chunks;
     std::vector<size_t> m_chunkSizes;
     size_t m_nUsedInLast = 0;
     // Offset in the last chunk of the block allocated last, which alone may grow in place.
