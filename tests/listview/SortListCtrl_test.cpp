@@ -93,7 +93,7 @@ TEST_F(ListTest, RowWithFewerTextsThanColumnsGetsEmptyTexts) {
 TEST(SortListCtrlWithoutWindow, RefusedColumnAndRowsKeepNothing) {
     CSortListCtrl list;
     EXPECT_FALSE(list.SetColumns("A,10;B,20"));
-    // The refused column is counted, and the rest of the spec is not parsed.
+    // The refused column is counted, and the columns after it are not parsed.
     EXPECT_EQ(list.GetColumnCount(), 1);
     EXPECT_EQ(list.AddRow("a"), -1);
     EXPECT_EQ(list.GetItemCount(), 0);
