@@ -1,7 +1,8 @@
 // Takes the README's picture of the window: opens the main dialog, runs Browse
 // on the given log through the real file dialog, and saves the window as PNG.
 //
-// usage: quarnel-screenshot LOG.dat OUTPUT.png   (needs a display, e.g. xvfb-run)
+// usage: quarnel-screenshot LOG.dat OUTPUT.png [COLUMN...]   (needs a display, e.g. xvfb-run)
+// Each COLUMN is a click on that column's heading after the Browse, to show a sort.
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,9 +11,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QTableView>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "app/LogViewDialog.h"
 #include "platform/ui/ResourceModule.h"
@@ -48,8 +52,8 @@ QImage WithCaption(QWidget* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s LOG.dat OUTPUT.png\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s LOG.dat OUTPUT.png [COLUMN...]\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -57,6 +61,10 @@ int main(int argc, char** argv) {
     AfxSetResourceHandle(&QuarnelResources());
     const QString log = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString output = QString::fromLocal8Bit(argv[2]);
+    std::vector<int> clicks;
+    for (int i = 3; i < argc; ++i) {
+        clicks.push_back(std::atoi(argv[i]));
+    }
 
     bool saved = false;
     CLogViewDialog dialog;
@@ -73,6 +81,13 @@ int main(int argc, char** argv) {
             },
             Qt::QueuedConnection);
         // Once Browse has listed the log, the picture; then the dialog ends.
+        QTimer::singleShot(1000, window, [window, clicks] {
+            if (auto* view = window->findChild<QTableView*>()) {
+                for (int column : clicks) {
+                    testing_modal::ClickHeading(view, column);
+                }
+            }
+        });
         QTimer::singleShot(1500, window, [&saved, window, output] {
             saved = WithCaption(window).save(output, "PNG");
             window->close();
