@@ -159,7 +159,9 @@ int main(int argc, char** argv) {
                 static_cast<double>(nMallocAfter - nMallocBefore) / nRows,
                 (nRssAfter - nRssBefore) * 1024.0 / nRows);
 
-    for (int column = 0; column < kColumns; ++column) {
+    // "append" as the second argument stops here, to profile the append alone.
+    const bool bSorts = !(argc > 2 && std::strcmp(argv[2], "append") == 0);
+    for (int column = 0; bSorts && column < kColumns; ++column) {
         start = Clock::now();
         list.SortByColumn(column, TRUE);
         app.processEvents();

@@ -111,7 +111,10 @@ int CSortListCtrl::AddRowTexts(const LPCSTR* ppszTexts, int nTexts) {
         pLengths[i] = static_cast<size_t>(lstrlenA(pTexts[i]));
         nBytes += pLengths[i] + 1;
     }
-    char* pBlock = static_cast<char*>(::operator new(nBytes));
+    char* pBlock = static_cast<char*>(m_rowArena.Allocate(nBytes));
+    if (pBlock == nullptr) {
+        return nRow;  // out of memory: the row stands without texts to sort by
+    }
     auto* ppszCopies = reinterpret_cast<LPSTR*>(pBlock + sizeof(RowTexts));
     char* pNext = reinterpret_cast<char*>(ppszCopies + m_nColumns);
     for (int i = 0; i < m_nColumns; ++i) {
@@ -130,7 +133,7 @@ void CSortListCtrl::AttachRowTexts(int nRow, LPSTR* ppszTexts) {
     RowTexts* pRowTexts = new (BlockOfArray(ppszTexts)) RowTexts{ppszTexts, 0};
     if (!SetItemData(nRow, reinterpret_cast<DWORD_PTR>(pRowTexts))) {
         // No row holds the block, so nobody else would release it.
-        ::operator delete(pRowTexts);
+        RowTextsArena::Release(pRowTexts);
     }
 }
 
@@ -140,7 +143,7 @@ void CSortListCtrl::FreeRowTexts(int nRow) {
         return;
     }
     pRowTexts->~RowTexts();
-    ::operator delete(pRowTexts);
+    RowTextsArena::Release(pRowTexts);
     SetItemData(nRow, 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "listview/RowTextsArena.h"
 #include "listview/SortHeaderCtrl.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/String.h"
@@ -69,6 +70,8 @@ protected:
 
 private:
     void FreeAllRowTexts();
+
+    RowTextsArena m_rowArena;
     // Sorts the rows by the current sort state through per-row keys that give exactly the
     // comparisons of CompareRows.
     BOOL SortByKeys();
