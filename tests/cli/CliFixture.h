@@ -1,7 +1,6 @@
 // Runs quarnel-cli as a child process and collects what it printed and how it ended.
 #pragma once
 
-#include <algorithm>  // LogFixture.h sorts without including it
 #include <string>
 #include <vector>
 
