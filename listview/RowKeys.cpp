@@ -13,14 +13,6 @@
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int Sign(long long x, long long y) {
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
 int AtoiOfSlice(LPCSTR pszText, size_t nLength, size_t nFrom, size_t nCount) {
     if (nFrom >= nLength) {
         return 0;

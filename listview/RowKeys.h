@@ -15,6 +15,16 @@ struct DateFields {
     int nDay;    // bytes 0..1
 };
 
+// A byte '0' to '9'; bytes of multibyte characters never are.
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// -1, 0 or 1 as x is below, equal to or above y.
+inline int Sign(long long x, long long y) {
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 // std::atoi of the text, without the cost of strtol in a multibyte locale.
 int AtoiOfText(LPCSTR pszText);
 

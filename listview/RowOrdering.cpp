@@ -8,18 +8,6 @@
 #include "listview/SortListCtrl.h"
 #include "platform/os/Strings.h"
 
-namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int Sign(long long x, long long y) {
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-}  // namespace
-
 void CSortListCtrl::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
     const auto* pNMListView = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
     const int nColumn = pNMListView->iSubItem;
