@@ -9,16 +9,23 @@
 #include "platform/os/Types.h"
 
 enum class RepairStatus {
-    Repaired,      // the log's path holds the repaired log, the backup the former one
-    Planned,       // dry run: nothing was written
-    NoKind,        // no kind letter in the file's name: left alone
-    KindMismatch,  // the name carries two different kind letters: left alone
-    NameTooLong,   // a work name would not fit its buffer: left alone
-    OpenFailed,    // missing, unreadable, locked by a writer, or no regular file
-    ReadFailed,    // the contents could not be had whole: nothing written
-    TooLarge,      // 2 GiB or more: beyond the record count's range
-    Failed,        // a later step failed: the log is as it was (see pszStep)
-    NotDurable,    // the log was replaced, but the directory could not be synced after it
+    Repaired,         // the log's path holds the repaired log, the backup the former one
+    NothingToRepair,  // the log is in order already: nothing was written, the backup untouched
+    Planned,          // dry run: nothing was written
+    NoKind,           // no kind letter in the file's name: left alone
+    KindMismatch,     // the name (or a linked file's name) carries two different kind letters
+    NameTooLong,      // a work name would not fit its buffer: left alone
+    OpenFailed,       // missing, unreadable, locked by a writer, or no regular file
+    WriterOpen,       // another program has the log open for writing: left alone
+    Busy,             // another repair of this log is running: left alone
+    Interrupted,      // a writer opened the log, or the log was replaced, during the repair:
+                      // everything was put back as it was
+    ReadFailed,       // the contents could not be had whole: nothing written
+    TooLarge,         // 2 GiB or more: beyond the record count's range; not read
+    NoMemory,         // not enough memory for the log's records: nothing written
+    Failed,           // a later step failed: the log and its backup are as they were
+                      // (see pszStep)
+    NotDurable,       // the log was replaced, but the directory could not be synced after it
 };
 
 struct RepairReport {
@@ -33,6 +40,9 @@ struct RepairReport {
     int64_t nOutOfOrder = 0;     // records whose time is below the time of the record before
     int64_t nTrailingBytes = 0;  // bytes after the last whole record, dropped by the repair
     bool bChanges = false;       // the repaired contents differ from the former ones
+    bool bWritersUnchecked = false;  // no lease could be had: a writer was not kept out
+    char szBackup[MAX_PATH] = "";    // where the former contents are kept (beside a linked
+                                     // log's target, not beside the link)
 };
 
 // The time order of two records: their first four bytes as signed 32-bit log times.
