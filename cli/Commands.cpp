@@ -1,9 +1,14 @@
 #include "cli/Commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "datalog/LogRepair.h"
 
@@ -36,11 +41,40 @@ const char* Reason(int nError) {
     }
 }
 
+// A file name as printed: control characters escaped, so that a name with a newline in it
+// cannot pass for a line of its own.
+std::string Printable(const char* pszPath) {
+    std::string out;
+    for (const char* p = pszPath; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char szHex[5];
+            std::snprintf(szHex, sizeof szHex, "\\x%02X", c);
+            out += szHex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void PrintOutputError(int nError) {
+    if (nError == EBADF) {
+        PrintError("standard output is closed");
+    } else {
+        PrintError("standard output: %s", std::strerror(nError ? nError : EIO));
+    }
+}
+
 // Flushes stdout and turns a failed write into the trouble status.
 int FinishOutput(int nStatus) {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        PrintError("standard output: %s", std::strerror(errno ? errno : EIO));
+        PrintOutputError(errno);
         return kExitTrouble;
     }
     return nStatus;
@@ -48,41 +82,65 @@ int FinishOutput(int nStatus) {
 
 // One line on stderr for a report that did not get through; false for those that did.
 bool ReportRepairError(const char* pszPath, const RepairReport& report) {
+    const std::string name = Printable(pszPath);
+    const char* n = name.c_str();
     switch (report.status) {
         case RepairStatus::Repaired:
+        case RepairStatus::NothingToRepair:
         case RepairStatus::Planned:
             return false;
         case RepairStatus::NoKind:
             PrintError("%s: no kind letter (X, M, H or D) before the first '.' of the file's name",
-                       pszPath);
+                       n);
             break;
         case RepairStatus::KindMismatch:
             PrintError(
-                "%s: the letters before the first and the last '.' of the name are "
-                "different kinds; left alone",
-                pszPath);
+                "%s: the letters before the first and the last '.' of the name (or of a linked "
+                "file's name) are different kinds; left alone",
+                n);
             break;
         case RepairStatus::NameTooLong:
-            PrintError("%s: path too long for the backup or temporary name; left alone", pszPath);
+            PrintError("%s: path too long for the backup or temporary name; left alone", n);
             break;
         case RepairStatus::OpenFailed:
-            PrintError("%s: cannot open: %s", pszPath, Reason(report.nError));
+            PrintError("%s: cannot open: %s", n, Reason(report.nError));
+            break;
+        case RepairStatus::WriterOpen:
+            PrintError("%s: the log is open for writing by another program; left alone", n);
+            break;
+        case RepairStatus::Busy:
+            PrintError("%s: another repair of this log is running; left alone", n);
+            break;
+        case RepairStatus::Interrupted:
+            PrintError("%s: %s; the log is as it was", n, report.pszStep);
             break;
         case RepairStatus::ReadFailed:
-            PrintError("%s: cannot read: %s", pszPath, Reason(report.nError));
+            PrintError("%s: cannot read: %s", n, Reason(report.nError));
             break;
         case RepairStatus::TooLarge:
-            PrintError("%s: too large to repair (2 GiB or more)", pszPath);
+            PrintError("%s: too large to repair (2 GiB or more); left alone", n);
+            break;
+        case RepairStatus::NoMemory:
+            PrintError("%s: not enough memory to repair it; the log is as it was", n);
             break;
         case RepairStatus::Failed:
-            PrintError("%s: cannot %s: %s; the log is as it was", pszPath, report.pszStep,
+            PrintError("%s: cannot %s: %s; the log is as it was", n, report.pszStep,
                        Reason(report.nError));
             break;
         case RepairStatus::NotDurable:
-            PrintError("%s: repaired, but cannot %s: %s", pszPath, report.pszStep,
-                       Reason(report.nError));
+            PrintError("%s: repaired, but cannot %s: %s", n, report.pszStep, Reason(report.nError));
             break;
     }
+    return true;
+}
+
+// The identity of the file a path names, links followed; for naming a log once per command.
+bool FileIdentity(const char* pszPath, std::pair<dev_t, ino_t>& id) {
+    struct stat st {};
+    if (stat(pszPath, &st) != 0) {
+        return false;
+    }
+    id = {st.st_dev, st.st_ino};
     return true;
 }
 
@@ -119,7 +177,7 @@ int RunList(const char* pszPath, ListingFormat format) {
             return kExitTrouble;
     }
     if (!out.Flush()) {
-        PrintError("standard output: %s", std::strerror(out.Error()));
+        PrintOutputError(out.Error());
         return kExitTrouble;
     }
     return kExitOk;
@@ -136,7 +194,8 @@ int RunCheck(const std::vector<const char*>& paths) {
         std::printf(
             "%s: %s log, %lld records, %lld trailing bytes, %lld out of order, %lld repeated, "
             "%lld off period; %s\n",
-            pszPath, KindName(report.kind), static_cast<long long>(report.nRecordsBefore),
+            Printable(pszPath).c_str(), KindName(report.kind),
+            static_cast<long long>(report.nRecordsBefore),
             static_cast<long long>(report.nTrailingBytes),
             static_cast<long long>(report.nOutOfOrder),
             static_cast<long long>(report.nRecordsBefore - report.nRecordsAfter),
@@ -151,21 +210,41 @@ int RunCheck(const std::vector<const char*>& paths) {
 
 int RunRepair(const std::vector<const char*>& paths, bool bDryRun) {
     int nStatus = kExitOk;
-    for (const char* pszPath : paths) {
+    // A log named twice is repaired once: a second repair would find it in order, but the
+    // names are told apart before the first repair gives the log a new identity.
+    std::vector<std::pair<dev_t, ino_t>> ids(paths.size());
+    std::vector<bool> known(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        known[i] = FileIdentity(paths[i], ids[i]);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const char* pszPath = paths[i];
+        const std::string name = Printable(pszPath);
+        const auto first = std::find(ids.begin(), ids.begin() + i, ids[i]);
+        if (known[i] && first != ids.begin() + i && known[first - ids.begin()]) {
+            std::printf("%s: named before in this command; handled once\n", name.c_str());
+            continue;
+        }
         const RepairReport report = RepairLogFile(pszPath, bDryRun);
         const bool bReplaced =
             report.status == RepairStatus::Repaired || report.status == RepairStatus::NotDurable;
-        if (bReplaced || report.status == RepairStatus::Planned) {
+        if (bReplaced || report.status == RepairStatus::Planned ||
+            report.status == RepairStatus::NothingToRepair) {
             std::printf(
                 "%s: %s log, %lld records before, %lld after, %lld dropped, %lld moved, "
                 "%lld trailing bytes dropped; ",
-                pszPath, KindName(report.kind), static_cast<long long>(report.nRecordsBefore),
+                name.c_str(), KindName(report.kind), static_cast<long long>(report.nRecordsBefore),
                 static_cast<long long>(report.nRecordsAfter),
                 static_cast<long long>(report.nRecordsBefore - report.nRecordsAfter),
                 static_cast<long long>(report.nMoved),
                 static_cast<long long>(report.nTrailingBytes));
             if (bReplaced) {
-                std::printf("repaired, former contents in %s.bak\n", pszPath);
+                std::printf("repaired, former contents in %s", Printable(report.szBackup).c_str());
+                std::printf(report.bWritersUnchecked
+                                ? "; writers could not be kept out (no lease on this file)\n"
+                                : "\n");
+            } else if (report.status == RepairStatus::NothingToRepair) {
+                std::printf("nothing to repair, left untouched\n");
             } else {
                 std::printf("dry run, nothing written\n");
             }

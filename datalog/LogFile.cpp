@@ -1,9 +1,8 @@
 #include "datalog/LogFile.h"
 
 #include <cerrno>
-#include <new>
 
-bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError) {
+bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxBytes) {
     DWORD dwHigh = 0;
     SetLastError(0);
     const DWORD dwSize = GetFileSize(h, &dwHigh);
@@ -11,12 +10,12 @@ bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError) {
         nError = static_cast<int>(GetLastError());
         return false;
     }
-    if (dwHigh != 0) {
+    if (dwHigh != 0 || dwSize > nMaxBytes) {
         nError = EFBIG;
         return false;
     }
     contents.nSize = dwSize;
-    contents.pBytes.reset(new (std::nothrow) uint8_t[dwSize ? dwSize : 1]);
+    contents.pBytes = os::AllocateBytes(dwSize);
     if (!contents.pBytes) {
         nError = ENOMEM;
         return false;

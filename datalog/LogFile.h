@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/os/Files.h"
@@ -12,7 +13,10 @@ struct LogContents {
     size_t nDelivered = 0;  // bytes the read delivered: nSize unless the file shrank
 };
 
+// Files of 4 GiB or more: no reader could hold their records.
+inline constexpr uint64_t kMaxLogBytes = 0xFFFFFFFFu;
+
 // Reads the open file h whole with one call. False, with errno in nError, when the size
-// cannot be had, the block cannot be allocated or the read fails; files of 4 GiB or more
-// count as such a failure, since no reader could hold their records.
-bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError);
+// cannot be had (EFBIG: more than nMaxBytes, found before anything is read), the block
+// cannot be allocated (ENOMEM) or the read fails.
+bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxBytes = kMaxLogBytes);

@@ -1,49 +1,65 @@
-// The repair replaces a log so that no single failure can lose it:
+// The repair replaces a log so that it either completes, with the former contents kept in
+// the backup, or changes nothing at all (the log, the earlier backup, no file left behind),
+// whatever other programs, users and repairs do meanwhile:
 //
-//  1. Tell the kind from the file's own name (the letter before the first '.' of the
-//     name; a different kind letter before its last '.' leaves the file alone) and build
-//     every work name; a name that does not fit its buffer leaves the file alone.
-//  2. Open the log for reading with a shared lock and read it whole. The lock is held to
-//     the end, so no writer can add to the log while its replacement is made. A read that
-//     fails or delivers less than the size ends the repair before anything is written.
-//  3. In memory: order the records by time, move summary times back to the start of their
-//     period, keep one record per time (the earliest of its period).
-//  4. Write the kept records to a new temporary log in the log's directory, created
-//     exclusively (never over an existing file), with the log's permission bits, then
-//     flush it to disk.
-//  5. Make the backup without a moment in which it is missing or partial: hard-link the
-//     log to a temporary backup name (or, where links are impossible, write and flush a
-//     copy there) and rename that over the backup's name.
-//  6. Sync the directory, so that the backup is durable before the log is replaced.
-//  7. Rename the temporary log over the log's path: one step, the path never lacks a file.
-//  8. Sync the directory again.
+//  1. Tell the kind from the name the user gave (the letter before the first '.' of the
+//     file's name; a different kind letter before its last '.' leaves the file alone). A
+//     link is followed: its target is repaired in its own directory, with its backup beside
+//     it, and the link stays; a target whose own name tells another kind is left alone.
+//     Build every work name; a name that does not fit its buffer leaves the file alone.
+//  2. Open the log for reading with a shared lock, which a writer's lock refuses.
+//  3. Keep others out to the end: an exclusive flock (a second repair refuses) and a read
+//     lease (refused while a program has the log open for writing; a writer that opens it
+//     later is held at its open, and noticed). Then the path must still name the opened
+//     file; if it does not, start over once.
+//  4. Read the log whole. 2 GiB and more is refused before reading; a file that shrank
+//     meanwhile ends the repair.
+//  5. In memory: order the records by time, move summary times back to the start of their
+//     period, keep one record per time (the earliest of its period). A log that this
+//     leaves byte for byte as it is ends the repair here, untouched.
+//  6. Write the new log as an unnamed file in the log's directory, private (0600) until it
+//     has the log's owner, group, mode and attributes; flush it.
+//  7. Keep the earlier backup under a temporary name (a hard link); link the opened log
+//     (or write a flushed copy of what was read) to a temporary backup name and rename that
+//     over the backup; sync the directory.
+//  8. While the lease holds and the path still names the opened log, name the new log and
+//     rename it over the path: one step, the path never lacks a file. A writer that knocked
+//     during that rename gets the former log put back.
+//  9. Sync the directory again; drop the kept earlier backup.
 //
-// When any step up to 7 fails, the temporary files are removed and the log is as it was.
+// When a step up to 8 fails, the new log and every temporary name go, the earlier backup
+// is put back, and the log is as it was.
 
 #include "datalog/LogRepair.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "datalog/LogFile.h"
+#include "platform/os/Exclusion.h"
 #include "platform/os/Files.h"
 #include "platform/os/System.h"
 
 namespace {
 
 constexpr int kMaxNameAttempts = 100;
+// The record count is a signed 32-bit number.
+constexpr uint64_t kMaxRepairBytes = 0x7FFFFFFFu;
 
 struct WorkNames {
-    char szPath[MAX_PATH];
+    char szPath[MAX_PATH];  // the file repaired: the given path, or a link's target
     char szDirectory[MAX_PATH];
     char szBackup[MAX_PATH];
-    char szTempLog[MAX_PATH];
-    char szTempBackup[MAX_PATH];
     char chKind;
 };
 
@@ -53,31 +69,65 @@ bool FormatName(char (&buffer)[MAX_PATH], const char* pszFormat, Args... args) {
     return n >= 0 && n < MAX_PATH;
 }
 
-// Step 1: the kind letter and the names that do not depend on chance.
-RepairStatus ParseLogPath(LPCSTR pszPath, WorkNames& names, LogKind& kind) {
+// The kind letters before the first and the last '.' of a file's own name.
+struct KindLetters {
+    std::optional<LogKind> first;
+    std::optional<LogKind> last;
+    char chFirst = 0;
+};
+
+KindLetters ReadKindLetters(const char* pszName) {
+    KindLetters letters;
+    const char* pFirstDot = std::strchr(pszName, '.');
+    if (!pFirstDot || pFirstDot == pszName) {
+        return letters;
+    }
+    letters.chFirst = pFirstDot[-1];
+    letters.first = LogKindFromLetter(pFirstDot[-1]);
+    letters.last = LogKindFromLetter(std::strrchr(pszName, '.')[-1]);
+    return letters;
+}
+
+const char* FileNameOf(const char* pszPath) {
+    const char* pSlash = std::strrchr(pszPath, '/');
+    return pSlash ? pSlash + 1 : pszPath;
+}
+
+// Step 1: the kind letter, the file to repair and the names that do not depend on chance.
+RepairStatus ParseLogPath(LPCSTR pszPath, WorkNames& names, LogKind& kind, int& nError) {
     if (!pszPath || !*pszPath) {
         return RepairStatus::NoKind;
     }
     if (!FormatName(names.szPath, "%s", pszPath)) {
         return RepairStatus::NameTooLong;
     }
-    char* pSlash = std::strrchr(names.szPath, '/');
-    const char* pszName = pSlash ? pSlash + 1 : names.szPath;
-    const char* pFirstDot = std::strchr(pszName, '.');
-    if (!pFirstDot || pFirstDot == pszName) {
+    const KindLetters given = ReadKindLetters(FileNameOf(names.szPath));
+    if (!given.first) {
         return RepairStatus::NoKind;
     }
-    const std::optional<LogKind> first = LogKindFromLetter(pFirstDot[-1]);
-    if (!first) {
-        return RepairStatus::NoKind;
-    }
-    const char* pLastDot = std::strrchr(pszName, '.');
-    const std::optional<LogKind> last = LogKindFromLetter(pLastDot[-1]);
-    if (last && *last != *first) {
+    if (given.last && *given.last != *given.first) {
         return RepairStatus::KindMismatch;
     }
-    kind = *first;
-    names.chKind = pFirstDot[-1];
+    kind = *given.first;
+    names.chKind = given.chFirst;
+
+    struct stat st {};
+    if (lstat(pszPath, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char szTarget[PATH_MAX];
+        if (!realpath(pszPath, szTarget)) {
+            nError = errno;
+            return RepairStatus::OpenFailed;
+        }
+        if (!FormatName(names.szPath, "%s", szTarget)) {
+            return RepairStatus::NameTooLong;
+        }
+        const KindLetters target = ReadKindLetters(FileNameOf(names.szPath));
+        if ((target.first && *target.first != kind) || (target.last && *target.last != kind)) {
+            return RepairStatus::KindMismatch;
+        }
+    }
+
+    const char* pSlash = std::strrchr(names.szPath, '/');
     if (!pSlash) {
         std::strcpy(names.szDirectory, ".");
     } else if (pSlash == names.szPath) {
@@ -91,22 +141,15 @@ RepairStatus ParseLogPath(LPCSTR pszPath, WorkNames& names, LogKind& kind) {
         return RepairStatus::NameTooLong;
     }
     // The temporary names have a fixed length: check the longest form once, here.
-    if (!FormatName(names.szTempLog, "%s/Tmp%05d_%05d%c.dat", names.szDirectory, -2147483647 - 1,
-                    32767, names.chKind)) {
+    char szLongest[MAX_PATH];
+    if (!FormatName(szLongest, "%s/Tmp%05d_%05d%c.dat", names.szDirectory, INT_MIN, 32767,
+                    names.chKind)) {
         return RepairStatus::NameTooLong;
     }
     return RepairStatus::Repaired;
 }
 
-// The temporary names for one attempt: the tick count, a drawn number and the kind letter.
-void MakeTempNames(WorkNames& names, int nDrawn) {
-    const int nTicks = static_cast<int>(GetTickCount());
-    const char* pszDir = std::strcmp(names.szDirectory, "/") == 0 ? "" : names.szDirectory;
-    FormatName(names.szTempLog, "%s/Tmp%05d_%05d%c.dat", pszDir, nTicks, nDrawn, names.chKind);
-    FormatName(names.szTempBackup, "%s/Tmp%05d_%05d%c.bak", pszDir, nTicks, nDrawn, names.chKind);
-}
-
-// Step 3: the repaired contents, and what the repair changes.
+// Step 5: the repaired contents, and what the repair changes.
 std::vector<uint8_t> PlanRecords(LogKind kind, const uint8_t* pBytes, size_t nBytes,
                                  RepairReport& report) {
     const size_t nSize = static_cast<size_t>(RecordSize(kind));
@@ -167,39 +210,37 @@ std::vector<uint8_t> PlanRecords(LogKind kind, const uint8_t* pBytes, size_t nBy
     return out;
 }
 
-RepairReport& Fail(RepairReport& report, const char* pszStep, DWORD dwError) {
-    report.status = RepairStatus::Failed;
+RepairReport& Fail(RepairReport& report, const char* pszStep, DWORD dwError,
+                   RepairStatus status = RepairStatus::Failed) {
+    report.status = status;
     report.pszStep = pszStep;
     report.nError = static_cast<int>(dwError);
     return report;
 }
 
-// Writes the whole block to a file created exclusively; the file is flushed and closed.
-// On failure the file is removed and *pbExists reports whether the name was taken.
-bool WriteNewFile(LPCSTR pszName, HANDLE hModeFrom, const uint8_t* pBytes, size_t nBytes,
-                  DWORD& dwError, bool& bNameTaken) {
-    bNameTaken = false;
-    const HANDLE h = CreateFileA(pszName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        dwError = GetLastError();
-        bNameTaken = dwError == EEXIST;
-        return false;
+// Errors that say the file system, or the kernel's link rules, allow no further name.
+bool LinksImpossible(DWORD dwError) {
+    return dwError == EPERM || dwError == ENOTSUP || dwError == EOPNOTSUPP || dwError == EMLINK ||
+           dwError == EXDEV || dwError == ENOENT;
+}
+
+void Close(HANDLE& h) {
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
     }
-    bool ok = os::CopyFileMode(hModeFrom, h);
-    DWORD dwWritten = 0;
-    ok = ok && WriteFile(h, pBytes, static_cast<DWORD>(nBytes), &dwWritten, nullptr) &&
-         FlushFileBuffers(h);
-    if (!ok) {
-        dwError = GetLastError();
+}
+
+// A temporary name in the log's directory: "Tmp", the tick count, a drawn number, the kind
+// letter and the extension. The number only makes a clash unlikely; callers draw again
+// when the name is taken, and never replace what has it.
+void DrawTempName(const WorkNames& names, char (&szName)[MAX_PATH], const char* pszExtension) {
+    const int nTicks = static_cast<int>(GetTickCount());
+    const char* pszDir = std::strcmp(names.szDirectory, "/") == 0 ? "" : names.szDirectory;
+    if (!FormatName(szName, "%s/Tmp%05d_%05d%c%s", pszDir, nTicks, os::rand(), names.chKind,
+                    pszExtension)) {
+        szName[0] = '\0';  // cannot happen: the longest form was checked with the path
     }
-    if (!CloseHandle(h) && ok) {
-        ok = false;
-        dwError = GetLastError();
-    }
-    if (!ok) {
-        DeleteFileA(pszName);
-    }
-    return ok;
 }
 
 class Repairer {
@@ -208,17 +249,21 @@ public:
     Repairer(const Repairer&) = delete;
     Repairer& operator=(const Repairer&) = delete;
     ~Repairer() {
-        if (m_hLog != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_hLog);
-        }
+        Close(m_hNew);
+        Close(m_hLog);
     }
 
     RepairReport Run() {
-        m_report.status = ParseLogPath(m_pszPath, m_names, m_report.kind);
+        int nError = 0;
+        m_report.status = ParseLogPath(m_pszPath, m_names, m_report.kind, nError);
         if (m_report.status != RepairStatus::Repaired) {
+            if (m_report.status == RepairStatus::OpenFailed) {
+                Fail(m_report, "open", nError, RepairStatus::OpenFailed);
+            }
             return m_report;
         }
-        if (!ReadLog()) {
+        std::snprintf(m_report.szBackup, sizeof m_report.szBackup, "%s", m_names.szBackup);
+        if (!OpenAndExclude() || !ReadLog()) {
             return m_report;
         }
         const std::vector<uint8_t> repaired =
@@ -227,94 +272,176 @@ public:
             m_report.status = RepairStatus::Planned;
             return m_report;
         }
-        if (!WriteTempLog(repaired)) {
+        if (!m_report.bChanges) {
+            m_report.status = RepairStatus::NothingToRepair;
             return m_report;
         }
-        if (!MakeBackup() || !Replace()) {
-            DeleteFileA(m_names.szTempLog);
+        if (!os::CanReplaceFile(m_hLog)) {
+            Fail(m_report, "replace the log (it is immutable or append-only)", GetLastError());
             return m_report;
         }
+        os::srand(GetTickCount());
+        if (!WriteNewLog(repaired) || !MakeBackup() || !Swap()) {
+            PutBackupBack();
+            return m_report;
+        }
+        Finish();
         return m_report;
     }
 
 private:
-    // Step 2.
-    bool ReadLog() {
-        m_hLog = CreateFileA(m_names.szPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             0, nullptr);
-        if (m_hLog == INVALID_HANDLE_VALUE) {
-            m_report.status = RepairStatus::OpenFailed;
-            m_report.pszStep = "open";
-            m_report.nError = static_cast<int>(GetLastError());
-            return false;
+    // Steps 2 and 3.
+    bool OpenAndExclude() {
+        for (int attempt = 0;; ++attempt) {
+            m_hLog = CreateFileA(m_names.szPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+            if (m_hLog == INVALID_HANDLE_VALUE) {
+                Fail(m_report, "open", GetLastError(), RepairStatus::OpenFailed);
+                return false;
+            }
+            if (m_bDryRun) {
+                return true;  // a look changes nothing: it needs nobody kept out
+            }
+            if (!os::LockExclusive(m_hLog)) {
+                const DWORD dwError = GetLastError();
+                const bool bHeld = dwError == EWOULDBLOCK;
+                Fail(m_report, "lock the log", dwError,
+                     bHeld ? RepairStatus::Busy : RepairStatus::Failed);
+                return false;
+            }
+            switch (os::TakeReadLease(m_hLog)) {
+                case os::LeaseResult::Held:
+                    m_bLease = true;
+                    break;
+                case os::LeaseResult::WriterOpen:
+                    Fail(m_report, "keep writers out", EAGAIN, RepairStatus::WriterOpen);
+                    return false;
+                case os::LeaseResult::Unavailable:
+                    m_report.bWritersUnchecked = true;
+                    break;
+            }
+            if (os::PathNamesFile(m_names.szPath, m_hLog)) {
+                return true;
+            }
+            const DWORD dwError = GetLastError();
+            if (dwError != ESTALE || attempt > 0) {
+                Fail(m_report, "the log was replaced by another program while it was opened",
+                     dwError, RepairStatus::Interrupted);
+                return false;
+            }
+            Close(m_hLog);  // replaced between the open and the lock: once more
+            m_bLease = false;
+            m_report.bWritersUnchecked = false;
         }
+    }
+
+    // Step 4.
+    bool ReadLog() {
         int nError = 0;
-        if (!ReadWholeLog(m_hLog, m_contents, nError)) {
-            m_report.status = nError == EFBIG ? RepairStatus::TooLarge : RepairStatus::ReadFailed;
-            m_report.pszStep = "read";
-            m_report.nError = nError;
+        if (!ReadWholeLog(m_hLog, m_contents, nError, kMaxRepairBytes)) {
+            const RepairStatus status = nError == EFBIG    ? RepairStatus::TooLarge
+                                        : nError == ENOMEM ? RepairStatus::NoMemory
+                                                           : RepairStatus::ReadFailed;
+            Fail(m_report, "read", nError, status);
             return false;
         }
         if (m_contents.nDelivered != m_contents.nSize) {
-            m_report.status = RepairStatus::ReadFailed;
-            m_report.pszStep = "read";
-            m_report.nError = EIO;
-            return false;
-        }
-        if (m_contents.nSize > 0x7FFFFFFFu) {
-            m_report.status = RepairStatus::TooLarge;
-            m_report.pszStep = "read";
-            m_report.nError = EFBIG;
+            Fail(m_report, "the log shrank while it was read", 0, RepairStatus::Interrupted);
             return false;
         }
         return true;
     }
 
-    // Step 4. The seed and the drawn number only make a clash of names unlikely; a name
-    // that exists already is never touched, another number is drawn instead.
-    bool WriteTempLog(const std::vector<uint8_t>& repaired) {
-        os::srand(GetTickCount());
-        for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-            MakeTempNames(m_names, os::rand());
-            DWORD dwError = 0;
-            bool bNameTaken = false;
-            if (WriteNewFile(m_names.szTempLog, m_hLog, repaired.data(), repaired.size(), dwError,
-                             bNameTaken)) {
-                return true;
-            }
-            if (!bNameTaken) {
-                Fail(m_report, "write the temporary log", dwError);
-                return false;
+    // A new private file in the log's directory with the log's identity and the given
+    // contents, flushed; unnamed where the file system allows it.
+    bool WriteNewFile(const uint8_t* pBytes, size_t nBytes, HANDLE& h, char (&szName)[MAX_PATH],
+                      const char* pszStep) {
+        szName[0] = '\0';
+        h = os::CreateUnnamedFile(m_names.szDirectory);
+        for (int attempt = 0; h == INVALID_HANDLE_VALUE && GetLastError() == EOPNOTSUPP &&
+                              attempt < kMaxNameAttempts;
+             ++attempt) {
+            DrawTempName(m_names, szName, ".dat");
+            h = os::CreatePrivateFile(szName);
+            if (h == INVALID_HANDLE_VALUE && GetLastError() == EEXIST) {
+                SetLastError(EOPNOTSUPP);  // taken: draw another
             }
         }
-        Fail(m_report, "name the temporary log", EEXIST);
+        if (h == INVALID_HANDLE_VALUE) {
+            szName[0] = '\0';
+            Fail(m_report, pszStep, GetLastError());
+            return false;
+        }
+        DWORD dwWritten = 0;
+        if (!WriteFile(h, pBytes, static_cast<DWORD>(nBytes), &dwWritten, nullptr) ||
+            !os::CopyFileIdentity(m_hLog, h) || !FlushFileBuffers(h)) {
+            Fail(m_report, pszStep, GetLastError());
+            Close(h);
+            if (szName[0]) {
+                DeleteFileA(szName);
+                szName[0] = '\0';
+            }
+            return false;
+        }
+        return true;
+    }
+
+    // Gives the open file h a fresh temporary name, unless it has one already.
+    bool NameFile(HANDLE h, char (&szName)[MAX_PATH], const char* pszExtension) {
+        if (szName[0]) {
+            return true;
+        }
+        for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+            DrawTempName(m_names, szName, pszExtension);
+            if (os::LinkOpenFile(h, szName)) {
+                return true;
+            }
+            if (GetLastError() != EEXIST) {
+                break;
+            }
+        }
+        szName[0] = '\0';
         return false;
     }
 
-    // Steps 5 and 6.
+    // Step 6.
+    bool WriteNewLog(const std::vector<uint8_t>& repaired) {
+        return WriteNewFile(repaired.data(), repaired.size(), m_hNew, m_szNewName,
+                            "write the new log");
+    }
+
+    // Step 7.
     bool MakeBackup() {
-        if (!CreateHardLinkA(m_names.szTempBackup, m_names.szPath, nullptr)) {
-            const DWORD dwError = GetLastError();
-            const bool bNoLinks = dwError == EPERM || dwError == ENOTSUP || dwError == EOPNOTSUPP ||
-                                  dwError == EMLINK || dwError == EXDEV;
-            if (!bNoLinks) {
-                Fail(m_report, "link the backup", dwError);
+        struct stat st {};
+        if (lstat(m_names.szBackup, &st) == 0) {
+            if (!KeepEarlierBackup()) {
+                return false;
+            }
+        }
+        if (!NameFile(m_hLog, m_szTempBackup, ".bak")) {
+            if (!LinksImpossible(GetLastError())) {
+                Fail(m_report, "link the backup", GetLastError());
                 return false;
             }
             // The locked file's contents are in memory, read whole: copy those.
-            DWORD dwCopyError = 0;
-            bool bNameTaken = false;
-            if (!WriteNewFile(m_names.szTempBackup, m_hLog, m_contents.pBytes.get(),
-                              m_contents.nSize, dwCopyError, bNameTaken)) {
-                Fail(m_report, "copy the backup", dwCopyError);
+            HANDLE hCopy = INVALID_HANDLE_VALUE;
+            const bool bWritten = WriteNewFile(m_contents.pBytes.get(), m_contents.nSize, hCopy,
+                                               m_szTempBackup, "copy the backup");
+            const bool bNamed = bWritten && NameFile(hCopy, m_szTempBackup, ".bak");
+            if (bWritten && !bNamed) {
+                Fail(m_report, "name the backup", GetLastError());
+            }
+            Close(hCopy);
+            if (!bNamed) {
                 return false;
             }
         }
-        if (!MoveFileExA(m_names.szTempBackup, m_names.szBackup, MOVEFILE_REPLACE_EXISTING)) {
+        if (!MoveFileExA(m_szTempBackup, m_names.szBackup, MOVEFILE_REPLACE_EXISTING)) {
             Fail(m_report, "rename the backup", GetLastError());
-            DeleteFileA(m_names.szTempBackup);
             return false;
         }
+        m_szTempBackup[0] = '\0';
+        m_bBackupReplaced = true;
         if (!os::SyncDirectory(m_names.szDirectory)) {
             Fail(m_report, "sync the directory", GetLastError());
             return false;
@@ -322,28 +449,124 @@ private:
         return true;
     }
 
-    // Steps 7 and 8.
-    bool Replace() {
-        if (!MoveFileExA(m_names.szTempLog, m_names.szPath, MOVEFILE_REPLACE_EXISTING)) {
-            Fail(m_report, "replace the log", GetLastError());
+    // A hard link keeps the earlier backup at its name meanwhile; where links are
+    // impossible it moves aside instead.
+    bool KeepEarlierBackup() {
+        for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+            DrawTempName(m_names, m_szKept, ".old");
+            if (CreateHardLinkA(m_szKept, m_names.szBackup, nullptr)) {
+                m_keep = Keep::Linked;
+                return true;
+            }
+            const DWORD dwError = GetLastError();
+            if (dwError == EEXIST) {
+                continue;
+            }
+            if (LinksImpossible(dwError) &&
+                MoveFileExA(m_names.szBackup, m_szKept, MOVEFILE_REPLACE_EXISTING)) {
+                m_keep = Keep::Moved;
+                return true;
+            }
+            break;
+        }
+        Fail(m_report, "keep the earlier backup", GetLastError());
+        m_szKept[0] = '\0';
+        return false;
+    }
+
+    // Step 8.
+    bool Swap() {
+        if (m_bLease && !os::LeaseIntact(m_hLog)) {
+            Fail(m_report, "a program opened the log for writing", GetLastError(),
+                 RepairStatus::Interrupted);
             return false;
         }
+        if (!os::PathNamesFile(m_names.szPath, m_hLog)) {
+            const DWORD dwError = GetLastError();
+            if (dwError == ESTALE) {
+                Fail(m_report, "the log was replaced by another program", dwError,
+                     RepairStatus::Interrupted);
+            } else {
+                Fail(m_report, "find the log again", dwError);
+            }
+            return false;
+        }
+        if (!NameFile(m_hNew, m_szNewName, ".dat")) {
+            Fail(m_report, "name the new log", GetLastError());
+            return false;
+        }
+        if (!MoveFileExA(m_szNewName, m_names.szPath, MOVEFILE_REPLACE_EXISTING)) {
+            Fail(m_report, "replace the log", GetLastError());
+            DeleteFileA(m_szNewName);
+            return false;
+        }
+        m_szNewName[0] = '\0';
+        // A writer that opened the log during the rename is held at the former file, now
+        // the backup: put that back at the path, where its records belong.
+        if (m_bLease && !os::LeaseIntact(m_hLog)) {
+            char szFormer[MAX_PATH] = "";
+            if (NameFile(m_hLog, szFormer, ".dat")) {
+                if (MoveFileExA(szFormer, m_names.szPath, MOVEFILE_REPLACE_EXISTING)) {
+                    Fail(m_report, "a program opened the log for writing", EAGAIN,
+                         RepairStatus::Interrupted);
+                    return false;
+                }
+                DeleteFileA(szFormer);
+            }
+        }
+        return true;
+    }
+
+    // Step 9.
+    void Finish() {
+        m_report.status = RepairStatus::Repaired;
         if (!os::SyncDirectory(m_names.szDirectory)) {
             m_report.status = RepairStatus::NotDurable;
             m_report.pszStep = "sync the directory";
             m_report.nError = static_cast<int>(GetLastError());
-            return true;  // the temporary log is the log now: it must not be removed
         }
-        m_report.status = RepairStatus::Repaired;
-        return true;
+        if (m_keep != Keep::None) {
+            DeleteFileA(m_szKept);
+        }
     }
+
+    // After a failure up to the swap: no temporary name stays, the earlier backup is back.
+    void PutBackupBack() {
+        if (m_szNewName[0]) {
+            DeleteFileA(m_szNewName);
+        }
+        if (m_szTempBackup[0]) {
+            DeleteFileA(m_szTempBackup);
+        }
+        if (m_bBackupReplaced || m_keep == Keep::Moved) {
+            if (m_keep != Keep::None) {
+                MoveFileExA(m_szKept, m_names.szBackup, MOVEFILE_REPLACE_EXISTING);
+            } else {
+                DeleteFileA(m_names.szBackup);
+            }
+        } else if (m_keep == Keep::Linked) {
+            DeleteFileA(m_szKept);
+        }
+        if (m_bBackupReplaced) {
+            os::SyncDirectory(m_names.szDirectory);
+        }
+    }
+
+    enum class Keep { None, Linked, Moved };
 
     LPCSTR m_pszPath;
     bool m_bDryRun;
     WorkNames m_names{};
     RepairReport m_report;
     HANDLE m_hLog = INVALID_HANDLE_VALUE;
+    HANDLE m_hNew = INVALID_HANDLE_VALUE;
+    bool m_bLease = false;
     LogContents m_contents;
+    char m_szNewName[MAX_PATH] = "";     // the new log's name, while it has a temporary one
+    char m_szTempBackup[MAX_PATH] = "";  // the backup's name until it is renamed over .bak
+    char m_szKept[MAX_PATH] = "";        // where the earlier backup is kept meanwhile
+    Keep m_keep = Keep::None;
+    bool m_bBackupReplaced = false;
 };
 
 }  // namespace
@@ -355,5 +578,12 @@ int CompareRecordTimes(const void* pRecord1, const void* pRecord2) {
 }
 
 RepairReport RepairLogFile(LPCSTR pszPath, bool bDryRun) {
-    return Repairer(pszPath, bDryRun).Run();
+    // Only the planning allocates, and it runs before anything is written.
+    try {
+        return Repairer(pszPath, bDryRun).Run();
+    } catch (const std::bad_alloc&) {
+        RepairReport report;
+        Fail(report, "repair", ENOMEM, RepairStatus::NoMemory);
+        return report;
+    }
 }

@@ -33,13 +33,13 @@ struct RepairReport {
     int nError = 0;            // errno of the failure
     const char* pszStep = "";  // the step that failed, in words
     LogKind kind = LogKind::Sample;
-    int64_t nRecordsBefore = 0;  // whole records read
-    int64_t nRecordsAfter = 0;   // records written
-    int64_t nMoved = 0;          // written records whose time was moved to its period's start
-    int64_t nOffPeriod = 0;      // summary records whose time is not at its period's start
-    int64_t nOutOfOrder = 0;     // records whose time is below the time of the record before
-    int64_t nTrailingBytes = 0;  // bytes after the last whole record, dropped by the repair
-    bool bChanges = false;       // the repaired contents differ from the former ones
+    int64_t nRecordsBefore = 0;      // whole records read
+    int64_t nRecordsAfter = 0;       // records written
+    int64_t nMoved = 0;              // written records whose time was moved to its period's start
+    int64_t nOffPeriod = 0;          // summary records whose time is not at its period's start
+    int64_t nOutOfOrder = 0;         // records whose time is below the time of the record before
+    int64_t nTrailingBytes = 0;      // bytes after the last whole record, dropped by the repair
+    bool bChanges = false;           // the repaired contents differ from the former ones
     bool bWritersUnchecked = false;  // no lease could be had: a writer was not kept out
     char szBackup[MAX_PATH] = "";    // where the former contents are kept (beside a linked
                                      // log's target, not beside the link)

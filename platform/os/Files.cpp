@@ -2,39 +2,66 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <utility>
+#include <vector>
+
+#include "platform/os/FaultPoint.h"
 
 namespace {
 
+using os::detail::Allowed;
+using os::detail::Fail;
+using os::detail::ToFd;
+using os::detail::ToHandle;
+
 thread_local DWORD t_lastError = 0;
-os::FileFaultHook g_faultHook;
+os::FileCallHook g_callHook;
 
-int ToFd(HANDLE h) {
-    return static_cast<int>(reinterpret_cast<intptr_t>(h));
-}
-HANDLE ToHandle(int fd) {
-    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
-}
+// Where a descriptor's file can be named again: its entry in /proc.
+struct ProcPath {
+    explicit ProcPath(int fd) { std::snprintf(sz, sizeof sz, "/proc/self/fd/%d", fd); }
+    char sz[32];
+};
 
-BOOL Fail(int error) {
-    t_lastError = static_cast<DWORD>(error);
-    errno = error;
-    return FALSE;
-}
-
-// True when the hook lets the operation go ahead.
-bool Allowed(os::FileOp op, LPCSTR pszPath) {
-    if (!g_faultHook) {
-        return true;
+// Copies every extended attribute of fdFrom to fdTo. Attributes that only the kernel or a
+// privileged process may set are skipped when refused, but an access list never is: without
+// it the group bits would grant what the list's mask withholds.
+bool CopyAttributes(int fdFrom, int fdTo) {
+    ssize_t nList = flistxattr(fdFrom, nullptr, 0);
+    if (nList < 0) {
+        return errno == ENOTSUP || errno == EOPNOTSUPP;
     }
-    const int error = g_faultHook(op, pszPath);
-    if (error != 0) {
-        Fail(error);
-        return false;
+    std::vector<char> names(static_cast<size_t>(nList) + 1);
+    nList = flistxattr(fdFrom, names.data(), names.size());
+    if (nList < 0) {
+        return false;  // the list grew meanwhile: not a copy to trust
+    }
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + nList;
+         name += std::strlen(name) + 1) {
+        ssize_t nValue = fgetxattr(fdFrom, name, nullptr, 0);
+        if (nValue < 0) {
+            return false;
+        }
+        value.resize(static_cast<size_t>(nValue) + 1);
+        nValue = fgetxattr(fdFrom, name, value.data(), value.size());
+        if (nValue < 0) {
+            return false;
+        }
+        if (fsetxattr(fdTo, name, value.data(), static_cast<size_t>(nValue), 0) != 0) {
+            const bool bAccessList = std::strncmp(name, "system.posix_acl", 16) == 0;
+            const bool bRefused = errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
+            if (bAccessList || !bRefused) {
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -61,10 +88,10 @@ HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWO
         Fail(ENOENT);
         return INVALID_HANDLE_VALUE;
     }
-    if (!Allowed(os::FileOp::Open, pszPath)) {
+    const bool write = (dwAccess & GENERIC_WRITE) != 0;
+    if (!Allowed(os::FileOp::Open, pszPath, write ? 0666 : 0)) {
         return INVALID_HANDLE_VALUE;
     }
-    const bool write = (dwAccess & GENERIC_WRITE) != 0;
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // no blocking on a FIFO or a device
     if (write) {
         flags |= (dwAccess & GENERIC_READ) ? O_RDWR : O_WRONLY;
@@ -240,15 +267,102 @@ BOOL SyncDirectory(LPCSTR pszDir) {
     return rc == 0 || error == EINVAL || error == ENOTSUP ? TRUE : Fail(error);
 }
 
-BOOL CopyFileMode(HANDLE hFrom, HANDLE hTo) {
-    if (!Allowed(FileOp::CopyMode, nullptr)) {
+HANDLE CreateUnnamedFile(LPCSTR pszDir) {
+    if (!Allowed(FileOp::CreateTemp, pszDir, 0600)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    // Naming it later goes through /proc; without /proc it could never be named.
+    if (access("/proc/self/fd", X_OK) != 0) {
+        Fail(EOPNOTSUPP);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int fd = open(pszDir, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Kernels and file systems without unnamed files say so in more than one way.
+        const bool bUnsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+        Fail(bUnsupported ? EOPNOTSUPP : errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    return ToHandle(fd);
+}
+
+HANDLE CreatePrivateFile(LPCSTR pszPath) {
+    if (!Allowed(FileOp::CreateTemp, pszPath, 0600)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    const int fd = open(pszPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        Fail(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    return ToHandle(fd);
+}
+
+BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName) {
+    if (!Allowed(FileOp::Link, pszNewName)) {
         return FALSE;
     }
-    struct stat st {};
-    if (fstat(ToFd(hFrom), &st) != 0) {
+    const ProcPath proc(ToFd(h));
+    if (linkat(AT_FDCWD, proc.sz, AT_FDCWD, pszNewName, AT_SYMLINK_FOLLOW) == 0) {
+        return TRUE;
+    }
+    if (errno != ENOENT || access("/proc/self/fd", X_OK) == 0) {
         return Fail(errno);
     }
-    return fchmod(ToFd(hTo), st.st_mode & 07777) == 0 ? TRUE : Fail(errno);
+    // No /proc: the descriptor itself, which needs a privilege most callers lack.
+    return linkat(ToFd(h), "", AT_FDCWD, pszNewName, AT_EMPTY_PATH) == 0 ? TRUE : Fail(errno);
+}
+
+BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
+    if (!Allowed(FileOp::CopyIdentity, nullptr)) {
+        return FALSE;
+    }
+    struct stat from {};
+    struct stat to {};
+    if (fstat(ToFd(hFrom), &from) != 0 || fstat(ToFd(hTo), &to) != 0) {
+        return Fail(errno);
+    }
+    // Owner before mode: a change of owner clears set-id bits, which must come after it.
+    if (from.st_uid != to.st_uid || from.st_gid != to.st_gid) {
+        if (fchown(ToFd(hTo), from.st_uid, from.st_gid) != 0) {
+            if (errno != EPERM) {
+                return Fail(errno);
+            }
+            // Not allowed to give the file away: keep at least the group where we may.
+            if (fchown(ToFd(hTo), static_cast<uid_t>(-1), from.st_gid) != 0 && errno != EPERM) {
+                return Fail(errno);
+            }
+        }
+        if (fstat(ToFd(hTo), &to) != 0) {
+            return Fail(errno);
+        }
+    }
+    mode_t mode = from.st_mode & 07777;
+    if (to.st_uid != from.st_uid) {
+        mode &= ~static_cast<mode_t>(S_ISUID);  // it would run as somebody else
+    }
+    if (to.st_gid != from.st_gid) {
+        mode &= ~static_cast<mode_t>(S_ISGID);
+    }
+    if (fchmod(ToFd(hTo), mode) != 0) {
+        return Fail(errno);
+    }
+    try {
+        return CopyAttributes(ToFd(hFrom), ToFd(hTo)) ? TRUE : Fail(errno ? errno : EIO);
+    } catch (const std::bad_alloc&) {
+        return Fail(ENOMEM);
+    }
+}
+
+std::unique_ptr<uint8_t[]> AllocateBytes(size_t nBytes) {
+    if (!Allowed(FileOp::Allocate, nullptr)) {
+        return nullptr;
+    }
+    std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[nBytes ? nBytes : 1]);
+    if (!p) {
+        Fail(ENOMEM);
+    }
+    return p;
 }
 
 const char* FileOpName(FileOp op) {
@@ -273,14 +387,67 @@ const char* FileOpName(FileOp op) {
             return "delete";
         case FileOp::SyncDirectory:
             return "sync-directory";
-        case FileOp::CopyMode:
-            return "copy-mode";
+        case FileOp::CreateTemp:
+            return "create-temp";
+        case FileOp::CopyIdentity:
+            return "copy-identity";
+        case FileOp::Lock:
+            return "lock";
+        case FileOp::Lease:
+            return "lease";
+        case FileOp::CheckLease:
+            return "check-lease";
+        case FileOp::SameFile:
+            return "same-file";
+        case FileOp::Flags:
+            return "flags";
+        case FileOp::Allocate:
+            return "allocate";
     }
     return "?";
 }
 
-void SetFileFaultHook(FileFaultHook hook) {
-    g_faultHook = std::move(hook);
+void SetFileCallHook(FileCallHook hook) {
+    g_callHook = std::move(hook);
 }
 
+void SetFileFaultHook(FileFaultHook hook) {
+    if (!hook) {
+        g_callHook = nullptr;
+        return;
+    }
+    g_callHook = [hook = std::move(hook)](const FileCall& call) {
+        return hook(call.op, call.pszPath);
+    };
+}
+
+namespace detail {
+
+bool Allowed(FileOp op, LPCSTR pszPath, unsigned nMode) {
+    if (!g_callHook) {
+        return true;
+    }
+    const int error = g_callHook(FileCall{op, pszPath, nMode});
+    if (error != 0) {
+        Fail(error);
+        return false;
+    }
+    return true;
+}
+
+BOOL Fail(int error) {
+    t_lastError = static_cast<DWORD>(error);
+    errno = error;
+    return FALSE;
+}
+
+int ToFd(HANDLE h) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(h));
+}
+
+HANDLE ToHandle(int fd) {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
+}
+
+}  // namespace detail
 }  // namespace os

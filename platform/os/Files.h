@@ -5,12 +5,15 @@
 // holds the file and a writer is refused while anybody reads it. Programs that take no
 // lock at all are not kept out; the platform offers no mandatory locking.
 //
-// Every call below passes through one fault point (SetFileFaultHook) so that tests can
-// make any single call fail, or stop the process just before it.
+// Every call below, and those of Exclusion.h, passes through one fault point
+// (SetFileCallHook) so that tests can make any single call fail, or stop the process just
+// before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/os/Types.h"
 
@@ -53,8 +56,24 @@ namespace os {
 
 // Makes the directory's entries (new names, renames) durable.
 BOOL SyncDirectory(LPCSTR pszDir);
-// Gives the file behind hTo the permission bits of the file behind hFrom.
-BOOL CopyFileMode(HANDLE hFrom, HANDLE hTo);
+
+// A new file in pszDir without a name (mode 0600), for contents that must not be seen, or
+// be left behind, before they are complete. Fails with EOPNOTSUPP where the file system
+// cannot make one; CreatePrivateFile is the named fallback.
+HANDLE CreateUnnamedFile(LPCSTR pszDir);
+// Creates pszPath exclusively (never over an existing file) with mode 0600, for writing.
+HANDLE CreatePrivateFile(LPCSTR pszPath);
+// Gives the open file h the further name pszNewName (never replacing an existing file): an
+// unnamed file its first name, an opened file a second one. EPERM or EXDEV where the file
+// system or the kernel's link rules forbid it.
+BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName);
+// Gives the file behind hTo the owner and group (where allowed), then the permission bits,
+// then the extended attributes (the access list among them) of the file behind hFrom. A
+// set-id bit is dropped when the owner or group it refers to could not be given.
+BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo);
+
+// A block of nBytes, or null when there is not enough memory.
+std::unique_ptr<uint8_t[]> AllocateBytes(size_t nBytes);
 
 enum class FileOp {
     Open,
@@ -67,12 +86,29 @@ enum class FileOp {
     Link,
     Delete,
     SyncDirectory,
-    CopyMode
+    CreateTemp,
+    CopyIdentity,
+    Lock,
+    Lease,
+    CheckLease,
+    SameFile,
+    Flags,
+    Allocate,
 };
 const char* FileOpName(FileOp op);
 
+// One call as the fault point sees it: nMode is the permission a created file asks for.
+struct FileCall {
+    FileOp op;
+    LPCSTR pszPath;
+    unsigned nMode;
+};
+
 // Called before every file operation. A nonzero result makes the operation fail with that
 // errno value without touching the file system. Close still releases the descriptor.
+using FileCallHook = std::function<int(const FileCall& call)>;
+void SetFileCallHook(FileCallHook hook);
+// The same, for hooks that need only the operation and the path.
 using FileFaultHook = std::function<int(FileOp op, LPCSTR pszPath)>;
 void SetFileFaultHook(FileFaultHook hook);
 

@@ -64,6 +64,11 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
             signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.nAddressSpaceLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.nAddressSpaceLimit),
+                               static_cast<rlim_t>(options.nAddressSpaceLimit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         execve(pszProgram, argv.data(), envp.data());
         _exit(127);
     }

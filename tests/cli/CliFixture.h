@@ -13,9 +13,10 @@ struct CliRun {
 };
 
 struct CliOptions {
-    std::string strStdoutPath;  // where stdout goes instead of being captured, e.g. /dev/full
-    long nFileSizeLimit = -1;   // RLIMIT_FSIZE in bytes: writes beyond it fail as on a full disk
-    std::string strWorkDir;     // the child's working directory, when not the test's
+    std::string strStdoutPath;     // where stdout goes instead of being captured, e.g. /dev/full
+    long nFileSizeLimit = -1;      // RLIMIT_FSIZE in bytes: writes beyond it fail as on a full disk
+    std::string strWorkDir;        // the child's working directory, when not the test's
+    long nAddressSpaceLimit = -1;  // RLIMIT_AS in bytes: allocations beyond it fail
 
     static CliOptions StdoutTo(std::string path) {
         CliOptions o;

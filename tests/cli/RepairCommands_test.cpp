@@ -104,8 +104,8 @@ TEST_F(RepairCommandsTest, KindLetterIsTheOneBeforeTheFirstDotOfTheName) {
          "hour log, 1 records, 0 trailing bytes, 0 out of order, "
          "0 repeated, 0 off period; nothing to repair"},
         {"abc_M.X.dat",
-         "the letters before the first and the last '.' of the name are "
-         "different kinds; left alone"},
+         "the letters before the first and the last '.' of the name (or of a linked file's "
+         "name) are different kinds; left alone"},
         {"abc.M.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
         {"abc_m.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
         {"abc_M", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
@@ -229,9 +229,68 @@ TEST_F(RepairCommandsTest, FailedWriteLeavesTheLogAsItWas) {
                               CliOptions::FileSizeLimit(4096));
     EXPECT_EQ(run.nExit, 2);
     EXPECT_EQ(run.strErr, "quarnel-cli: " + dir.Path("big_M.dat") +
-                              ": cannot write the temporary log: File too large; the log is as "
+                              ": cannot write the new log: File too large; the log is as "
                               "it was\n");
     EXPECT_EQ(ReadBytes(dir.Path("big_M.dat")), big);
+    EXPECT_EQ(ReadBytes(dir.Path("small_M.dat.bak")), small);
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"big_M.dat", "small_M.dat", "small_M.dat.bak"}));
+}
+
+// Pressing repair again, or naming one log twice, must not put the repaired log in the
+// backup's place: the backup keeps the log as it was before the first repair.
+TEST_F(RepairCommandsTest, TheFirstBackupSurvivesFurtherRepairs) {
+    const Bytes former = SampleLog({5, 3, 5, 1});
+    WriteBytes(dir.Path("a_X.dat"), former);
+    const CliOptions inDir = CliOptions::InDirectory(dir.Root().string());
+
+    const CliRun twice = RunCli({"repair", "a_X.dat", "./a_X.dat"}, scratch, inDir);
+    EXPECT_EQ(twice.nExit, 0);
+    EXPECT_EQ(twice.strErr, "");
+    EXPECT_EQ(Lines(twice.strOut),
+              (std::vector<std::string>{
+                  "a_X.dat: sample log, 4 records before, 3 after, 1 dropped, 0 moved, 0 trailing "
+                  "bytes dropped; repaired, former contents in a_X.dat.bak",
+                  "./a_X.dat: named before in this command; handled once"}));
+
+    const CliRun again = RunCli({"repair", "a_X.dat"}, scratch, inDir);
+    EXPECT_EQ(again.nExit, 0);
+    EXPECT_EQ(again.strOut,
+              "a_X.dat: sample log, 3 records before, 3 after, 0 dropped, 0 moved, 0 trailing "
+              "bytes dropped; nothing to repair, left untouched\n");
+    EXPECT_EQ(ReadBytes(dir.Path("a_X.dat.bak")), former);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a_X.dat", "a_X.dat.bak"}));
+}
+
+// A name is printed so that nothing in it can pass for a line of its own.
+TEST_F(RepairCommandsTest, ControlCharactersInNamesAreEscaped) {
+    const CliOptions inDir = CliOptions::InDirectory(dir.Root().string());
+    const CliRun run = RunCli({"repair", "gone\n_X.dat: repaired\t\x1b[0m"}, scratch, inDir);
+    EXPECT_EQ(run.nExit, 2);
+    EXPECT_EQ(run.strErr,
+              "quarnel-cli: gone\\n_X.dat: repaired\\t\\x1B[0m: cannot open: No such file or "
+              "directory\n");
+}
+
+// Too little memory for one log is that log's trouble: the next one is still repaired.
+// (The sanitizers' runtime reserves far more address space than any limit allows.)
+TEST_F(RepairCommandsTest, TooLittleMemoryForOneLogLeavesItAndGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#endif
+    const std::string big = dir.Path("big_M.dat");
+    { std::ofstream out(big, std::ios::binary); }
+    std::filesystem::resize_file(big, 44'000'000);  // two million zero records, sparse
+    const Bytes small = SummaryLog({At(10, 1, 0), At(10, 0, 0)});
+    WriteBytes(dir.Path("small_M.dat"), small);
+
+    CliOptions limited;
+    limited.nAddressSpaceLimit = 100'000'000;  // the block fits, the plan does not
+    const CliRun run = RunCli({"repair", big, dir.Path("small_M.dat")}, scratch, limited);
+    EXPECT_EQ(run.nExit, 2);
+    EXPECT_EQ(run.strErr,
+              "quarnel-cli: " + big + ": not enough memory to repair it; the log is as it was\n");
+    EXPECT_EQ(std::filesystem::file_size(big), 44'000'000u);
     EXPECT_EQ(ReadBytes(dir.Path("small_M.dat.bak")), small);
     EXPECT_EQ(dir.Names(),
               (std::vector<std::string>{"big_M.dat", "small_M.dat", "small_M.dat.bak"}));

@@ -62,6 +62,14 @@ TEST_F(UsageTest, DoubleDashEndsTheOptions) {
     EXPECT_EQ(run.nExit, 0);
     EXPECT_EQ(Lines(run.strOut).size(), 2u);
     EXPECT_EQ(RunCli({"list", "-x_X.dat"}, scratch, inDir).nExit, 2);
+
+    // A file named like an option, as a glob may bring one, is a file after "--".
+    const CliRun repair = RunCli({"repair", "--", "--help"}, scratch, inDir);
+    EXPECT_EQ(repair.nExit, 2);
+    EXPECT_EQ(repair.strOut, "");
+    EXPECT_EQ(repair.strErr,
+              "quarnel-cli: --help: no kind letter (X, M, H or D) before the first '.' of the "
+              "file's name\n");
 }
 
 }  // namespace

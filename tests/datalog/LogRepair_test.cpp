@@ -109,12 +109,6 @@ TEST_F(LogRepairTest, TrailingBytesAreDropped) {
     ExpectRepaired("t_X.dat", former);
 }
 
-TEST_F(LogRepairTest, EmptyLogIsRewrittenEmptyWithABackup) {
-    EXPECT_EQ(Repair("e_M.dat", {}).status, RepairStatus::Repaired);
-    EXPECT_TRUE(ReadBytes(dir.Path("e_M.dat")).empty());
-    ExpectRepaired("e_M.dat", {});
-}
-
 // A repair never rewrites a file under a kind that may not be its own.
 TEST_F(LogRepairTest, NamesWithoutASureKindAreLeftAlone) {
     Bytes log;
@@ -224,17 +218,43 @@ TEST_F(LogRepairTest, MissingOrLockedLogsAreLeftAlone) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder_X.dat", "w_X.dat"}));
 }
 
-TEST_F(LogRepairTest, SecondRepairChangesNothingButTheBackup) {
-    Bytes former;
-    AppendSummary(former, LogTimeOf(2024, 1, 1, 5, 30, 0));
-    AppendSummary(former, LogTimeOf(2024, 1, 1, 4, 10, 0));
-    Repair("r_H.dat", former);
-    const Bytes once = ReadBytes(dir.Path("r_H.dat"));
-    const RepairReport second = RepairLogFile(dir.Path("r_H.dat").c_str());
-    EXPECT_EQ(second.status, RepairStatus::Repaired);
-    EXPECT_FALSE(second.bChanges);
-    EXPECT_EQ(ReadBytes(dir.Path("r_H.dat")), once);
-    EXPECT_EQ(ReadBytes(dir.Path("r_H.dat.bak")), once);
+// A log that a repair would leave byte for byte as it is gets no new file and no backup, so
+// a second repair (a second press of Fix Data) cannot put the repaired log in the place of
+// the only copy of the original.
+TEST_F(LogRepairTest, LogsInOrderAreLeftUntouched) {
+    Bytes scrambled;
+    AppendSummary(scrambled, LogTimeOf(2024, 1, 1, 5, 30, 0));
+    AppendSummary(scrambled, LogTimeOf(2024, 1, 1, 4, 10, 0));
+    Bytes ordered;
+    AppendSample(ordered, 1);
+    AppendSample(ordered, 3);
+    const struct {
+        const char* name;
+        Bytes log;
+        int nRepairs;
+    } cases[] = {
+        {"e_M.dat", {}, 1},
+        {"o_X.dat", ordered, 1},
+        {"r_H.dat", scrambled, 3},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Path(c.name);
+        WriteBytes(path, c.log);
+        RepairReport report;
+        for (int i = 0; i < c.nRepairs; ++i) {
+            report = RepairLogFile(path.c_str());
+        }
+        EXPECT_EQ(report.status, RepairStatus::NothingToRepair) << c.name;
+        EXPECT_FALSE(report.bChanges) << c.name;
+        if (c.nRepairs == 1) {
+            EXPECT_EQ(ReadBytes(path), c.log) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(path + ".bak")) << c.name;
+        } else {
+            EXPECT_EQ(ReadBytes(path + ".bak"), c.log) << c.name;
+        }
+    }
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"e_M.dat", "o_X.dat", "r_H.dat", "r_H.dat.bak"}));
 }
 
 TEST_F(LogRepairTest, DryRunReportsWithoutWriting) {
@@ -310,7 +330,8 @@ TEST_F(LogRepairTest, RandomLogsMatchTheModel) {
             }
         }
         const std::string name = "r" + std::to_string(round) + "_" + LogKindLetter(kind) + ".dat";
-        ASSERT_EQ(Repair(name, former).status, RepairStatus::Repaired);
+        const RepairStatus status = Repair(name, former).status;
+        ASSERT_TRUE(status == RepairStatus::Repaired || status == RepairStatus::NothingToRepair);
         const Bytes after = ReadBytes(dir.Path(name));
         ASSERT_EQ(after.size(), model.size() * size) << name;
         size_t at = 0;
@@ -321,17 +342,22 @@ TEST_F(LogRepairTest, RandomLogsMatchTheModel) {
                 << name << " record of " << aligned;
             at += size;
         }
-        EXPECT_EQ(ReadBytes(dir.Path(name + ".bak")), former) << name;
+        if (status == RepairStatus::Repaired) {
+            EXPECT_EQ(ReadBytes(dir.Path(name + ".bak")), former) << name;
+        } else {
+            EXPECT_EQ(after, former) << name;
+        }
     }
 }
 
-// Failures and stops at every file-system call of the repair.
+// Failures and stops at every call of the repair, with a backup from an earlier repair.
 class RepairFaultTest : public LogRepairTest {
 protected:
     void SetUp() override {
         AppendSummary(former, LogTimeOf(2024, 1, 1, 0, 2, 10), 1);
         AppendSummary(former, LogTimeOf(2024, 1, 1, 0, 1, 0), 2);
         AppendSummary(former, LogTimeOf(2024, 1, 1, 0, 2, 0), 3);
+        AppendSummary(earlier, LogTimeOf(2023, 1, 1, 0, 0, 0), 9);
         // What a repair that runs to its end writes.
         WriteBytes(dir.Path("model_M.dat"), former);
         RepairLogFile(dir.Path("model_M.dat").c_str());
@@ -347,6 +373,18 @@ protected:
             std::filesystem::remove(dir.Path(name));
         }
         WriteBytes(path, former);
+        WriteBytes(path + ".bak", earlier);
+    }
+
+    // The names other than the log and its backup.
+    std::vector<std::string> Others() const {
+        std::vector<std::string> others;
+        for (const std::string& name : dir.Names()) {
+            if (name != "f_M.dat" && name != "f_M.dat.bak") {
+                others.push_back(name);
+            }
+        }
+        return others;
     }
 
     // The path holds a complete log, and the former contents are at the path or the backup.
@@ -359,11 +397,12 @@ protected:
     }
 
     Bytes former;
+    Bytes earlier;
     Bytes repaired;
     std::string path = dir.Path("f_M.dat");
 };
 
-TEST_F(RepairFaultTest, AnyFailingCallLeavesTheLogWhole) {
+TEST_F(RepairFaultTest, AnyFailingCallChangesNothingOrCompletes) {
     for (int k = 0;; ++k) {
         Reset();
         int calls = 0;
@@ -379,28 +418,28 @@ TEST_F(RepairFaultTest, AnyFailingCallLeavesTheLogWhole) {
         os::SetFileFaultHook(nullptr);
         if (calls <= k) {
             EXPECT_EQ(report.status, RepairStatus::Repaired);
-            EXPECT_GT(k, 8);
+            EXPECT_GT(k, 12);
             break;
         }
         const std::string when = "call " + std::to_string(k) + " (" + failed + ") failing";
         ExpectPromiseKept(when);
-        if (report.status == RepairStatus::Failed || report.status == RepairStatus::OpenFailed ||
-            report.status == RepairStatus::ReadFailed) {
-            EXPECT_EQ(ReadBytes(path), former) << when;
-            for (const std::string& name : dir.Names()) {
-                EXPECT_NE(name.rfind("Tmp", 0), 0u) << when << " left " << name;
+        if (report.status == RepairStatus::Repaired || report.status == RepairStatus::NotDurable) {
+            // Only a failure after the swap, or of what a repair can do without (a lease),
+            // still completes; a kept earlier backup that could not be removed may stay.
+            EXPECT_EQ(ReadBytes(path), repaired) << when;
+            for (const std::string& name : Others()) {
+                EXPECT_EQ(ReadBytes(dir.Path(name)), earlier) << when << " left " << name;
             }
         } else {
-            // Only a failure after the replacement can still leave the repaired log.
-            EXPECT_TRUE(report.status == RepairStatus::NotDurable ||
-                        report.status == RepairStatus::Repaired)
-                << when;
-            EXPECT_EQ(ReadBytes(path), repaired) << when;
+            EXPECT_EQ(ReadBytes(path), former) << when;
+            EXPECT_EQ(ReadBytes(path + ".bak"), earlier) << when;
+            EXPECT_EQ(Others(), std::vector<std::string>{}) << when;
         }
     }
 }
 
 TEST_F(RepairFaultTest, StopAtAnyCallLeavesTheLogWhole) {
+    int nNamedNewLogs = 0;
     for (int k = 0;; ++k) {
         Reset();
         const pid_t pid = fork();
@@ -419,23 +458,45 @@ TEST_F(RepairFaultTest, StopAtAnyCallLeavesTheLogWhole) {
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
-        ExpectPromiseKept("stop before call " + std::to_string(k));
+        const std::string when = "stop before call " + std::to_string(k);
+        ExpectPromiseKept(when);
+        // Nothing left behind may pass for a log, but for the new log in the one step
+        // between its naming and the rename that swaps it in; and the earlier backup is
+        // somewhere until a repair has completed.
+        bool bEarlierKept = ReadBytes(path + ".bak") == earlier;
+        for (const std::string& name : Others()) {
+            if (name.find("M.dat") != std::string::npos) {
+                EXPECT_EQ(ReadBytes(dir.Path(name)), repaired) << when << " left " << name;
+                ++nNamedNewLogs;
+            }
+            bEarlierKept = bEarlierKept || ReadBytes(dir.Path(name)) == earlier;
+        }
+        EXPECT_TRUE(bEarlierKept || ReadBytes(path) == repaired) << when;
         if (WEXITSTATUS(status) == 3) {
             EXPECT_EQ(ReadBytes(path), repaired);
-            EXPECT_GT(k, 8);
+            EXPECT_EQ(Others(), std::vector<std::string>{});
+            EXPECT_GT(k, 12);
             break;
         }
     }
+    EXPECT_LE(nNamedNewLogs, 1);
 }
 
-// Where the file system has no hard links, the backup is a flushed copy.
+// Where the file system has neither hard links nor unnamed files, the new log is a named
+// private file and the backup a flushed copy.
 TEST_F(RepairFaultTest, BackupIsCopiedWhereLinksAreImpossible) {
     Reset();
-    os::SetFileFaultHook([](os::FileOp op, LPCSTR) { return op == os::FileOp::Link ? EPERM : 0; });
+    const std::string directory = dir.Root().string();
+    os::SetFileFaultHook([&](os::FileOp op, LPCSTR pszPath) {
+        if (op == os::FileOp::CreateTemp && pszPath == directory) {
+            return EOPNOTSUPP;
+        }
+        return op == os::FileOp::Link ? EPERM : 0;
+    });
     EXPECT_EQ(RepairLogFile(path.c_str()).status, RepairStatus::Repaired);
     EXPECT_EQ(ReadBytes(path), repaired);
     EXPECT_EQ(ReadBytes(path + ".bak"), former);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f_M.dat", "f_M.dat.bak"}));
+    EXPECT_EQ(Others(), std::vector<std::string>{});
 }
 
 }  // namespace
