@@ -18,7 +18,7 @@
 //     period, keep one record per time (the earliest of its period). A log that this
 //     leaves byte for byte as it is ends the repair here, untouched.
 //  6. Write the new log as an unnamed file in the log's directory, private (0600) until it
-//     has the log's owner, group, mode and attributes; flush it.
+//     has the log's owner, group, mode and attributes; flush it, and lock it as in step 3.
 //  7. Keep the earlier backup under a temporary name (a hard link); link the opened log
 //     (or write a flushed copy of what was read) to a temporary backup name and rename that
 //     over the backup; sync the directory.
@@ -404,10 +404,18 @@ private:
         return false;
     }
 
-    // Step 6.
+    // Step 6. The new log is locked like the former one: a second repair that opens it
+    // the moment it is swapped in, while it is still open here, is told a repair runs.
     bool WriteNewLog(const std::vector<uint8_t>& repaired) {
-        return WriteNewFile(repaired.data(), repaired.size(), m_hNew, m_szNewName,
-                            "write the new log");
+        if (!WriteNewFile(repaired.data(), repaired.size(), m_hNew, m_szNewName,
+                          "write the new log")) {
+            return false;
+        }
+        if (!os::LockExclusive(m_hNew)) {
+            Fail(m_report, "lock the new log", GetLastError());
+            return false;
+        }
+        return true;
     }
 
     // Step 7.

@@ -1,0 +1,438 @@
+// Repairs against what runs beside them: a second repair, a logger holding or appending to
+// the log, another user's file, a link, a file that cannot be had whole. Whatever happens,
+// a repair either completes with the former contents in the backup or changes nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "LogFixture.h"
+#include "datalog/LogRepair.h"
+#include "platform/os/Files.h"
+
+namespace {
+
+// A sample log of n records, times base+n-1 down to base: every repair has work to do.
+Bytes Reversed(int n, int32_t base = 1000) {
+    Bytes log;
+    for (int i = n - 1; i >= 0; --i) {
+        AppendSample(log, base + i, 0, static_cast<float>(i));
+    }
+    return log;
+}
+
+std::set<int32_t> TimeSet(const Bytes& log, LogKind kind) {
+    const std::vector<int32_t> times = TimesOf(log, kind);
+    return {times.begin(), times.end()};
+}
+
+// Whether this file system grants read leases to this process at all.
+bool LeasesWork(const TempDir& dir) {
+    const std::string probe = dir.Path("probe");
+    WriteBytes(probe, {});
+    const int fd = open(probe.c_str(), O_RDONLY);
+    const bool ok = fd >= 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    std::filesystem::remove(probe);
+    return ok;
+}
+
+// A one-byte signal between processes.
+class Signal {
+public:
+    Signal() { EXPECT_EQ(pipe(m_fds), 0); }
+    ~Signal() {
+        close(m_fds[0]);
+        close(m_fds[1]);
+    }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    void Give(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(write(m_fds[1], "x", 1), 1);
+        }
+    }
+    void Wait() {
+        char c;
+        while (read(m_fds[0], &c, 1) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    int m_fds[2];
+};
+
+int WaitForChild(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Appends one sample record the way a simple logger does.
+bool AppendRecord(int fd, int32_t time) {
+    Bytes record;
+    AppendSample(record, time, 0, 1.0f);
+    return write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+}
+
+class RepairNeighboursTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(RepairNeighboursTest, TwoRepairsAtOnceKeepTheOriginal) {
+    const Bytes former = Reversed(4000);
+    const std::string path = dir.Path("two_X.dat");
+    std::set<int> statuses;
+    for (int round = 0; round < 40; ++round) {
+        for (const std::string& name : dir.Names()) {
+            std::filesystem::remove(dir.Path(name));
+        }
+        WriteBytes(path, former);
+        Signal go;
+        pid_t pids[2];
+        for (pid_t& pid : pids) {
+            pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                go.Wait();
+                _exit(static_cast<int>(RepairLogFile(path.c_str()).status));
+            }
+        }
+        go.Give(2);
+        for (pid_t pid : pids) {
+            statuses.insert(WaitForChild(pid));
+        }
+        ASSERT_EQ(ReadBytes(path + ".bak"), former) << "round " << round;
+        ASSERT_EQ(TimesOf(ReadBytes(path), LogKind::Sample).size(), 4000u) << "round " << round;
+        ASSERT_EQ(dir.Names(), (std::vector<std::string>{"two_X.dat", "two_X.dat.bak"}));
+    }
+    // The one that came second was refused or found nothing to do; never a second backup.
+    for (int status : statuses) {
+        EXPECT_TRUE(status == static_cast<int>(RepairStatus::Repaired) ||
+                    status == static_cast<int>(RepairStatus::Busy) ||
+                    status == static_cast<int>(RepairStatus::NothingToRepair))
+            << status;
+    }
+}
+
+TEST_F(RepairNeighboursTest, WriterHoldingTheLogOpenMakesTheRepairRefuse) {
+    if (!LeasesWork(dir)) {
+        GTEST_SKIP() << "no leases on this file system";
+    }
+    const Bytes former = Reversed(3);
+    const std::string path = dir.Path("held_X.dat");
+    WriteBytes(path, former);
+    Signal ready;
+    Signal go;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = open(path.c_str(), O_WRONLY | O_APPEND);  // no lock, as many loggers
+        ready.Give();
+        go.Wait();
+        _exit(fd >= 0 && AppendRecord(fd, 5000) && close(fd) == 0 ? 0 : 1);
+    }
+    ready.Wait();
+    const RepairReport report = RepairLogFile(path.c_str());
+    go.Give();
+    ASSERT_EQ(WaitForChild(pid), 0);
+    EXPECT_EQ(report.status, RepairStatus::WriterOpen);
+    Bytes expected = former;
+    AppendSample(expected, 5000, 0, 1.0f);
+    EXPECT_EQ(ReadBytes(path), expected);  // the writer's next record is in the log
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"held_X.dat"});
+}
+
+// A logger that opens, appends and closes for every record, while repairs run one after
+// another: a writer that knocks during a repair is held at its open until the repair has
+// given up or is done, so each record lands in the log the path names.
+TEST_F(RepairNeighboursTest, AppendingWriterLosesNoRecord) {
+    if (!LeasesWork(dir)) {
+        GTEST_SKIP() << "no leases on this file system";
+    }
+    const std::string path = dir.Path("live_X.dat");
+    WriteBytes(path, Reversed(50, 100));
+    constexpr int kRecords = 300;
+    constexpr int32_t kBase = 10000;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (int i = 0; i < kRecords; ++i) {
+            const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+            // Pairs swapped, so that the log is out of order again and again.
+            if (fd < 0 || !AppendRecord(fd, kBase + (i ^ 1)) || close(fd) != 0) {
+                _exit(1);
+            }
+            usleep(200);
+        }
+        _exit(0);
+    }
+    std::map<RepairStatus, int> counts;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        ++counts[RepairLogFile(path.c_str()).status];
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::set<int32_t> times = TimeSet(ReadBytes(path), LogKind::Sample);
+    for (int i = 0; i < kRecords; ++i) {
+        EXPECT_TRUE(times.count(kBase + i)) << "record " << i << " lost";
+    }
+    EXPECT_GT(counts[RepairStatus::Repaired], 0);
+    for (const auto& [s, n] : counts) {
+        EXPECT_TRUE(s == RepairStatus::Repaired || s == RepairStatus::NothingToRepair ||
+                    s == RepairStatus::Interrupted || s == RepairStatus::WriterOpen)
+            << static_cast<int>(s) << " x" << n;
+    }
+}
+
+// Root repairing somebody else's log hands the new log back to its owner with everything
+// that says who may use it.
+TEST_F(RepairNeighboursTest, RootKeepsOwnerModeAttributesAndAccessList) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files away";
+    }
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool bAccessList;
+    } cases[] = {
+        {"user_X.dat", 0640, true},
+        {"setid_X.dat", 06755, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Path(c.name);
+        WriteBytes(path, Reversed(5));
+        ASSERT_EQ(chown(path.c_str(), 12345, 12346), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        if (setxattr(path.c_str(), "user.station", "north", 5, 0) != 0) {
+            GTEST_SKIP() << "no user attributes on this file system";
+        }
+        if (c.bAccessList) {
+            const std::string command = "setfacl -m u:12347:r " + path;
+            ASSERT_EQ(std::system(command.c_str()), 0) << "setfacl (package acl) missing?";
+        }
+        char acl[256];
+        const ssize_t nAcl = getxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl);
+        struct stat before {};
+        stat(path.c_str(), &before);
+
+        ASSERT_EQ(RepairLogFile(path.c_str()).status, RepairStatus::Repaired) << c.name;
+        struct stat after {};
+        stat(path.c_str(), &after);
+        EXPECT_EQ(after.st_uid, 12345u) << c.name;
+        EXPECT_EQ(after.st_gid, 12346u) << c.name;
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << c.name;
+        char value[16] = {};
+        EXPECT_EQ(getxattr(path.c_str(), "user.station", value, sizeof value), 5) << c.name;
+        EXPECT_STREQ(value, "north") << c.name;
+        char aclAfter[256];
+        const ssize_t nAclAfter =
+            getxattr(path.c_str(), "system.posix_acl_access", aclAfter, sizeof aclAfter);
+        EXPECT_EQ(nAclAfter, nAcl) << c.name;
+        if (nAcl > 0 && nAclAfter == nAcl) {
+            EXPECT_EQ(std::memcmp(acl, aclAfter, static_cast<size_t>(nAcl)), 0) << c.name;
+        }
+    }
+}
+
+// The new log is never readable by others, from its creation until it has the log's mode:
+// the create asks for no more than 0600, and whatever the repair has open in the log's
+// directory while it writes is private.
+TEST_F(RepairNeighboursTest, NewLogIsPrivateUntilItHasTheLogsMode) {
+    const std::string directory = dir.Root().string();
+    for (const bool bUnnamed : {true, false}) {
+        const std::string path = dir.Path(bUnnamed ? "u_X.dat" : "n_X.dat");
+        WriteBytes(path, Reversed(20));
+        chmod(path.c_str(), 0644);
+        std::vector<unsigned> modes;
+        int nExposed = 0;
+        os::SetFileCallHook([&](const os::FileCall& call) {
+            if (call.op == os::FileOp::CreateTemp) {
+                modes.push_back(call.nMode);
+                if (!bUnnamed && call.pszPath == directory) {
+                    return EOPNOTSUPP;  // as on a file system without unnamed files
+                }
+            }
+            if (call.op == os::FileOp::Write) {
+                for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+                    std::error_code ec;
+                    const std::string target = std::filesystem::read_symlink(e.path(), ec);
+                    struct stat st {};
+                    if (!ec && target.rfind(directory + "/", 0) == 0 && target != path &&
+                        stat(e.path().c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+                        ++nExposed;
+                    }
+                }
+            }
+            return 0;
+        });
+        const RepairStatus status = RepairLogFile(path.c_str()).status;
+        os::SetFileCallHook(nullptr);
+        EXPECT_EQ(status, RepairStatus::Repaired);
+        ASSERT_FALSE(modes.empty());
+        for (unsigned mode : modes) {
+            EXPECT_EQ(mode & ~0600u, 0u) << std::oct << mode;
+        }
+        EXPECT_EQ(nExposed, 0);
+        struct stat st {};
+        stat(path.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"n_X.dat", "n_X.dat.bak", "u_X.dat", "u_X.dat.bak"}));
+}
+
+// Logs the repair cannot or must not replace are left exactly as they were, earlier backup
+// included, with the reason.
+TEST_F(RepairNeighboursTest, RefusalsChangeNothing) {
+    const Bytes former = Reversed(10);
+    const Bytes earlier = Reversed(2, 50);
+    const std::string path = dir.Path("r_X.dat");
+    int lockFd = -1;
+    const struct {
+        const char* name;
+        std::function<bool()> arrange;  // false: cannot be arranged here, skip
+        RepairStatus status;
+    } cases[] = {
+        {"no memory for the block",
+         [&] {
+             os::SetFileFaultHook(
+                 [](os::FileOp op, LPCSTR) { return op == os::FileOp::Allocate ? ENOMEM : 0; });
+             return true;
+         },
+         RepairStatus::NoMemory},
+        {"another repair holds the log",
+         [&] {
+             lockFd = open(path.c_str(), O_RDONLY);
+             return flock(lockFd, LOCK_EX | LOCK_NB) == 0;
+         },
+         RepairStatus::Busy},
+        // Only without a lease: with one, the shrinking program would wait for the repair.
+        {"the log shrinks while it is read",
+         [&] {
+             os::SetFileFaultHook([&](os::FileOp op, LPCSTR) {
+                 if (op == os::FileOp::Lease) {
+                     return EACCES;
+                 }
+                 if (op == os::FileOp::Read) {
+                     truncate(path.c_str(), 15);
+                 }
+                 return 0;
+             });
+             return true;
+         },
+         RepairStatus::Interrupted},
+        {"the log is immutable",
+         [&] {
+             const int fd = open(path.c_str(), O_RDONLY);
+             int flags = FS_IMMUTABLE_FL;
+             const bool ok = fd >= 0 && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+             close(fd);
+             return ok;
+         },
+         RepairStatus::Failed},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& name : dir.Names()) {
+            std::filesystem::remove(dir.Path(name));
+        }
+        WriteBytes(path, former);
+        WriteBytes(path + ".bak", earlier);
+        const bool bArranged = c.arrange();
+        const RepairReport report = bArranged ? RepairLogFile(path.c_str()) : RepairReport{};
+        const Bytes before = c.status == RepairStatus::Interrupted
+                                 ? Bytes(former.begin(), former.begin() + 15)  // as shrunk
+                                 : former;
+        os::SetFileFaultHook(nullptr);
+        if (lockFd >= 0) {
+            close(lockFd);
+            lockFd = -1;
+        }
+        const int fd = open(path.c_str(), O_RDONLY);
+        int flags = 0;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        close(fd);
+        if (!bArranged) {
+            std::printf("[ SKIPPED  ] %s: cannot be arranged here\n", c.name);
+            continue;
+        }
+        EXPECT_EQ(report.status, c.status) << c.name;
+        EXPECT_EQ(ReadBytes(path), before) << c.name;
+        EXPECT_EQ(ReadBytes(path + ".bak"), earlier) << c.name;
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"r_X.dat", "r_X.dat.bak"})) << c.name;
+    }
+}
+
+// Logs of 2 GiB and more are refused from their size, before a byte is read.
+TEST_F(RepairNeighboursTest, LogTooLargeIsRefusedUnread) {
+    const std::string path = dir.Path("big_X.dat");
+    WriteBytes(path, {});
+    std::filesystem::resize_file(path, 0x80000000u);  // sparse
+    std::vector<os::FileOp> ops;
+    os::SetFileFaultHook([&](os::FileOp op, LPCSTR) {
+        ops.push_back(op);
+        return 0;
+    });
+    const RepairStatus status = RepairLogFile(path.c_str()).status;
+    os::SetFileFaultHook(nullptr);
+    EXPECT_EQ(status, RepairStatus::TooLarge);
+    for (os::FileOp op : ops) {
+        EXPECT_TRUE(op != os::FileOp::Read && op != os::FileOp::Allocate) << os::FileOpName(op);
+    }
+}
+
+// A link to a log repairs the file it points to, beside that file; the link stays a link.
+TEST_F(RepairNeighboursTest, LinkedLogRepairsItsTarget) {
+    const Bytes former = Reversed(4);
+    const struct {
+        const char* target;  // relative to the link's directory
+        RepairStatus status;
+    } cases[] = {
+        {"real/t_X.dat", RepairStatus::Repaired},
+        {"real/data.bin", RepairStatus::Repaired},        // no kind of its own
+        {"real/data_M.dat", RepairStatus::KindMismatch},  // another kind: left alone
+    };
+    std::filesystem::create_directory(dir.Path("real"));
+    for (const auto& c : cases) {
+        const std::string link = dir.Path("link_X.dat");
+        const std::string target = dir.Path(c.target);
+        std::filesystem::remove(link);
+        WriteBytes(target, former);
+        std::filesystem::create_symlink(c.target, link);
+        const RepairReport report = RepairLogFile(link.c_str());
+        EXPECT_EQ(report.status, c.status) << c.target;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.target;
+        EXPECT_EQ(std::filesystem::read_symlink(link), c.target);
+        EXPECT_FALSE(std::filesystem::exists(link + ".bak")) << c.target;
+        if (c.status == RepairStatus::Repaired) {
+            EXPECT_EQ(TimesOf(ReadBytes(target), LogKind::Sample),
+                      (std::vector<int32_t>{1000, 1001, 1002, 1003}));
+            EXPECT_EQ(ReadBytes(target + ".bak"), former) << c.target;
+            EXPECT_EQ(std::string(report.szBackup),
+                      std::filesystem::canonical(target).string() + ".bak");
+        } else {
+            EXPECT_EQ(ReadBytes(target), former) << c.target;
+            EXPECT_FALSE(std::filesystem::exists(target + ".bak")) << c.target;
+        }
+    }
+}
+
+}  // namespace
