@@ -358,17 +358,10 @@ private:
                       const char* pszStep) {
         szName[0] = '\0';
         h = os::CreateUnnamedFile(m_names.szDirectory);
-        for (int attempt = 0; h == INVALID_HANDLE_VALUE && GetLastError() == EOPNOTSUPP &&
-                              attempt < kMaxNameAttempts;
-             ++attempt) {
-            DrawTempName(m_names, szName, ".dat");
-            h = os::CreatePrivateFile(szName);
-            if (h == INVALID_HANDLE_VALUE && GetLastError() == EEXIST) {
-                SetLastError(EOPNOTSUPP);  // taken: draw another
-            }
+        if (h == INVALID_HANDLE_VALUE && GetLastError() == EOPNOTSUPP) {
+            h = CreateNamedPrivateFile(szName);
         }
         if (h == INVALID_HANDLE_VALUE) {
-            szName[0] = '\0';
             Fail(m_report, pszStep, GetLastError());
             return false;
         }
@@ -384,6 +377,23 @@ private:
             return false;
         }
         return true;
+    }
+
+    // Where the file system makes no unnamed files: a private file under a fresh temporary
+    // name, never one that exists.
+    HANDLE CreateNamedPrivateFile(char (&szName)[MAX_PATH]) {
+        for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+            DrawTempName(m_names, szName, ".dat");
+            const HANDLE h = os::CreatePrivateFile(szName);
+            if (h != INVALID_HANDLE_VALUE) {
+                return h;
+            }
+            if (GetLastError() != EEXIST) {
+                break;
+            }
+        }
+        szName[0] = '\0';
+        return INVALID_HANDLE_VALUE;
     }
 
     // Gives the open file h a fresh temporary name, unless it has one already.
