@@ -1,6 +1,7 @@
 #include "tests/cli/CliFixture.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,10 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
             const rlimit limit{static_cast<rlim_t>(options.nAddressSpaceLimit),
                                static_cast<rlim_t>(options.nAddressSpaceLimit)};
             setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.nUid >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.nUid) != 0 ||
+                                  setuid(options.nUid) != 0)) {
+            _exit(127);
         }
         execve(pszProgram, argv.data(), envp.data());
         _exit(127);

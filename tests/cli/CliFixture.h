@@ -17,6 +17,7 @@ struct CliOptions {
     long nFileSizeLimit = -1;      // RLIMIT_FSIZE in bytes: writes beyond it fail as on a full disk
     std::string strWorkDir;        // the child's working directory, when not the test's
     long nAddressSpaceLimit = -1;  // RLIMIT_AS in bytes: allocations beyond it fail
+    int nUid = -1;                 // run as this user and group (needs root)
 
     static CliOptions StdoutTo(std::string path) {
         CliOptions o;

@@ -1,6 +1,10 @@
 // quarnel-cli check and repair: one line per file on stdout, one per failure on stderr,
 // every file handled in turn, and exit statuses a script can act on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/os/Files.h"
 #include "tests/cli/CliFixture.h"
@@ -294,6 +298,35 @@ TEST_F(RepairCommandsTest, TooLittleMemoryForOneLogLeavesItAndGoesOn) {
     EXPECT_EQ(ReadBytes(dir.Path("small_M.dat.bak")), small);
     EXPECT_EQ(dir.Names(),
               (std::vector<std::string>{"big_M.dat", "small_M.dat", "small_M.dat.bak"}));
+}
+
+// A user who may write the directory but does not own the log gets no lease: the repair
+// still runs, says that writers were not kept out, and the new log is that user's own,
+// without a set-user-id bit that would now run as somebody else.
+TEST_F(RepairCommandsTest, RepairWithoutALeaseSaysSo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run as another user";
+    }
+    constexpr int kNobody = 65534;
+    std::filesystem::permissions(dir.Root(), std::filesystem::perms::all);
+    const std::string cli = dir.Path("quarnel-cli");  // where the other user may run it
+    std::filesystem::copy_file(QUARNEL_CLI_PATH, cli);
+    const Bytes former = SampleLog({2, 1});
+    WriteBytes(dir.Path("s_X.dat"), former);
+    chmod(dir.Path("s_X.dat").c_str(), 04666);
+    CliOptions asNobody = CliOptions::InDirectory(dir.Root().string());
+    asNobody.nUid = kNobody;
+    const CliRun run = RunProgram(cli.c_str(), {"repair", "s_X.dat"}, scratch, asNobody);
+    EXPECT_EQ(run.strErr, "");
+    EXPECT_EQ(run.strOut,
+              "s_X.dat: sample log, 2 records before, 2 after, 0 dropped, 0 moved, 0 trailing "
+              "bytes dropped; repaired, former contents in s_X.dat.bak; writers could not be "
+              "kept out (no lease on this file)\n");
+    EXPECT_EQ(ReadBytes(dir.Path("s_X.dat.bak")), former);
+    struct stat st {};
+    stat(dir.Path("s_X.dat").c_str(), &st);
+    EXPECT_EQ(st.st_uid, static_cast<uid_t>(kNobody));
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
 }
 
 }  // namespace
