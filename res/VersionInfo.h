@@ -5,6 +5,7 @@
 
 #include "platform/os/Types.h"
 #include "res/Resource.h"
+#include "res/Version.h"
 
 struct VersionString {
     const char* key;
@@ -30,18 +31,18 @@ inline constexpr WORD CODE_PAGE_UNICODE = 1200;  // 0x04B0
 inline constexpr VersionString kVersionStrings[] = {
     {"CompanyName", ""},
     {"FileDescription", "Quarnel MFC Application"},
-    {"FileVersion", "1, 0, 0, 1"},
+    {"FileVersion", QUARNEL_VERSION_COMMAS},
     {"InternalName", "Quarnel"},
     {"LegalCopyright", "Copyright (C) 2026"},
     {"LegalTrademarks", ""},
     {"OriginalFilename", "Quarnel.EXE"},
     {"ProductName", "Quarnel Application"},
-    {"ProductVersion", "1, 0, 0, 1"},
+    {"ProductVersion", QUARNEL_VERSION_COMMAS},
 };
 
 inline constexpr VersionRecord kVersionRecord = {
-    .fileVersion = {1, 0, 0, 1},
-    .productVersion = {1, 0, 0, 1},
+    .fileVersion = {QUARNEL_VERSION_NUMBERS},
+    .productVersion = {QUARNEL_VERSION_NUMBERS},
     .fileFlags = 0,
     .fileOS = VOS__WINDOWS32,
     .fileType = VFT_APP,
