@@ -82,6 +82,7 @@ validate() {
             fail "no case-sensitive glob *$letter.dat of weight 20 in globs2"
     done
     grep -q "^Exec=quarnel %f$" "$share/applications/$id.desktop" || fail "Exec is not 'quarnel %f'"
+    grep -q "^Icon=$id$" "$share/applications/$id.desktop" || fail "Icon is not $id"
     grep -q "^MimeType=application/x-quarnel-datalog;$" "$share/applications/$id.desktop" ||
         fail "the desktop entry does not name the logs' type"
 }
@@ -103,8 +104,34 @@ manual() {
     grep -q "Quarnel $version" <<<"$text" || fail "the manual does not carry version $version"
 }
 
+# The Debian package as CPack makes it: its name, its control fields and its files,
+# which are the install tree's under /usr.
+deb() {
+    cpack -G DEB -B "$prefix/package" --config "$build/CPackConfig.cmake" >/dev/null ||
+        fail "cpack could not make the package"
+    local deb=$prefix/package/quarnel_${version}_$(dpkg --print-architecture).deb
+    [[ -f $deb ]] || fail "no $(basename "$deb"): $(ls "$prefix/package")"
+    local field expected
+    for field in "Package:quarnel" "Version:$version" "Section:utils" "Priority:optional"; do
+        expected=${field#*:}
+        [[ $(dpkg-deb -f "$deb" "${field%%:*}") == "$expected" ]] ||
+            fail "${field%%:*} is not $expected"
+    done
+    [[ $(dpkg-deb -f "$deb" Maintainer) == *Quarnel* ]] || fail "the maintainer does not name the project"
+    local depends
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for expected in fonts-arphic-uming qt6-translations-l10n libqt6widgets6 libc6; do
+        [[ ", $depends," == *", $expected "* || ", $depends," == *", $expected,"* ]] ||
+            fail "Depends lacks $expected: $depends"
+    done
+    diff <(cd "$prefix" && find bin share -type f | sed 's|^|usr/|' | sort) \
+        <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort) ||
+        fail "the package's files differ from the install tree (< tree only, > package only)"
+}
+
 case $case_name in
     tree) tree ;;
+    deb) deb ;;
     validate) validate ;;
     manual) manual ;;
     *) fail "no case $case_name" ;;
