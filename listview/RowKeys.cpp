@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,53 @@ int AtoiOfText(LPCSTR pszText) {
     }
     const auto nLong = static_cast<int64_t>(bNegative ? 0 - nValue : nValue);
     return static_cast<int>(nLong);
+}
+
+DecimalReading ReadDecimalText(LPCSTR pszText) {
+    const char* p = pszText;
+    while (*p == ' ') {
+        ++p;
+    }
+    const bool bNegative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    double dValue = 0.0;
+    if (std::strncmp(p, "inf", 3) == 0) {
+        dValue = HUGE_VAL;
+        p += 3;
+    } else if (std::strncmp(p, "nan", 3) == 0) {
+        dValue = std::nan("");
+        p += 3;
+    } else {
+        const char* pDigits = p;
+        while (IsDigit(*p)) {
+            ++p;
+        }
+        if (p == pDigits) {
+            return DecimalReading{0.0, false};
+        }
+        if (*p == '.' && IsDigit(p[1])) {
+            ++p;
+            while (IsDigit(*p)) {
+                ++p;
+            }
+        }
+        // from_chars rounds as strtod does, without strtod's locale.
+        if (std::from_chars(pDigits, p, dValue).ec == std::errc::result_out_of_range) {
+            dValue = HUGE_VAL;
+        }
+    }
+    return DecimalReading{bNegative ? -dValue : dValue, *p == '\0'};
+}
+
+int CompareDecimalValues(double x, double y) {
+    const bool bNanX = std::isnan(x);
+    const bool bNanY = std::isnan(y);
+    if (bNanX || bNanY) {
+        return Sign(bNanX, bNanY);
+    }
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 DateFields DateFieldsOf(LPCSTR pszText) {
@@ -154,6 +203,7 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
     m_kinds.assign(n, Kind::None);
     m_numbers.assign(n, 0);
     m_dates.clear();
+    m_decimals.assign(n, 0.0);
     m_ranks.assign(n, 0);
     if (nColumn < 0 || nColumn >= nColumns) {
         return;
@@ -166,6 +216,7 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
     std::vector<size_t> hashes(n, 0);
     std::vector<bool> present(n, false);
     bool bAnyDate = false;
+    bool bAnyDecimal = false;
     bool bAnyOther = false;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && rows[i + kAhead] != nullptr) {
@@ -184,9 +235,19 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
         m_numbers[i] = AtoiOfText(pszText);
         if (CSortListCtrl::IsNumberText(pszText)) {
             m_kinds[i] = Kind::Number;
-        } else if (CSortListCtrl::IsDateText(pszText)) {
+            continue;
+        }
+        if (CSortListCtrl::IsDateText(pszText)) {
             m_kinds[i] = Kind::Date;
             bAnyDate = true;
+            continue;
+        }
+        // The class test of IsDecimalText, read once for the class and the value.
+        const DecimalReading decimal = ReadDecimalText(pszText);
+        m_decimals[i] = decimal.dValue;
+        if (decimal.bWhole) {
+            m_kinds[i] = Kind::Decimal;
+            bAnyDecimal = true;
         } else {
             m_kinds[i] = Kind::Other;
             bAnyOther = true;
@@ -199,6 +260,15 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
         for (size_t i = 0; i < n; ++i) {
             if (present[i]) {
                 m_dates[i] = DateFieldsOf(texts[i].data());
+            }
+        }
+    }
+    // Likewise the decimal values of number and date texts (the others were read above):
+    // a decimal text reads any second operand by value.
+    if (bAnyDecimal) {
+        for (size_t i = 0; i < n; ++i) {
+            if (m_kinds[i] == Kind::Number || m_kinds[i] == Kind::Date) {
+                m_decimals[i] = ReadDecimalText(texts[i].data()).dValue;
             }
         }
     }
@@ -273,6 +343,8 @@ int RowKeys::CompareAs(Kind kind, int first, int second) const {
             }
             return Sign(a.nDay, b.nDay);
         }
+        case Kind::Decimal:
+            return CompareDecimalValues(m_decimals[first], m_decimals[second]);
         default:
             return Sign(m_ranks[first], m_ranks[second]);
     }

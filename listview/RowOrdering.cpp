@@ -1,5 +1,5 @@
 // Ordering of the rows by a clicked column: the direction rule, the comparison of two
-// rows' texts by the class of the first one, and the four text functions.
+// rows' texts by the class of the first one, and the text functions of each class.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -52,6 +52,11 @@ int CSortListCtrl::CompareRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort
     if (IsDateText(s1)) {
         return bAscending ? CompareDateTexts(s1, s2) : CompareDateTexts(s2, s1);
     }
+    // Values ("%10.2f") and negative log times; NaN goes after every number ascending and,
+    // with the operands swapped, before them descending.
+    if (IsDecimalText(s1)) {
+        return bAscending ? CompareDecimalTexts(s1, s2) : CompareDecimalTexts(s2, s1);
+    }
     return bAscending ? lstrcmpA(s1, s2) : lstrcmpA(s2, s1);
 }
 
@@ -91,4 +96,12 @@ int CSortListCtrl::CompareDateTexts(LPCSTR pszA, LPCSTR pszB) {
         return Sign(a.nMonth, b.nMonth);
     }
     return Sign(a.nDay, b.nDay);
+}
+
+BOOL CSortListCtrl::IsDecimalText(LPCSTR pszText) {
+    return ReadDecimalText(pszText).bWhole ? TRUE : FALSE;
+}
+
+int CSortListCtrl::CompareDecimalTexts(LPCSTR pszA, LPCSTR pszB) {
+    return CompareDecimalValues(ReadDecimalText(pszA).dValue, ReadDecimalText(pszB).dValue);
 }

@@ -52,6 +52,8 @@ public:
     static BOOL IsDateText(LPCSTR pszText);
     static int CompareNumberTexts(LPCSTR pszA, LPCSTR pszB);
     static int CompareDateTexts(LPCSTR pszA, LPCSTR pszB);
+    static BOOL IsDecimalText(LPCSTR pszText);
+    static int CompareDecimalTexts(LPCSTR pszA, LPCSTR pszB);
 
     int GetColumnCount() const { return m_nColumns; }
     int GetSortColumn() const { return m_nSortColumn; }

@@ -63,7 +63,12 @@ TEST_P(CompareRowsTest, FollowsTheClassOfTheFirstText) {
     const int nResult =
         CSortListCtrl::CompareRows(reinterpret_cast<LPARAM>(&row1), reinterpret_cast<LPARAM>(&row2),
                                    reinterpret_cast<LPARAM>(&list));
-    EXPECT_EQ((nResult > 0) - (nResult < 0), c.nSign);
+    EXPECT_EQ((nResult > 0) - (nResult < 0), c.nSign) << "rule";
+    // The keys of a click give the same answer for the same pair.
+    RowKeys keys;
+    keys.Build({&row1, &row2}, 0, 1, c.bAscending);
+    const int nKeyed = keys.Compare(0, 1);
+    EXPECT_EQ((nKeyed > 0) - (nKeyed < 0), c.nSign) << "keys";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,10 +87,58 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"02/01/2000", "01/01/2000", TRUE, 1},
         CompareCase{"1/2/2000", "10", TRUE, -1},  // not a date: '/' sorts before '0'
         CompareCase{"01/01/2000", "5", TRUE, 1},  // short second text: empty year slice
-        CompareCase{"-5", "3", TRUE, -1},         // a negative log time is text
+        CompareCase{"-5", "3", TRUE, -1},         // a negative log time is a decimal
         CompareCase{"2024/01/31 23:59:00", "2024/02/01 00:00:00", TRUE, -1},
-        CompareCase{"     12.50", "    100.00", TRUE, -1},  // values compare as texts
+        CompareCase{"     12.50", "    100.00", TRUE, -1},  // values compare by value
         CompareCase{"03 1 1 X", "03 1 1  ", TRUE, 1}));
+
+// Decimal texts: blanks, a sign, digits, '.' and digits, or "%10.2f"'s inf and nan.
+INSTANTIATE_TEST_SUITE_P(
+    Decimals, CompareRowsTest,
+    testing::Values(
+        // Negatives by value, where the texts would say otherwise.
+        CompareCase{"     -0.30", "      5.00", TRUE, -1},
+        CompareCase{"     -0.30", "      5.00", FALSE, 1},
+        CompareCase{"    -12.50", "     -7.80", TRUE, -1},
+        CompareCase{"     -7.80", "     10.10", TRUE, -1},
+        CompareCase{"-1", "-10", TRUE, 1},  // lstrcmpA would put -1 first
+        CompareCase{"-3", "  -3.00", TRUE, 0},
+        // Wider than the format's ten bytes, so without a leading blank.
+        CompareCase{"12345678.00", "  99999.99", TRUE, 1},
+        CompareCase{"-12345678.00", "     -0.01", TRUE, -1},
+        CompareCase{"12345678.00", "12345678.01", FALSE, 1},
+        // Equal values are equal, whatever their sign or spelling.
+        CompareCase{"     -0.00", "      0.00", TRUE, 0},
+        CompareCase{"      0.00", "     -0.00", FALSE, 0}, CompareCase{"+5", "      5.00", TRUE, 0},
+        CompareCase{" 7", "7", TRUE, 0},
+        // Infinities at the ends, NaN after them ascending and before them descending.
+        CompareCase{"       inf", "12345678.00", TRUE, 1},
+        CompareCase{"      -inf", "-12345678.00", TRUE, -1},
+        CompareCase{"       nan", "       inf", TRUE, 1},
+        CompareCase{"       nan", "       inf", FALSE, -1},
+        CompareCase{"       inf", "       nan", TRUE, -1},
+        CompareCase{"       inf", "       nan", FALSE, 1},
+        CompareCase{"      -nan", "      -inf", TRUE, 1},
+        CompareCase{"      -nan", "      -inf", FALSE, -1},
+        CompareCase{"      -nan", "       nan", TRUE, 0},
+        CompareCase{"      -nan", "       nan", FALSE, 0},
+        // A second text of another shape is read by value as far as the form goes, 0 when
+        // nothing is read, as atoi reads the second text of a number comparison.
+        CompareCase{"      5.00", "", TRUE, 1}, CompareCase{"     -5.00", "", TRUE, -1},
+        CompareCase{"     -5.00", "", FALSE, 1}, CompareCase{"      0.50", "", TRUE, 1},
+        CompareCase{"      0.00", "", TRUE, 0}, CompareCase{"      5.00", "12a", TRUE, -1},
+        CompareCase{"      5.00", "abc", TRUE, 1},
+        CompareCase{"      5.00", "31/12/1999", TRUE, -1},
+        CompareCase{"      5.00", "      -inf X", TRUE, 1},
+        CompareCase{"      5.00", "nanny", TRUE, -1},
+        // The empty text stays a number text: atoi reads the value's whole part.
+        CompareCase{"", "     -5.00", TRUE, 1}, CompareCase{"", "      0.50", TRUE, 0},
+        CompareCase{"", "       nan", TRUE, 0},
+        // Not decimal texts: compared as texts, though the second one is a decimal.
+        CompareCase{"5.", "5", TRUE, 1}, CompareCase{".5", "      0.10", TRUE, 1},
+        CompareCase{"1e5", "9", TRUE, -1}, CompareCase{"infinity", "inf", TRUE, 1},
+        CompareCase{"\t7", "1", TRUE, -1}, CompareCase{"-", "-1", TRUE, -1},
+        CompareCase{"12.50 X", "12.50", TRUE, 1}, CompareCase{"INF", "       inf", TRUE, 1}));
 
 TEST(TextClasses, NumberAndDateTexts) {
     EXPECT_TRUE(CSortListCtrl::IsNumberText(""));
@@ -99,12 +152,25 @@ TEST(TextClasses, NumberAndDateTexts) {
     EXPECT_FALSE(CSortListCtrl::IsDateText("01/01/20000"));
     EXPECT_FALSE(CSortListCtrl::IsDateText("01-01-2000"));
     EXPECT_EQ(CSortListCtrl::CompareDateTexts("01/01/2000", "01/01/2000"), 0);
+    for (const char* text : {"     -0.30", "12345678.00", "+5", "-7", " 7", "       inf",
+                             "      -inf", "       nan", "      -nan", "0.5"}) {
+        EXPECT_TRUE(CSortListCtrl::IsDecimalText(text)) << '"' << text << '"';
+    }
+    for (const char* text : {"", "-", " ", "5.", ".5", "1e5", "1.2.3", "--1", "- 1", "5 ", "\t5",
+                             "0x10", "infinity", "nan(1)", "INF", "\xEF\xBC\x91"}) {
+        EXPECT_FALSE(CSortListCtrl::IsDecimalText(text)) << '"' << text << '"';
+    }
 }
 
 // A column as the log listing and worse: numbers, near-numbers, dates, text, blanks.
 std::string RandomText(std::mt19937& rng) {
     static const char* const kPieces[] = {"12a", "-3", "abc", "Abc", " 7", "", "X", "é"};
-    switch (rng() % 6) {
+    // Decimal texts and texts that nearly are.
+    static const char* const kDecimals[] = {"       inf", "      -inf", "       nan", "      -nan",
+                                            "     -0.00", "      0.00", "+5",         "5.",
+                                            ".5",         "1e5",        "infinity",   "-",
+                                            "  -12",      "nanny",      "\t3.5",      "-7.25 X"};
+    switch (rng() % 8) {
         case 0:
             return std::to_string(rng() % 1000);
         case 1: {
@@ -119,6 +185,19 @@ std::string RandomText(std::mt19937& rng) {
                           (static_cast<int>(rng() % 200000) - 100000) / 100.0);
             return value;
         }
+        case 6: {
+            // Values wider than the format's ten bytes, and negative log times.
+            char value[32];
+            if (rng() % 2) {
+                std::snprintf(value, sizeof value, "%10.2f",
+                              (static_cast<double>(rng() % 4000000000u) - 2e9) / 100.0);
+            } else {
+                std::snprintf(value, sizeof value, "-%u", unsigned(rng() % 100000));
+            }
+            return value;
+        }
+        case 7:
+            return kDecimals[rng() % std::size(kDecimals)];
         case 3:
             return kPieces[rng() % std::size(kPieces)];
         case 4: {

@@ -204,6 +204,34 @@ TEST_F(ClickTest, RefillKeepsSortStateAndAddedOrder) {
     EXPECT_EQ(Column(0), (std::vector<std::string>{"5", "7", "50"}));
 }
 
+// A log's "TimeT" and "Last Value" columns, as clicks on their headings order them: by
+// value, negatives included, NaN after every number ascending and before them descending.
+TEST_F(ListTest, ClicksOrderTimesAndValuesByValue) {
+    ASSERT_TRUE(m_list.SetColumns("TimeT,70;Last Value,90"));
+    const char* const rows[][2] = {
+        {"60", "      0.00"},   {"-5", "      5.00"},   {"0", "     -0.30"},
+        {"-120", "     -1.20"}, {"3600", "     -3.30"}, {"-60", "     -7.80"},
+        {"120", "     10.10"},  {"-1", "    -12.50"},   {"7", "    -20.75"},
+        {"8", "12345678.00"},   {"9", "       nan"},    {"10", "      -inf"},
+        {"11", "       inf"},   {"12", "-12345678.00"},
+    };
+    for (const auto& row : rows) {
+        m_list.AddRow(row[0], row[1]);
+    }
+    m_list.SortByColumn(0, TRUE);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"-120", "-60", "-5", "-1", "0", "7", "8", "9",
+                                                   "10", "11", "12", "60", "120", "3600"}));
+    m_list.SortByColumn(1, TRUE);
+    const std::vector<std::string> ascending = {
+        "      -inf", "-12345678.00", "    -20.75", "    -12.50", "     -7.80",
+        "     -3.30", "     -1.20",   "     -0.30", "      0.00", "      5.00",
+        "     10.10", "12345678.00",  "       inf", "       nan"};
+    EXPECT_EQ(Column(1), ascending);
+    m_list.SortByColumn(1, FALSE);
+    EXPECT_EQ(Column(1), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+    EXPECT_EQ(CopiedColumn(1), Column(1));
+}
+
 TEST_F(ClickTest, ClickOnEmptyListStillSetsTheMark) {
     m_list.DeleteAllRows();
     Click(2);
