@@ -1,5 +1,6 @@
 #include "listview/SortHeaderCtrl.h"
 
+#include "listview/Contrast.h"
 #include "platform/ui/Dc.h"
 
 namespace {
@@ -7,6 +8,18 @@ namespace {
 constexpr int kTextBufferSize = 256;
 constexpr UINT kTextFlags =
     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | DT_END_ELLIPSIS;
+
+// The mark's edges stand out from the face at least this much (WCAG's ratio for graphics,
+// and more for the dark edge, so that the two edges stay apart). With many palettes the
+// light edge is white on a near-white face and would vanish.
+constexpr double kLightEdgeContrast = 3.0;
+constexpr double kDarkEdgeContrast = 4.5;
+
+// The mark unit of an item of this height: the mark lies 3u + 2 from the item's right
+// edge, and the text keeps u from the item's left edge and 4u from its right.
+int MarkUnit(int nHeight) {
+    return nHeight / 4;
+}
 
 }  // namespace
 
@@ -27,7 +40,31 @@ void CSortHeaderCtrl::SetSortMark(int nColumn, BOOL bAscending) {
     item.fmt |= HDF_OWNERDRAW;
     SetItem(nColumn, &item);
 
+    FitHeadingBesideMark(nColumn);
     InvalidateRect(nullptr, TRUE);
+}
+
+void CSortHeaderCtrl::FitHeadingBesideMark(int nColumn) {
+    char szText[kTextBufferSize];
+    HDITEM item{};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = szText;
+    item.cchTextMax = kTextBufferSize - 1;
+    szText[0] = '\0';
+    if (!GetItem(nColumn, &item)) {
+        return;
+    }
+    RECT rcClient{0, 0, 0, 0};
+    GetClientRect(&rcClient);
+    const int u = MarkUnit(rcClient.bottom - rcClient.top);
+    CClientDC dc(this);
+    const int nNeeded = static_cast<int>(dc.GetTextExtent(szText, -1).cx) + 5 * u;
+    if (item.cxy < nNeeded) {
+        HDITEM width{};
+        width.mask = HDI_WIDTH;
+        width.cxy = nNeeded;
+        SetItem(nColumn, &width);
+    }
 }
 
 void CSortHeaderCtrl::Serialize(CArchive& ar) {
@@ -98,7 +135,7 @@ void CSortHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     }
 
     const RECT& rcItem = lpDrawItemStruct->rcItem;
-    const int u = (rcItem.bottom - rcItem.top) / 4;
+    const int u = MarkUnit(rcItem.bottom - rcItem.top);
     const bool bSortColumn = static_cast<int>(lpDrawItemStruct->itemID) == m_nSortColumn;
     if (bSortColumn) {
         rect.right -= 3 * u;
@@ -113,8 +150,12 @@ void CSortHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     if (bSortColumn) {
         const int R = rcItem.right;
         const int B = rcItem.bottom;
-        CPen penLight(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-        CPen penShadow(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+        const COLORREF crFace = GetSysColor(COLOR_BTNFACE);
+        CPen penLight(
+            PS_SOLID, 1,
+            ContrastingColor(GetSysColor(COLOR_BTNHIGHLIGHT), crFace, kLightEdgeContrast));
+        CPen penShadow(PS_SOLID, 1,
+                       ContrastingColor(GetSysColor(COLOR_BTNSHADOW), crFace, kDarkEdgeContrast));
         CPen* pOldPen = dc.SelectObject(&penLight);
         if (m_bAscending) {
             dc.MoveTo(R - 2 * u, u);

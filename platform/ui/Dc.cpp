@@ -1,9 +1,16 @@
 #include "platform/ui/Dc.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
+#include <QWidget>
 #include <cstring>
 #include <string>
+
+#include "platform/ui/Wnd.h"
+#include "platform/ui/qt/PainterSurface.h"
+#include "platform/ui/qt/WindowLink.h"
 
 namespace {
 
@@ -145,4 +152,39 @@ int CDC::DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
     const size_t nLength = nCount < 0 ? std::strlen(lpszString) : static_cast<size_t>(nCount);
     Surface()->DrawText(std::string(lpszString, nLength), *lpRect, nFormat);
     return lpRect->bottom - lpRect->top;
+}
+
+SIZE CDC::GetTextExtent(LPCSTR lpszString, int nCount) const {
+    if (m_hDC == nullptr || lpszString == nullptr) {
+        return SIZE{0, 0};
+    }
+    const size_t nLength = nCount < 0 ? std::strlen(lpszString) : static_cast<size_t>(nCount);
+    return Surface()->TextExtent(std::string(lpszString, nLength));
+}
+
+// A painter on a one-pixel image at the window's resolution, with the window's font, so
+// that texts measure as the window's own painting will draw them.
+struct CClientDC::Measure {
+    QImage image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    QPainter painter;
+    std::unique_ptr<uiqt::PainterSurface> pSurface;
+};
+
+CClientDC::CClientDC(CWnd* pWnd) : m_pMeasure(std::make_unique<Measure>()) {
+    QWidget* pWidget = pWnd != nullptr ? uiqt::ToWidget(pWnd->m_hWnd) : nullptr;
+    if (pWidget != nullptr) {
+        constexpr double kInchesPerMetre = 1 / 0.0254;
+        m_pMeasure->image.setDotsPerMeterX(qRound(pWidget->logicalDpiX() * kInchesPerMetre));
+        m_pMeasure->image.setDotsPerMeterY(qRound(pWidget->logicalDpiY() * kInchesPerMetre));
+    }
+    m_pMeasure->painter.begin(&m_pMeasure->image);
+    m_pMeasure->painter.setFont(pWidget != nullptr ? pWidget->font() : QApplication::font());
+    m_pMeasure->pSurface = std::make_unique<uiqt::PainterSurface>(&m_pMeasure->painter);
+    Attach(m_pMeasure->pSurface->GetHdc());
+}
+
+CClientDC::~CClientDC() {
+    Detach();
+    m_pMeasure->pSurface.reset();
+    m_pMeasure->painter.end();
 }

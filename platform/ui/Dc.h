@@ -3,6 +3,8 @@
 // Colours of the system come from the application's widget palette.
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/DrawSurface.h"
 #include "platform/ui/UiTypes.h"
 
@@ -105,7 +107,24 @@ public:
     void FillRect(LPCRECT lpRect, CBrush* pBrush);
     // nCount -1: the text runs to its terminating zero.
     int DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
+    // The size of one line of text in the device context's font (nCount -1: to the zero).
+    SIZE GetTextExtent(LPCSTR lpszString, int nCount) const;
 
 private:
     DrawSurface* Surface() const { return DrawSurface::FromHdc(m_hDC); }
+};
+
+class CWnd;
+
+// A device context with a window's font, made outside the window's painting: for
+// measuring text. What is drawn through it does not reach the screen; windows paint
+// themselves.
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(CWnd* pWnd);
+    ~CClientDC();
+
+private:
+    struct Measure;
+    std::unique_ptr<Measure> m_pMeasure;
 };

@@ -99,6 +99,10 @@ void RecordingSurface::OnFillRect(const RECT& rect, COLORREF crColor) {
     m_calls.push_back(Call{Kind::Fill, rect, {0, 0}, {0, 0}, crColor, {}, 0});
 }
 
+SIZE RecordingSurface::OnTextExtent(const std::string& text) {
+    return SIZE{kByteWidth * static_cast<LONG>(text.size()), kLineHeight};
+}
+
 void RecordingSurface::OnDrawText(const std::string& text, const RECT& rect, UINT nFormat) {
     m_calls.push_back(Call{Kind::Text, rect, {0, 0}, {0, 0}, 0, text, nFormat});
 }

@@ -39,6 +39,8 @@ public:
     void LineTo(POINT pt);
     void FillRect(const RECT& rect, COLORREF crColor);
     void DrawText(const std::string& text, const RECT& rect, UINT nFormat);
+    // Width and height of one line of text in the surface's font.
+    SIZE TextExtent(const std::string& text) { return OnTextExtent(text); }
 
 protected:
     virtual void OnClip(const std::optional<RECT>& clip) = 0;
@@ -46,6 +48,7 @@ protected:
     virtual void OnLine(POINT from, POINT to, const Pen& pen) = 0;
     virtual void OnFillRect(const RECT& rect, COLORREF crColor) = 0;
     virtual void OnDrawText(const std::string& text, const RECT& rect, UINT nFormat) = 0;
+    virtual SIZE OnTextExtent(const std::string& text) = 0;
 
 private:
     struct State {
@@ -74,10 +77,14 @@ public:
         UINT nFormat;
     };
     std::vector<Call> m_calls;
+    // Its texts measure as if every byte were this wide, one line this high.
+    static constexpr LONG kByteWidth = 7;
+    static constexpr LONG kLineHeight = 14;
 
 protected:
     void OnClip(const std::optional<RECT>& clip) override;
     void OnLine(POINT from, POINT to, const Pen& pen) override;
     void OnFillRect(const RECT& rect, COLORREF crColor) override;
     void OnDrawText(const std::string& text, const RECT& rect, UINT nFormat) override;
+    SIZE OnTextExtent(const std::string& text) override;
 };

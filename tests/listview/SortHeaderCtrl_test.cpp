@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "ListFixture.h"
+#include "listview/Contrast.h"
 #include "platform/ui/Dc.h"
 
 namespace {
@@ -90,6 +93,9 @@ TEST_P(DrawItemTest, DrawsFaceTextAndMark) {
             << calls[i].rect.bottom;
         ++i;
     }
+    // One colour per edge, each plain on the face, the light one the lighter.
+    std::optional<COLORREF> light;
+    std::optional<COLORREF> dark;
     for (const Line& line : c.lines) {
         ASSERT_LT(i, calls.size());
         EXPECT_EQ(calls[i].kind, Kind::Line);
@@ -97,8 +103,16 @@ TEST_P(DrawItemTest, DrawsFaceTextAndMark) {
         EXPECT_EQ(calls[i].from.y, line.from.y);
         EXPECT_EQ(calls[i].to.x, line.to.x);
         EXPECT_EQ(calls[i].to.y, line.to.y);
-        EXPECT_EQ(calls[i].color, GetSysColor(line.bLight ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
+        std::optional<COLORREF>& edge = line.bLight ? light : dark;
+        if (!edge) {
+            edge = calls[i].color;
+        }
+        EXPECT_EQ(calls[i].color, *edge);
+        EXPECT_GE(ContrastRatio(calls[i].color, GetSysColor(COLOR_BTNFACE)), 3.0);
         ++i;
+    }
+    if (light && dark) {
+        EXPECT_GT(RelativeLuminance(*light), RelativeLuminance(*dark));
     }
     // The saved state comes back: no clipping left behind.
     ASSERT_EQ(i + 1, calls.size());
@@ -193,10 +207,23 @@ TEST_P(MarkPixelsTest, TriangleOnTheSortColumnOnly) {
         const COLORREF c = GetSysColor(index);
         return QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
     };
-    const QRgb light = rgb(COLOR_BTNHIGHLIGHT);
-    const QRgb dark = rgb(COLOR_BTNSHADOW);
-    ASSERT_NE(light, face);
-    ASSERT_NE(dark, face);
+    // Each edge's colour, read where no other line of the mark covers it, must stand out
+    // from the face by WCAG's 3:1 for graphics: the palette's own light edge is white on a
+    // near-white face.
+    const QRgb light = bAscending ? image.pixel(R - u, B - u - 1) : image.pixel(R - u - 1, u);
+    const QRgb dark =
+        bAscending ? image.pixel(R - 3 * u - 1, B - u - 1) : image.pixel(R - 2 * u, u);
+    auto colorRef = [](QRgb pixel) {
+        return RGB(static_cast<BYTE>(qRed(pixel)), static_cast<BYTE>(qGreen(pixel)),
+                   static_cast<BYTE>(qBlue(pixel)));
+    };
+    const COLORREF crFace = colorRef(face);
+    EXPECT_GE(ContrastRatio(colorRef(light), crFace), 3.0)
+        << std::hex << light << " on " << face << std::dec;
+    EXPECT_GE(ContrastRatio(colorRef(dark), crFace), 3.0)
+        << std::hex << dark << " on " << face << std::dec;
+    EXPECT_GT(RelativeLuminance(colorRef(light)), RelativeLuminance(colorRef(dark)));
+    EXPECT_NE(rgb(COLOR_BTNHIGHLIGHT), face);
     // Pixels that no other line of the mark covers; where the edges meet, the later line
     // wins and the rasterisation of a slanted line is not pinned down.
     if (bAscending) {
@@ -224,5 +251,108 @@ TEST_P(MarkPixelsTest, TriangleOnTheSortColumnOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, MarkPixelsTest, testing::Values(TRUE, FALSE));
+
+// Every heading of the log list shows whole beside the mark, from the columns' first
+// widths on: the sorted column is as wide as its heading in the header's font, the margins
+// and the mark need, and no wider when it had the room already.
+TEST_F(ListTest, SortedHeadingsOfTheLogListShowWhole) {
+    ASSERT_TRUE(m_list.SetColumns(kLogColumns));
+    m_pParentWidget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pParentWidget.get()));
+    QHeaderView* pHeader = static_cast<QTableView*>(m_list.GetWidget())->horizontalHeader();
+    const int u = pHeader->height() / 4;
+    const int kFirstWidths[] = {70, 130, 60, 90, 90, 90, 90};
+    for (int nColumn = 0; nColumn < 7; ++nColumn) {
+        char text[64];
+        HDITEM item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        ASSERT_TRUE(m_list.GetSortHeader().GetItem(nColumn, &item));
+        m_list.SortByColumn(nColumn, TRUE);
+        const int nText = pHeader->fontMetrics().horizontalAdvance(QString::fromUtf8(text));
+        EXPECT_EQ(pHeader->sectionSize(nColumn), std::max(kFirstWidths[nColumn], nText + 5 * u))
+            << text;
+    }
+}
+
+// The pixels of the sorted "AL Q P E" heading beside its mark equal those of the same
+// heading drawn in a column far wider than it: nothing of it is cut or elided.
+TEST_F(ListTest, SortedHeadingIsDrawnWhole) {
+    ASSERT_TRUE(m_list.SetColumns("AL Q P E,60;AL Q P E,400"));
+    m_pParentWidget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pParentWidget.get()));
+    m_list.SortByColumn(1, TRUE);  // the wide twin stays owner-drawn, without the mark
+    m_list.SortByColumn(0, TRUE);
+    QHeaderView* pHeader = static_cast<QTableView*>(m_list.GetWidget())->horizontalHeader();
+    QCoreApplication::processEvents();
+    const QImage image = pHeader->grab().toImage();
+    const int u = pHeader->height() / 4;
+    const int nText = pHeader->fontMetrics().horizontalAdvance(QStringLiteral("AL Q P E"));
+    const int x0 = pHeader->sectionViewportPosition(0) + u;
+    const int x1 = pHeader->sectionViewportPosition(1) + u;
+    EXPECT_LE(x0 + nText, pHeader->sectionViewportPosition(0) + pHeader->sectionSize(0) - 4 * u);
+    int nInk = 0;
+    const QRgb face = image.pixel(x1 + nText + 2, 1);
+    for (int dx = 0; dx < nText; ++dx) {
+        for (int y = 0; y < image.height(); ++y) {
+            ASSERT_EQ(image.pixel(x0 + dx, y), image.pixel(x1 + dx, y)) << dx << "," << y;
+            nInk += image.pixel(x1 + dx, y) != face;
+        }
+    }
+    EXPECT_GT(nInk, 20);  // the twin did draw the text
+    image.save("header-heading-whole.png");
+}
+
+struct ContrastCase {
+    const char* name;
+    COLORREF crColor;
+    COLORREF crBackground;
+    double dRatio;
+    bool bKept;  // the colour itself is given back
+};
+
+void PrintTo(const ContrastCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ContrastingColorTest : public testing::TestWithParam<ContrastCase> {};
+
+TEST_P(ContrastingColorTest, StandsOutByTheRatioAndStaysNear) {
+    const ContrastCase& c = GetParam();
+    const COLORREF crResult = ContrastingColor(c.crColor, c.crBackground, c.dRatio);
+    EXPECT_EQ(crResult == c.crColor, c.bKept);
+    EXPECT_GE(ContrastRatio(crResult, c.crBackground), c.dRatio);
+    // No further from the colour than it must: one step back toward it falls short.
+    if (!c.bKept) {
+        auto back = [&](BYTE from, BYTE to) {
+            return static_cast<BYTE>(to + (from > to ? 5 : (from < to ? -5 : 0)));
+        };
+        const COLORREF crNearer = RGB(back(GetRValue(c.crColor), GetRValue(crResult)),
+                                      back(GetGValue(c.crColor), GetGValue(crResult)),
+                                      back(GetBValue(c.crColor), GetBValue(crResult)));
+        EXPECT_LT(ContrastRatio(crNearer, c.crBackground), c.dRatio);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, ContrastingColorTest,
+    testing::Values(
+        ContrastCase{"whiteOnLightGrey", RGB(255, 255, 255), RGB(239, 239, 239), 3.0, false},
+        ContrastCase{"greyShadowOnLightGrey", RGB(160, 160, 160), RGB(239, 239, 239), 4.5, false},
+        ContrastCase{"whiteOnClassicGrey", RGB(255, 255, 255), RGB(192, 192, 192), 3.0, false},
+        ContrastCase{"blackOnLightGrey", RGB(0, 0, 0), RGB(239, 239, 239), 4.5, true},
+        ContrastCase{"whiteOnDarkGrey", RGB(255, 255, 255), RGB(53, 53, 53), 3.0, true},
+        ContrastCase{"darkShadowOnDarkGrey", RGB(30, 30, 30), RGB(53, 53, 53), 3.0, false},
+        ContrastCase{"blueOnWhite", RGB(0, 0, 255), RGB(255, 255, 255), 3.0, true}),
+    [](const testing::TestParamInfo<ContrastCase>& info) { return std::string(info.param.name); });
+
+TEST(Contrast, RatiosOfKnownPairs) {
+    EXPECT_NEAR(ContrastRatio(RGB(0, 0, 0), RGB(255, 255, 255)), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(RGB(255, 255, 255), RGB(0, 0, 0)), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(RGB(0x77, 0x77, 0x77), RGB(255, 255, 255)), 4.48, 0.01);
+    EXPECT_NEAR(ContrastRatio(RGB(255, 255, 255), RGB(239, 239, 239)), 1.15, 0.01);
+    EXPECT_DOUBLE_EQ(ContrastRatio(RGB(12, 34, 56), RGB(12, 34, 56)), 1.0);
+}
 
 }  // namespace

@@ -39,6 +39,13 @@ void PainterSurface::OnFillRect(const RECT& rect, COLORREF crColor) {
     m_pPainter->fillRect(ToQRect(rect), ToQColor(crColor));
 }
 
+SIZE PainterSurface::OnTextExtent(const std::string& text) {
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFontMetrics metrics = m_pPainter->fontMetrics();
+    return SIZE{metrics.horizontalAdvance(shown), metrics.height()};
+}
+
 void PainterSurface::OnDrawText(const std::string& text, const RECT& rect, UINT nFormat) {
     const QRect box = ToQRect(rect);
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

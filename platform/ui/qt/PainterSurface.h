@@ -17,6 +17,7 @@ protected:
     void OnLine(POINT from, POINT to, const Pen& pen) override;
     void OnFillRect(const RECT& rect, COLORREF crColor) override;
     void OnDrawText(const std::string& text, const RECT& rect, UINT nFormat) override;
+    SIZE OnTextExtent(const std::string& text) override;
 
 private:
     QPainter* m_pPainter;
