@@ -69,42 +69,77 @@ int AtoiOfText(LPCSTR pszText) {
     return static_cast<int>(nLong);
 }
 
-DecimalReading ReadDecimalText(LPCSTR pszText) {
+namespace {
+
+// Where a decimal reading of a text finds its parts; the value is left to the caller.
+struct DecimalScan {
+    enum class Word { None, Inf, Nan } word;
+    const char* pDigits;  // the digits, '.' and digits, when word is None
+    const char* pEnd;     // where the reading stopped
+    bool bNegative;
+    bool bRead;  // digits or a word were read
+};
+
+DecimalScan ScanDecimal(LPCSTR pszText) {
     const char* p = pszText;
     while (*p == ' ') {
         ++p;
     }
-    const bool bNegative = *p == '-';
+    DecimalScan scan{DecimalScan::Word::None, nullptr, p, *p == '-', false};
     if (*p == '+' || *p == '-') {
         ++p;
     }
-    double dValue = 0.0;
-    if (std::strncmp(p, "inf", 3) == 0) {
-        dValue = HUGE_VAL;
-        p += 3;
-    } else if (std::strncmp(p, "nan", 3) == 0) {
-        dValue = std::nan("");
-        p += 3;
-    } else {
-        const char* pDigits = p;
+    if (std::strncmp(p, "inf", 3) == 0 || std::strncmp(p, "nan", 3) == 0) {
+        scan.word = *p == 'i' ? DecimalScan::Word::Inf : DecimalScan::Word::Nan;
+        scan.pEnd = p + 3;
+        scan.bRead = true;
+        return scan;
+    }
+    scan.pDigits = p;
+    while (IsDigit(*p)) {
+        ++p;
+    }
+    if (p == scan.pDigits) {
+        return scan;
+    }
+    if (*p == '.' && IsDigit(p[1])) {
+        ++p;
         while (IsDigit(*p)) {
             ++p;
         }
-        if (p == pDigits) {
-            return DecimalReading{0.0, false};
-        }
-        if (*p == '.' && IsDigit(p[1])) {
-            ++p;
-            while (IsDigit(*p)) {
-                ++p;
-            }
-        }
-        // from_chars rounds as strtod does, without strtod's locale.
-        if (std::from_chars(pDigits, p, dValue).ec == std::errc::result_out_of_range) {
-            dValue = HUGE_VAL;
-        }
     }
-    return DecimalReading{bNegative ? -dValue : dValue, *p == '\0'};
+    scan.pEnd = p;
+    scan.bRead = true;
+    return scan;
+}
+
+}  // namespace
+
+bool IsDecimalForm(LPCSTR pszText) {
+    const DecimalScan scan = ScanDecimal(pszText);
+    return scan.bRead && *scan.pEnd == '\0';
+}
+
+DecimalReading ReadDecimalText(LPCSTR pszText) {
+    const DecimalScan scan = ScanDecimal(pszText);
+    if (!scan.bRead) {
+        return DecimalReading{0.0, false};
+    }
+    double dValue = HUGE_VAL;
+    if (scan.word == DecimalScan::Word::Nan) {
+        dValue = std::nan("");
+    } else if (scan.word == DecimalScan::Word::None &&
+               std::from_chars(scan.pDigits, scan.pEnd, dValue).ec ==
+                   std::errc::result_out_of_range) {
+        // from_chars rounds as strtod does, without strtod's locale. Out of a double's
+        // range, strtod gives infinity for a whole part other than zeros, else zero.
+        const char* p = scan.pDigits;
+        while (*p == '0') {
+            ++p;
+        }
+        dValue = IsDigit(*p) ? HUGE_VAL : 0.0;
+    }
+    return DecimalReading{scan.bNegative ? -dValue : dValue, *scan.pEnd == '\0'};
 }
 
 int CompareDecimalValues(double x, double y) {
@@ -242,11 +277,9 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
             bAnyDate = true;
             continue;
         }
-        // The class test of IsDecimalText, read once for the class and the value.
-        const DecimalReading decimal = ReadDecimalText(pszText);
-        m_decimals[i] = decimal.dValue;
-        if (decimal.bWhole) {
+        if (CSortListCtrl::IsDecimalText(pszText)) {
             m_kinds[i] = Kind::Decimal;
+            m_decimals[i] = ReadDecimalText(pszText).dValue;
             bAnyDecimal = true;
         } else {
             m_kinds[i] = Kind::Other;
@@ -263,11 +296,11 @@ void RowKeys::Build(const std::vector<const RowTexts*>& rows, int nColumn, int n
             }
         }
     }
-    // Likewise the decimal values of number and date texts (the others were read above):
-    // a decimal text reads any second operand by value.
+    // Likewise the decimal values of the other classes' texts (decimal texts were read
+    // above): a decimal text reads any second operand by value.
     if (bAnyDecimal) {
         for (size_t i = 0; i < n; ++i) {
-            if (m_kinds[i] == Kind::Number || m_kinds[i] == Kind::Date) {
+            if (m_kinds[i] != Kind::Decimal && m_kinds[i] != Kind::None) {
                 m_decimals[i] = ReadDecimalText(texts[i].data()).dValue;
             }
         }

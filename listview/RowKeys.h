@@ -38,6 +38,8 @@ struct DecimalReading {
     bool bWhole;
 };
 DecimalReading ReadDecimalText(LPCSTR pszText);
+// ReadDecimalText(pszText).bWhole, without reading the value.
+bool IsDecimalForm(LPCSTR pszText);
 
 // -1, 0 or 1 as the value x goes before, with or after y: by value, NaN after every number,
 // every NaN equal to every other.

@@ -99,7 +99,7 @@ int CSortListCtrl::CompareDateTexts(LPCSTR pszA, LPCSTR pszB) {
 }
 
 BOOL CSortListCtrl::IsDecimalText(LPCSTR pszText) {
-    return ReadDecimalText(pszText).bWhole ? TRUE : FALSE;
+    return IsDecimalForm(pszText) ? TRUE : FALSE;
 }
 
 int CSortListCtrl::CompareDecimalTexts(LPCSTR pszA, LPCSTR pszB) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,6 +298,56 @@ TEST(RowKeys, AtoiOfTextIsAtoi) {
             ASSERT_EQ(AtoiOfText(text.c_str()), std::atoi(text.c_str())) << '"' << text << '"';
         }
     }
+}
+
+// A decimal text's value is strtod's, to the last bit, in any locale's decimal point;
+// every other text reads as 0 or as its leading decimal text.
+TEST(RowKeys, DecimalValueIsStrtodOfTheDecimalText) {
+    static const char kAlphabet[] = "  +-0123456789.9.";
+    std::mt19937 rng(7);
+    std::vector<std::string> texts = {"       inf",
+                                      "      -inf",
+                                      "       nan",
+                                      "      -nan",
+                                      "12345678.00",
+                                      "-0.00",
+                                      "0.1",
+                                      "179769313486231570" + std::string(300, '0'),
+                                      "0." + std::string(400, '0') + "1",
+                                      "9007199254740993",
+                                      "1.00000000000000011102230246251565404236316680908203125"};
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const size_t nLength = 1 + rng() % 30;
+        for (size_t k = 0; k < nLength; ++k) {
+            text.push_back(kAlphabet[rng() % (sizeof kAlphabet - 1)]);
+        }
+        texts.push_back(text);
+    }
+    LocaleGuard locale("C.UTF-8");
+    ASSERT_TRUE(locale.Ok());
+    int nDecimals = 0;
+    for (const std::string& text : texts) {
+        const DecimalReading reading = ReadDecimalText(text.c_str());
+        ASSERT_EQ(reading.bWhole, CSortListCtrl::IsDecimalText(text.c_str()) != FALSE) << text;
+        if (!reading.bWhole) {
+            continue;
+        }
+        ++nDecimals;
+        const double dExpected = std::strtod(text.c_str(), nullptr);
+        if (std::isnan(dExpected)) {
+            EXPECT_TRUE(std::isnan(reading.dValue)) << text;
+        } else {
+            EXPECT_EQ(reading.dValue, dExpected) << '"' << text << '"';
+        }
+        // The same value follows the text as a second operand, whatever comes after it.
+        EXPECT_EQ(
+            CompareDecimalValues(ReadDecimalText((text + " X").c_str()).dValue, reading.dValue), 0)
+            << text;
+    }
+    EXPECT_GT(nDecimals, 1000);
+    LocaleGuard comma("de_DE.UTF-8");  // a decimal comma does not change the reading
+    EXPECT_EQ(ReadDecimalText("     12.50").dValue, 12.5);
 }
 
 TEST(RowKeys, ShapeShortcutHoldsInTheLocale) {
