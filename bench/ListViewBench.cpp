@@ -4,6 +4,7 @@
 //
 //   bench-listview [rows]      (the locale is en_US.UTF-8 when generated, else the user's)
 #include <malloc.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QWidget>
@@ -26,6 +27,14 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Processor time of this thread: on a machine shared with other work, the elapsed time of
+// a click grows with the load while this stays what the click itself costs.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
 size_t MallocBytes() {
@@ -163,16 +172,22 @@ int main(int argc, char** argv) {
     const bool bSorts = !(argc > 2 && std::strcmp(argv[2], "append") == 0);
     for (int column = 0; bSorts && column < kColumns; ++column) {
         start = Clock::now();
+        double cpu = ThreadCpuSeconds();
         list.SortByColumn(column, TRUE);
         app.processEvents();
         const double ascending = Seconds(start);
+        const double ascendingCpu = ThreadCpuSeconds() - cpu;
         start = Clock::now();
+        cpu = ThreadCpuSeconds();
         list.SortByColumn(column, FALSE);
         app.processEvents();
         const double descending = Seconds(start);
+        const double descendingCpu = ThreadCpuSeconds() - cpu;
         const double gnu = GnuSortSeconds(texts, nRows, column, locale);
-        std::printf("column %d: sort %.3f s ascending, %.3f s descending; GNU sort %.3f s\n",
-                    column, ascending, descending, gnu);
+        std::printf(
+            "column %d: sort %.3f s ascending, %.3f s descending (processor %.3f s, %.3f s); "
+            "GNU sort %.3f s\n",
+            column, ascending, descending, ascendingCpu, descendingCpu, gnu);
     }
     list.DestroyWindow();
     parent.Detach();
