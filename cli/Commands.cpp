@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "datalog/LogGaps.h"
 #include "datalog/LogRepair.h"
 
 namespace {
@@ -201,6 +202,19 @@ int RunCheck(const std::vector<const char*>& paths) {
             static_cast<long long>(report.nRecordsBefore - report.nRecordsAfter),
             static_cast<long long>(report.nOffPeriod),
             report.bChanges ? "needs repair" : "nothing to repair");
+        // A missing period is no fault a repair could mend, so it leaves the status alone.
+        if (PeriodSeconds(report.kind) != 0) {
+            PeriodGaps gaps;
+            int nError = 0;
+            if (CountMissingPeriodsInFile(pszPath, report.kind, gaps, nError)) {
+                char szGaps[128];
+                FormatPeriodGaps(report.kind, gaps, szGaps, sizeof szGaps);
+                std::printf("%s: %s\n", pszPath, szGaps);
+            } else {
+                PrintError("%s: cannot count missing periods: %s", pszPath, Reason(nError));
+                nStatus = kExitTrouble;
+            }
+        }
         if (report.bChanges && nStatus == kExitOk) {
             nStatus = kExitChanges;
         }

@@ -48,14 +48,24 @@ struct CheckCase {
     Bytes log;
     const char* report;  // the line after "PATH: "
     int nExit;
+    const char* gaps = nullptr;  // the missing-periods line after "PATH: "; none for samples
 };
+
+// What check prints for one file: its report line, then a summary log's missing periods.
+std::string CheckOutput(const std::string& path, const char* report, const char* gaps) {
+    std::string out = path + ": " + report + "\n";
+    if (gaps) {
+        out += path + ": " + gaps + "\n";
+    }
+    return out;
+}
 
 TEST_F(RepairCommandsTest, CheckCountsWhatARepairWouldChange) {
     const CheckCase cases[] = {
         {"clean_M.dat", SummaryLog({At(10, 0, 0), At(10, 1, 0)}),
          "minute log, 2 records, 0 trailing bytes, 0 out of order, 0 repeated, 0 off period; "
          "nothing to repair",
-         0},
+         0, "0 missing minutes"},
         {"repeats_X.dat", SampleLog({5, 3, 5, 1}),
          "sample log, 4 records, 0 trailing bytes, 2 out of order, 1 repeated, 0 off period; "
          "needs repair",
@@ -63,26 +73,27 @@ TEST_F(RepairCommandsTest, CheckCountsWhatARepairWouldChange) {
         {"offminute_M.dat", SummaryLog({At(10, 0, 30), At(10, 0, 10), At(10, 1, 0)}),
          "minute log, 3 records, 0 trailing bytes, 1 out of order, 1 repeated, 2 off period; "
          "needs repair",
-         1},
+         1, "0 missing minutes"},
         {"offhour_H.dat", SummaryLog({At(9, 59, 59), At(10, 0, 1)}),
          "hour log, 2 records, 0 trailing bytes, 0 out of order, 0 repeated, 2 off period; "
          "needs repair",
-         1},
+         1, "0 missing hours"},
         {"tail_D.dat", WithTrailing(SummaryLog({At(0, 0, 0)}), 3),
          "day log, 1 records, 3 trailing bytes, 0 out of order, 0 repeated, 0 off period; "
          "needs repair",
-         1},
+         1, "0 missing days"},
         {"empty_D.dat",
          {},
          "day log, 0 records, 0 trailing bytes, 0 out of order, 0 repeated, "
          "0 off period; nothing to repair",
-         0},
+         0,
+         "0 missing days"},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir.Path(c.name), c.log);
         const CliRun run = RunCli({"check", dir.Path(c.name)}, scratch);
-        EXPECT_EQ(run.strOut, dir.Path(c.name) + ": " + c.report + "\n");
+        EXPECT_EQ(run.strOut, CheckOutput(dir.Path(c.name), c.report, c.gaps));
         EXPECT_EQ(run.strErr, "");
         EXPECT_EQ(run.nExit, c.nExit);
         EXPECT_EQ(ReadBytes(dir.Path(c.name)), c.log);
@@ -98,15 +109,18 @@ TEST_F(RepairCommandsTest, KindLetterIsTheOneBeforeTheFirstDotOfTheName) {
     std::filesystem::create_directory(dir.Path("logs_X.d"));
     struct Case {
         std::string name;
-        std::string outcome;  // the stdout line after "PATH: ", or the stderr line after it
+        std::string outcome;         // the stdout line after "PATH: ", or the stderr line after it
+        const char* gaps = nullptr;  // check's missing-periods line after "PATH: "
     };
     const Case cases[] = {
         {"abc_M.old.dat",
          "minute log, 1 records, 0 trailing bytes, 0 out of order, 0 repeated, "
-         "0 off period; nothing to repair"},
+         "0 off period; nothing to repair",
+         "0 missing minutes"},
         {"logs_X.d/abc_H.dat",
          "hour log, 1 records, 0 trailing bytes, 0 out of order, "
-         "0 repeated, 0 off period; nothing to repair"},
+         "0 repeated, 0 off period; nothing to repair",
+         "0 missing hours"},
         {"abc_M.X.dat",
          "the letters before the first and the last '.' of the name (or of a linked file's "
          "name) are different kinds; left alone"},
@@ -123,7 +137,7 @@ TEST_F(RepairCommandsTest, KindLetterIsTheOneBeforeTheFirstDotOfTheName) {
                 EXPECT_EQ(run.nExit, 0);
                 EXPECT_EQ(run.strErr, "");
                 if (std::string(pszCommand) == "check") {
-                    EXPECT_EQ(run.strOut, dir.Path(c.name) + ": " + c.outcome + "\n");
+                    EXPECT_EQ(run.strOut, CheckOutput(dir.Path(c.name), c.outcome.c_str(), c.gaps));
                 }
             } else {
                 EXPECT_EQ(run.nExit, 2);
@@ -133,6 +147,67 @@ TEST_F(RepairCommandsTest, KindLetterIsTheOneBeforeTheFirstDotOfTheName) {
             }
         }
     }
+}
+
+// Check counts the periods a summary log misses between its first and last record, as a
+// repair would leave them, and names the longest gap; that alone never asks for a repair.
+TEST_F(RepairCommandsTest, CheckCountsMissingPeriods) {
+    auto minutes = [](std::initializer_list<std::pair<int, int>> runs) {
+        Bytes log;
+        for (const auto& [first, last] : runs) {
+            for (int m = first; m <= last; ++m) {
+                AppendSummary(log, At(0, 0, 0) + m * 60);
+            }
+        }
+        return log;
+    };
+    // The log time jumps from INT32_MAX to INT32_MIN in 2038 while the calendar runs on:
+    // INT32_MAX - 7 is 2038/01/18 19:14:00 (after the 8 hours' offset).
+    constexpr int32_t kLastMinuteBefore2038Wrap = INT32_MAX - 7;
+    Bytes across;
+    AppendSummary(across, kLastMinuteBefore2038Wrap - 60);
+    AppendSummary(across, kLastMinuteBefore2038Wrap);
+    AppendSummary(across, static_cast<int32_t>(kLastMinuteBefore2038Wrap + 180u));
+    Bytes hours = SummaryLog({At(1, 0, 0), At(2, 0, 0), At(5, 0, 0)});
+    Bytes days;
+    AppendSummary(days, LogTimeOf(2024, 2, 27, 0, 0, 0));
+    AppendSummary(days, LogTimeOf(2024, 3, 1, 0, 0, 0));  // 2024 is a leap year: two missing
+
+    const struct {
+        const char* name;
+        Bytes log;
+        const char* gaps;
+    } cases[] = {
+        {"none_M.dat", minutes({{0, 29}}), "0 missing minutes"},
+        {"one_M.dat", minutes({{0, 29}, {31, 40}}),
+         "1 missing minute; longest gap from 1970/01/01 00:30:00 to 1970/01/01 00:31:00"},
+        {"nine_M.dat", minutes({{0, 29}, {39, 49}}),
+         "9 missing minutes; longest gap from 1970/01/01 00:30:00 to 1970/01/01 00:39:00"},
+        {"several_M.dat", minutes({{0, 0}, {3, 3}, {7, 8}, {10, 10}}),
+         "6 missing minutes; longest gap from 1970/01/01 00:04:00 to 1970/01/01 00:07:00"},
+        {"unordered_M.dat", SummaryLog({At(0, 5, 59), At(0, 0, 30), At(0, 5, 0), At(0, 2, 1)}),
+         "3 missing minutes; longest gap from 1970/01/01 00:03:00 to 1970/01/01 00:05:00"},
+        {"wrap_M.dat", across,
+         "2 missing minutes; longest gap from 2038/01/18 19:15:00 to 2038/01/18 19:17:00"},
+        {"hours_H.dat", hours,
+         "2 missing hours; longest gap from 1970/01/01 03:00:00 to 1970/01/01 05:00:00"},
+        {"leap_D.dat", days,
+         "2 missing days; longest gap from 2024/02/28 00:00:00 to 2024/03/01 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.log);
+        const CliRun run = RunCli({"check", dir.Path(c.name)}, scratch);
+        const std::vector<std::string> lines = Lines(run.strOut);
+        ASSERT_EQ(lines.size(), 2u) << run.strOut;
+        EXPECT_EQ(lines[1], dir.Path(c.name) + ": " + c.gaps);
+        EXPECT_EQ(run.strErr, "");
+    }
+    // Gaps alone: a log in order with a hole still needs no repair.
+    EXPECT_EQ(RunCli({"check", dir.Path("nine_M.dat")}, scratch).nExit, 0);
+    // Sample logs have no period, so no such line.
+    WriteBytes(dir.Path("gap_X.dat"), SampleLog({1, 2, 1000}));
+    EXPECT_EQ(Lines(RunCli({"check", dir.Path("gap_X.dat")}, scratch).strOut).size(), 1u);
 }
 
 TEST_F(RepairCommandsTest, RepairRewritesTheLogAndKeepsTheFormerOne) {

@@ -1,0 +1,106 @@
+#include "datalog/LogGaps.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "datalog/LogFile.h"
+#include "platform/os/Files.h"
+
+uint32_t PeriodSeconds(LogKind kind) {
+    switch (kind) {
+        case LogKind::Minute:
+            return 60;
+        case LogKind::Hour:
+            return 3600;
+        case LogKind::Day:
+            return 86400;
+        case LogKind::Sample:
+            break;
+    }
+    return 0;
+}
+
+PeriodGaps CountMissingPeriods(LogKind kind, const uint8_t* pRecords, size_t nRecords) {
+    PeriodGaps gaps;
+    const uint32_t period = PeriodSeconds(kind);
+    if (period == 0 || nRecords == 0) {
+        return gaps;
+    }
+    // The calendar starts on a day boundary, so a period's start is a multiple of its length.
+    std::vector<uint32_t> starts(nRecords);
+    const size_t size = static_cast<size_t>(RecordSize(kind));
+    for (size_t i = 0; i < nRecords; ++i) {
+        const uint32_t t = LogCalendarSeconds(ReadLogTime(pRecords + i * size));
+        starts[i] = t - t % period;
+    }
+    if (!std::is_sorted(starts.begin(), starts.end())) {
+        std::sort(starts.begin(), starts.end());
+    }
+    uint32_t longest = 0;
+    for (size_t i = 1; i < nRecords; ++i) {
+        const uint32_t step = starts[i] - starts[i - 1];
+        if (step <= period) {
+            continue;
+        }
+        gaps.nMissing += step / period - 1;
+        if (step > longest) {
+            longest = step;
+            gaps.nLongestFrom = starts[i - 1] + period;
+            gaps.nLongestTo = starts[i];
+        }
+    }
+    return gaps;
+}
+
+bool CountMissingPeriodsInFile(LPCSTR pszPath, LogKind kind, PeriodGaps& gaps, int& nError) {
+    const HANDLE h =
+        CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        nError = static_cast<int>(GetLastError());
+        return false;
+    }
+    LogContents contents;
+    const bool bRead = ReadWholeLog(h, contents, nError);
+    CloseHandle(h);
+    if (!bRead) {
+        return false;
+    }
+    try {
+        gaps = CountMissingPeriods(kind, contents.pBytes.get(),
+                                   contents.nDelivered / static_cast<size_t>(RecordSize(kind)));
+    } catch (const std::bad_alloc&) {
+        nError = ENOMEM;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void FormatCalendar(uint32_t nSeconds, char* pszText, size_t nSize) {
+    SYSTEMTIME st{};
+    LogTimeToCalendar(LogTimeOfCalendarSeconds(nSeconds), st);
+    std::snprintf(pszText, nSize, "%d/%02d/%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay,
+                  st.wHour, st.wMinute, st.wSecond);
+}
+
+}  // namespace
+
+void FormatPeriodGaps(LogKind kind, const PeriodGaps& gaps, char* pszText, size_t nSize) {
+    const char* pszUnit = kind == LogKind::Day ? "day" : kind == LogKind::Hour ? "hour" : "minute";
+    const int n =
+        std::snprintf(pszText, nSize, "%lld missing %s%s", static_cast<long long>(gaps.nMissing),
+                      pszUnit, gaps.nMissing == 1 ? "" : "s");
+    if (gaps.nMissing == 0 || n < 0 || static_cast<size_t>(n) >= nSize) {
+        return;
+    }
+    char szFrom[32];
+    char szTo[32];
+    FormatCalendar(gaps.nLongestFrom, szFrom, sizeof szFrom);
+    FormatCalendar(gaps.nLongestTo, szTo, sizeof szTo);
+    std::snprintf(pszText + n, nSize - static_cast<size_t>(n), "; longest gap from %s to %s",
+                  szFrom, szTo);
+}
