@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     googletest libgtest-dev libgmock-dev
-    qt6-base-dev libgl-dev qt6-charts-dev qt6-svg-dev qt6-translations-l10n
+    qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n
     xvfb xauth fonts-arphic-uming
     locales acl attr
     desktop-file-utils appstream scdoc man-db bash-completion
