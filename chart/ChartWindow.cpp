@@ -1,0 +1,106 @@
+#include "chart/ChartWindow.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QVBoxLayout>
+#ifdef QUARNEL_CHART_SVG
+#include <QPainter>
+#include <QSvgGenerator>
+#endif
+
+#include "chart/LogChartView.h"
+
+namespace {
+
+constexpr QSize kInitialSize(1000, 620);
+
+}  // namespace
+
+ChartWindow::ChartWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_view(new LogChartView) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    resize(kInitialSize);
+    connect(m_view, &LogChartView::recordClicked, this, &ChartWindow::recordClicked);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &ChartWindow::showContextMenu);
+}
+
+SeriesLoadResult ChartWindow::load(const QString& path) {
+    const QFileInfo before(path);
+    auto series = std::make_shared<LogSeries>();
+    const SeriesLoadResult result = LoadLogSeries(path.toLocal8Bit().constData(), *series);
+    if (result.status != SeriesLoad::Loaded) {
+        return result;
+    }
+    m_path = path;
+    m_modified = before.lastModified();
+    m_size = before.size();
+    setWindowTitle(QStringLiteral("%1 - %2").arg(path, QString::fromUtf8("圖表")));
+    m_view->setSeries(std::move(series));
+    return result;
+}
+
+bool ChartWindow::shows(const QString& path) const {
+    const QFileInfo now(path);
+    return path == m_path && now.lastModified() == m_modified && now.size() == m_size;
+}
+
+bool ChartWindow::saveImage(const QString& fileName) {
+#ifdef QUARNEL_CHART_SVG
+    if (fileName.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(fileName);
+        svg.setSize(m_view->size());
+        svg.setViewBox(m_view->rect());
+        svg.setTitle(windowTitle());
+        QPainter painter;
+        if (!painter.begin(&svg)) {
+            return false;
+        }
+        m_view->render(&painter);
+        return painter.end() && QFileInfo(fileName).size() > 0;
+    }
+#endif
+    return m_view->grab().save(fileName, "PNG");
+}
+
+void ChartWindow::showContextMenu(QPoint pos) {
+    QMenu menu(this);
+    menu.addAction(QString::fromUtf8("儲存為 PNG(&P)..."), this,
+                   [this] { saveAs(QStringLiteral("png")); });
+#ifdef QUARNEL_CHART_SVG
+    menu.addAction(QString::fromUtf8("儲存為 SVG(&S)..."), this,
+                   [this] { saveAs(QStringLiteral("svg")); });
+#endif
+    menu.exec(m_view->mapToGlobal(pos));
+}
+
+void ChartWindow::saveAs(const QString& suffix) {
+    const QFileInfo log(m_path);
+    const QString proposed = log.dir().filePath(log.completeBaseName() + '.' + suffix);
+    const QString filter = suffix == QLatin1String("svg") ? QStringLiteral("SVG (*.svg)")
+                                                          : QStringLiteral("PNG (*.png)");
+    QString fileName =
+        QFileDialog::getSaveFileName(this, QString::fromUtf8("儲存圖表"), proposed, filter);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += '.' + suffix;
+    }
+    if (!saveImage(fileName)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QString::fromUtf8("無法儲存圖表到 %1。").arg(fileName));
+    }
+}
+
+void ChartWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

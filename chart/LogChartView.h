@@ -1,0 +1,89 @@
+// The chart of one log: Qt Charts' axes and legend around a PlotLayer that draws the log's
+// series for the visible times. Drag to zoom (Shift: values too), wheel to zoom around the
+// cursor, middle drag or arrow keys to pan, double click or Home to see everything again.
+// The cursor shows the nearest record; a click on a point reports that record.
+#pragma once
+
+#include <QChartView>
+#include <memory>
+
+#include "chart/LogSeries.h"
+
+class QCategoryAxis;
+class QGraphicsLineItem;
+class QGraphicsSimpleTextItem;
+class QRubberBand;
+class QValueAxis;
+class PlotLayer;
+
+class LogChartView : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit LogChartView(QWidget* parent = nullptr);
+    ~LogChartView() override;
+
+    void setSeries(std::shared_ptr<const LogSeries> series);
+    const LogSeries* series() const { return m_series.get(); }
+
+    // Shows every record with the values fitted to them.
+    void resetView();
+    // Shows the times [from, to] (calendar seconds) with the values fitted to them.
+    void showTimes(double from, double to);
+    // Keeps the values [low, high] until the view is reset.
+    void showValues(double low, double high);
+
+    double visibleFrom() const { return m_from; }
+    double visibleTo() const { return m_to; }
+    double valueLow() const { return m_low; }
+    double valueHigh() const { return m_high; }
+    QRect plotRect() const;
+    QPoint positionOf(size_t record) const;  // where a record's last value is drawn
+    // The record whose drawn point is nearest to pos within a few pixels; -1 for none.
+    qint64 recordAt(QPoint pos) const;
+
+    PlotLayer* plotLayer() const { return m_layer; }
+    QCategoryAxis* timeAxis() const { return m_timeAxis; }
+
+signals:
+    void recordClicked(qint64 fileIndex);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    void updateCrosshair(QPoint pos);
+    double timeAt(double x) const;
+    double valueAt(double y) const;
+    void setTimes(double from, double to);
+    void addLegendEntries();
+
+    std::shared_ptr<const LogSeries> m_series;
+    PlotLayer* m_layer;
+    QCategoryAxis* m_timeAxis;
+    QValueAxis* m_valueAxis;
+    QGraphicsLineItem* m_crossLine;
+    QGraphicsSimpleTextItem* m_crossText;
+    QRubberBand* m_rubberBand;
+
+    double m_from = 0;
+    double m_to = 1;
+    double m_low = 0;
+    double m_high = 1;
+    bool m_valuesHeld = false;  // the values were chosen, not fitted
+    QRect m_lastPlot;
+
+    Qt::MouseButton m_dragButton = Qt::NoButton;
+    QPoint m_pressPos;
+    Qt::KeyboardModifiers m_pressModifiers;
+    double m_pressFrom = 0, m_pressTo = 0, m_pressLow = 0, m_pressHigh = 0;
+    bool m_refreshing = false;
+};

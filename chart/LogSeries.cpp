@@ -1,0 +1,238 @@
+#include "chart/LogSeries.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <numeric>
+
+#include "datalog/LogGaps.h"
+#include "datalog/LogListing.h"
+#include "platform/os/Files.h"
+
+namespace {
+
+constexpr size_t kRecordsPerRead = 1 << 16;
+
+// Appends records in file order. Sample marks depend on the next record in the file, so
+// the last record of one piece is settled by the first of the next.
+class SeriesBuilder {
+public:
+    SeriesBuilder(LogKind kind, LogSeries& series) : m_kind(kind), m_series(series) {
+        m_series = LogSeries{};
+        m_series.kind = kind;
+    }
+
+    void Reserve(size_t n) {
+        m_series.times.reserve(n);
+        m_series.last.reserve(n);
+        if (m_series.IsSummary()) {
+            m_series.max.reserve(n);
+            m_series.min.reserve(n);
+            m_series.avg.reserve(n);
+        }
+    }
+
+    void Append(const uint8_t* p, size_t n) {
+        const size_t size = static_cast<size_t>(RecordSize(m_kind));
+        const uint32_t period = PeriodSeconds(m_kind);
+        for (size_t i = 0; i < n; ++i, p += size) {
+            const int32_t time = ReadLogTime(p);
+            const uint32_t index = static_cast<uint32_t>(m_series.times.size());
+            if (m_series.IsSummary()) {
+                const SummaryRecord r = DecodeSummaryRecord(p);
+                m_series.max.push_back(r.MaxValue);
+                m_series.min.push_back(r.MinValue);
+                m_series.avg.push_back(r.AvgValue);
+                m_series.last.push_back(r.LastValue);
+                if (LogCalendarSeconds(time) % period != 0) {
+                    m_series.marks.push_back(index);
+                }
+            } else {
+                m_series.last.push_back(DecodeSampleRecord(p).LastValue);
+                if (index > 0 && time == m_previousTime) {
+                    m_series.marks.push_back(index - 1);
+                }
+            }
+            m_series.times.push_back(LogCalendarSeconds(time));
+            m_previousTime = time;
+        }
+    }
+
+    void Finish() {
+        SortByTime();
+        m_series.breaks = FindGaps(m_kind, m_series.times);
+    }
+
+private:
+    // Most logs are written in time order already and skip all of this. Otherwise a stable
+    // radix sort (three passes of 11 bits, fewer when a digit never changes) orders them:
+    // records of equal time keep their file order, and marks follow their records.
+    void SortByTime() {
+        const std::vector<uint32_t>& times = m_series.times;
+        if (std::is_sorted(times.begin(), times.end())) {
+            return;
+        }
+        const size_t n = times.size();
+        std::vector<uint32_t> order(n);
+        std::iota(order.begin(), order.end(), 0u);
+        {
+            std::vector<uint32_t> scratch(n);
+            constexpr int kBits = 11;
+            constexpr uint32_t kMask = (1u << kBits) - 1;
+            for (int shift = 0; shift < 32; shift += kBits) {
+                std::vector<size_t> starts(kMask + 2, 0);
+                for (uint32_t i : order) {
+                    ++starts[((times[i] >> shift) & kMask) + 1];
+                }
+                if (std::find(starts.begin(), starts.end(), n) != starts.end()) {
+                    continue;  // one digit for all: this pass would change nothing
+                }
+                std::partial_sum(starts.begin(), starts.end(), starts.begin());
+                for (uint32_t i : order) {
+                    scratch[starts[(times[i] >> shift) & kMask]++] = i;
+                }
+                order.swap(scratch);
+            }
+        }
+        Permute(m_series.times, order);
+        Permute(m_series.last, order);
+        Permute(m_series.max, order);
+        Permute(m_series.min, order);
+        Permute(m_series.avg, order);
+
+        std::vector<bool> marked(n);
+        for (uint32_t row : m_series.marks) {
+            marked[row] = true;
+        }
+        m_series.marks.clear();
+        for (size_t i = 0; i < n; ++i) {
+            if (marked[order[i]]) {
+                m_series.marks.push_back(static_cast<uint32_t>(i));
+            }
+        }
+        m_series.rows = std::move(order);
+    }
+
+    template <class T>
+    static void Permute(std::vector<T>& values, const std::vector<uint32_t>& order) {
+        if (values.empty()) {
+            return;
+        }
+        std::vector<T> sorted(values.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            sorted[i] = values[order[i]];
+        }
+        values = std::move(sorted);
+    }
+
+    LogKind m_kind;
+    LogSeries& m_series;
+    int32_t m_previousTime = 0;
+};
+
+}  // namespace
+
+std::vector<uint32_t> FindGaps(LogKind kind, std::span<const uint32_t> times) {
+    std::vector<uint32_t> breaks;
+    if (times.size() < 2) {
+        return breaks;
+    }
+    if (const uint32_t period = PeriodSeconds(kind)) {
+        for (size_t i = 0; i + 1 < times.size(); ++i) {
+            const uint32_t a = times[i] - times[i] % period;
+            const uint32_t b = times[i + 1] - times[i + 1] % period;
+            if (b - a > period) {
+                breaks.push_back(static_cast<uint32_t>(i));
+            }
+        }
+        return breaks;
+    }
+    std::vector<uint32_t> steps;
+    steps.reserve(times.size() - 1);
+    for (size_t i = 0; i + 1 < times.size(); ++i) {
+        if (times[i + 1] != times[i]) {
+            steps.push_back(times[i + 1] - times[i]);
+        }
+    }
+    if (steps.empty()) {
+        return breaks;
+    }
+    auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    const uint64_t limit = 10ull * *middle;
+    steps = {};
+    for (size_t i = 0; i + 1 < times.size(); ++i) {
+        if (times[i + 1] - times[i] > limit) {
+            breaks.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    return breaks;
+}
+
+void BuildLogSeries(LogKind kind, std::span<const uint8_t> records, LogSeries& series) {
+    SeriesBuilder builder(kind, series);
+    const size_t n = records.size() / static_cast<size_t>(RecordSize(kind));
+    builder.Reserve(n);
+    builder.Append(records.data(), n);
+    builder.Finish();
+}
+
+SeriesLoadResult LoadLogSeries(const char* path, LogSeries& series) {
+    SeriesLoadResult result;
+    series = LogSeries{};
+    const std::optional<LogKind> kind = ListingKindOfPath(path);
+    if (!kind) {
+        return result;
+    }
+    const HANDLE h =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        result.status = SeriesLoad::OpenFailed;
+        result.error = static_cast<int>(GetLastError());
+        return result;
+    }
+    const size_t size = static_cast<size_t>(RecordSize(*kind));
+    try {
+        DWORD high = 0;
+        const DWORD low = GetFileSize(h, &high);
+        const uint64_t bytes = static_cast<uint64_t>(high) << 32 | low;
+        if (bytes / size > UINT32_MAX) {
+            CloseHandle(h);
+            result.status = SeriesLoad::TooLarge;
+            return result;
+        }
+        SeriesBuilder builder(*kind, series);
+        builder.Reserve(static_cast<size_t>(bytes / size));
+        std::vector<uint8_t> buffer(kRecordsPerRead * size);
+        size_t held = 0;  // bytes of a record cut by the end of the last read
+        for (;;) {
+            DWORD read = 0;
+            if (!ReadFile(h, buffer.data() + held, static_cast<DWORD>(buffer.size() - held), &read,
+                          nullptr)) {
+                result.status = SeriesLoad::ReadFailed;
+                result.error = static_cast<int>(GetLastError());
+                break;
+            }
+            if (read == 0) {
+                result.status = SeriesLoad::Loaded;
+                break;
+            }
+            held += read;
+            const size_t whole = held / size;
+            builder.Append(buffer.data(), whole);
+            std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(whole * size),
+                      buffer.begin() + static_cast<std::ptrdiff_t>(held), buffer.begin());
+            held -= whole * size;
+        }
+        if (result.status == SeriesLoad::Loaded) {
+            builder.Finish();
+        }
+    } catch (const std::bad_alloc&) {
+        result.status = SeriesLoad::NoMemory;
+    }
+    CloseHandle(h);
+    if (result.status != SeriesLoad::Loaded) {
+        series = LogSeries{};
+    }
+    return result;
+}
