@@ -237,7 +237,7 @@ qint64 LogChartView::recordAt(QPoint pos) const {
     const QRect plot = plotRect();
     const ColumnScale scale{m_from, m_to, plot.width()};
     const PlotFrame frame{plot, m_low, m_high};
-    const std::vector<uint32_t>& times = m_series->times;
+    const auto& times = m_series->times;
     const auto begin = std::lower_bound(times.begin(), times.end(), timeAt(at.x() - kPickRadius));
     const auto end = std::upper_bound(times.begin(), times.end(), timeAt(at.x() + kPickRadius));
     qint64 best = -1;
@@ -278,7 +278,7 @@ void LogChartView::updateCrosshair(QPoint pos) {
         m_crossText->hide();
         return;
     }
-    const std::vector<uint32_t>& times = m_series->times;
+    const auto& times = m_series->times;
     const double time = timeAt(at.x());
     auto it = std::lower_bound(times.begin(), times.end(), time);
     if (it == times.end() || (it != times.begin() && time - it[-1] < *it - time)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <numeric>
 
@@ -61,6 +62,13 @@ public:
     void Finish() {
         SortByTime();
         m_series.breaks = FindGaps(m_kind, m_series.times);
+        const size_t n = m_series.size();
+        m_series.lastBlocks.Build(m_series.last.data(), n);
+        if (m_series.IsSummary()) {
+            m_series.maxBlocks.Build(m_series.max.data(), n);
+            m_series.minBlocks.Build(m_series.min.data(), n);
+            m_series.avgBlocks.Build(m_series.avg.data(), n);
+        }
     }
 
 private:
@@ -68,15 +76,15 @@ private:
     // radix sort (three passes of 11 bits, fewer when a digit never changes) orders them:
     // records of equal time keep their file order, and marks follow their records.
     void SortByTime() {
-        const std::vector<uint32_t>& times = m_series.times;
+        const HugeVector<uint32_t>& times = m_series.times;
         if (std::is_sorted(times.begin(), times.end())) {
             return;
         }
         const size_t n = times.size();
-        std::vector<uint32_t> order(n);
+        HugeVector<uint32_t> order(n);
         std::iota(order.begin(), order.end(), 0u);
-        {
-            std::vector<uint32_t> scratch(n);
+        if (!InsertionSort(order)) {
+            std::unique_ptr<uint32_t[]> scratch(new uint32_t[n]);
             constexpr int kBits = 11;
             constexpr uint32_t kMask = (1u << kBits) - 1;
             for (int shift = 0; shift < 32; shift += kBits) {
@@ -91,7 +99,7 @@ private:
                 for (uint32_t i : order) {
                     scratch[starts[(times[i] >> shift) & kMask]++] = i;
                 }
-                order.swap(scratch);
+                std::copy(scratch.get(), scratch.get() + n, order.begin());
             }
         }
         Permute(m_series.times, order);
@@ -113,16 +121,49 @@ private:
         m_series.rows = std::move(order);
     }
 
+    // Puts values[order[i]] at i, cycle by cycle: no second copy of the values.
+    // Sorts order by time when few records stand apart from their place, as in a log
+    // written in order but for some swapped neighbours; false, with order unchanged, once
+    // the moves exceed a pass or two's worth.
+    bool InsertionSort(HugeVector<uint32_t>& order) const {
+        const HugeVector<uint32_t>& times = m_series.times;
+        size_t budget = 2 * order.size();
+        for (size_t i = 1; i < order.size(); ++i) {
+            const uint32_t index = order[i];
+            const uint32_t time = times[index];
+            size_t j = i;
+            for (; j > 0 && times[order[j - 1]] > time; --j) {
+                if (budget-- == 0) {
+                    std::iota(order.begin(), order.end(), 0u);
+                    return false;
+                }
+                order[j] = order[j - 1];
+            }
+            order[j] = index;
+        }
+        return true;
+    }
+
     template <class T>
-    static void Permute(std::vector<T>& values, const std::vector<uint32_t>& order) {
+    static void Permute(HugeVector<T>& values, const HugeVector<uint32_t>& order) {
         if (values.empty()) {
             return;
         }
-        std::vector<T> sorted(values.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            sorted[i] = values[order[i]];
+        std::vector<bool> done(order.size());
+        for (size_t start = 0; start < order.size(); ++start) {
+            if (done[start] || order[start] == start) {
+                continue;
+            }
+            const T first = values[start];
+            size_t at = start;
+            while (order[at] != start) {
+                values[at] = values[order[at]];
+                done[at] = true;
+                at = order[at];
+            }
+            values[at] = first;
+            done[at] = true;
         }
-        values = std::move(sorted);
     }
 
     LogKind m_kind;

@@ -6,6 +6,7 @@
 //   last, max, min, avg (float)        16   (sample logs: last only)
 //   rows    index in the file          4    only when the file is not in time order
 //   breaks, marks: positions, ascending, one entry per gap or marked record
+//   block extremes: low and high of every 64 records, per series   0.5
 #pragma once
 
 #include <cstddef>
@@ -13,18 +14,21 @@
 #include <span>
 #include <vector>
 
+#include "chart/HugePageAllocator.h"
+#include "chart/M4.h"
 #include "datalog/LogFormat.h"
 
 struct LogSeries {
     LogKind kind = LogKind::Sample;
-    std::vector<uint32_t> times;  // seconds of the "Date time" calendar, ascending
-    std::vector<float> last;
-    std::vector<float> max;  // empty for sample logs, as are min and avg
-    std::vector<float> min;
-    std::vector<float> avg;
-    std::vector<uint32_t> rows;    // file index of each record; empty when that is its position
+    HugeVector<uint32_t> times;  // seconds of the "Date time" calendar, ascending
+    HugeVector<float> last;
+    HugeVector<float> max;  // empty for sample logs, as are min and avg
+    HugeVector<float> min;
+    HugeVector<float> avg;
+    HugeVector<uint32_t> rows;     // file index of each record; empty when that is its position
     std::vector<uint32_t> breaks;  // i: a gap lies between records i and i + 1
     std::vector<uint32_t> marks;   // positions of records whose status text ends in "X"
+    BlockExtremes lastBlocks, maxBlocks, minBlocks, avgBlocks;  // for the aggregation
 
     size_t size() const { return times.size(); }
     bool IsSummary() const { return kind != LogKind::Sample; }

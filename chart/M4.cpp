@@ -24,8 +24,33 @@ void SplitIntoColumns(const uint32_t* times, size_t first, size_t end, const Col
     }
 }
 
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// NaN compares false and the infinities are kept out, so only finite values win.
+void Extend(const float* values, size_t begin, size_t end, float& low, float& high) {
+    for (size_t i = begin; i < end; ++i) {
+        const float v = values[i];
+        low = v < low && v > -kInfinity ? v : low;
+        high = v > high && v < kInfinity ? v : high;
+    }
+}
+
+}  // namespace
+
+void BlockExtremes::Build(const float* values, size_t n) {
+    const size_t blocks = n / kBlock;  // a last, partial block is always read record by record
+    low.assign(blocks, kInfinity);
+    high.assign(blocks, -kInfinity);
+    for (size_t b = 0; b < blocks; ++b) {
+        Extend(values, b * kBlock, (b + 1) * kBlock, low[b], high[b]);
+    }
+}
+
 void AggregateSpans(const std::vector<ColumnSpan>& spans, const float* values,
-                    std::vector<ColumnPoint>& out) {
+                    std::vector<ColumnPoint>& out, const BlockExtremes* blocks) {
+    constexpr size_t K = BlockExtremes::kBlock;
     for (const ColumnSpan& span : spans) {
         size_t head = span.begin;
         while (head < span.end && !std::isfinite(values[head])) {
@@ -38,14 +63,20 @@ void AggregateSpans(const std::vector<ColumnSpan>& spans, const float* values,
         while (!std::isfinite(values[tail])) {
             --tail;
         }
-        float low = std::numeric_limits<float>::infinity();
-        float high = -low;
-        for (size_t i = head; i <= tail; ++i) {
-            // NaN compares false and the infinities are kept out, so only finite values win.
-            const float v = values[i];
-            low = v < low && v > -std::numeric_limits<float>::infinity() ? v : low;
-            high = v > high && v < std::numeric_limits<float>::infinity() ? v : high;
+        float low = kInfinity;
+        float high = -kInfinity;
+        size_t i = head;
+        if (blocks && tail + 1 - head >= 2 * K) {
+            const size_t firstBlock = (head + K - 1) / K;
+            const size_t endBlock = std::min((tail + 1) / K, blocks->low.size());
+            Extend(values, head, firstBlock * K, low, high);
+            for (size_t b = firstBlock; b < endBlock; ++b) {
+                low = std::min(low, blocks->low[b]);
+                high = std::max(high, blocks->high[b]);
+            }
+            i = std::max(endBlock * K, head);
         }
+        Extend(values, i, tail + 1, low, high);
         // Within one column every segment is vertical, so the order of min and max does not
         // change a pixel; first and last keep the segments to the neighbouring columns.
         out.push_back({span.column, values[head]});

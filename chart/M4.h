@@ -36,10 +36,22 @@ struct ColumnSpan {
 void SplitIntoColumns(const uint32_t* times, size_t first, size_t end, const ColumnScale& scale,
                       std::vector<ColumnSpan>& spans);
 
+// The lowest and highest finite value of each block of kBlock records, so that a column
+// spanning many blocks is aggregated without reading each of its records: one pass to
+// build, half a byte per record for each series.
+struct BlockExtremes {
+    static constexpr size_t kBlock = 64;
+    std::vector<float> low;
+    std::vector<float> high;
+
+    void Build(const float* values, size_t n);
+};
+
 // Appends first, min, max and last of values over each span: at most four points per column.
-// Values that are not finite cannot be drawn and are left out.
+// Values that are not finite cannot be drawn and are left out. blocks, when given, must
+// have been built over values.
 void AggregateSpans(const std::vector<ColumnSpan>& spans, const float* values,
-                    std::vector<ColumnPoint>& out);
+                    std::vector<ColumnPoint>& out, const BlockExtremes* blocks = nullptr);
 
 // Both steps for records [first, end) of one unbroken run.
 void AggregateM4(const uint32_t* times, const float* values, size_t first, size_t end,

@@ -114,6 +114,7 @@ void PlotLayer::setSeries(std::shared_ptr<const LogSeries> series) {
     m_series = std::move(series);
     m_runs.clear();
     m_marks.clear();
+    m_markFirst = m_markEnd = 0;
     update();
 }
 
@@ -121,6 +122,7 @@ void PlotLayer::setTimes(const ColumnScale& scale, double* low, double* high) {
     m_scale = scale;
     m_runs.clear();
     m_marks.clear();
+    m_markFirst = m_markEnd = 0;
     *low = std::numeric_limits<double>::infinity();
     *high = -*low;
     if (!m_series || m_series->size() == 0) {
@@ -147,11 +149,11 @@ void PlotLayer::setTimes(const ColumnScale& scale, double* low, double* high) {
         }
         SplitIntoColumns(times, begin, stop, scale, spans);
         Run run;
-        AggregateSpans(spans, s.last.data(), run.points[Last]);
+        AggregateSpans(spans, s.last.data(), run.points[Last], &s.lastBlocks);
         if (s.IsSummary()) {
-            AggregateSpans(spans, s.avg.data(), run.points[Average]);
-            AggregateSpans(spans, s.max.data(), run.points[Band]);
-            AggregateSpans(spans, s.min.data(), run.lower);
+            AggregateSpans(spans, s.avg.data(), run.points[Average], &s.avgBlocks);
+            AggregateSpans(spans, s.max.data(), run.points[Band], &s.maxBlocks);
+            AggregateSpans(spans, s.min.data(), run.lower, &s.minBlocks);
         }
         m_runs.push_back(std::move(run));
         begin = stop;
@@ -169,20 +171,49 @@ void PlotLayer::setTimes(const ColumnScale& scale, double* low, double* high) {
         }
     }
 
-    auto mark = std::lower_bound(s.marks.begin(), s.marks.end(), first);
-    for (; mark != s.marks.end() && *mark < end; ++mark) {
-        const ColumnPoint p{scale.ColumnOf(times[*mark]), s.last[*mark]};
-        if (std::isfinite(p.value) && (m_marks.empty() || m_marks.back().column != p.column ||
-                                       m_marks.back().value != p.value)) {
-            m_marks.push_back(p);
+    m_markFirst = static_cast<size_t>(std::lower_bound(s.marks.begin(), s.marks.end(), first) -
+                                      s.marks.begin());
+    m_markEnd = static_cast<size_t>(std::lower_bound(s.marks.begin(), s.marks.end(), end) -
+                                    s.marks.begin());
+    update();
+}
+
+void PlotLayer::placeMarks() {
+    m_marks.clear();
+    if (!m_series) {
+        return;
+    }
+    // One marker per cell of kMarkCell pixels: a marker is wider than that, so no mark
+    // disappears, and thousands of marks in one column cost one marker each cell.
+    constexpr int kMarkCell = 3;
+    const QRect& plot = m_frame.plot;
+    const int columns = plot.width() / kMarkCell + 3;
+    const int rows = plot.height() / kMarkCell + 3;
+    std::vector<bool> taken(static_cast<size_t>(columns) * rows);
+    const LogSeries& s = *m_series;
+    for (size_t k = m_markFirst; k < m_markEnd; ++k) {
+        const uint32_t i = s.marks[k];
+        if (!std::isfinite(s.last[i])) {
+            continue;
+        }
+        const QPointF at = m_frame.Map({m_scale.ColumnOf(s.times[i]), s.last[i]});
+        const int column = static_cast<int>(std::floor((at.x() - plot.left()) / kMarkCell)) + 1;
+        const int row = static_cast<int>(std::floor((at.y() - plot.top()) / kMarkCell)) + 1;
+        if (column < 0 || column >= columns || row < 0 || row >= rows) {
+            continue;
+        }
+        const size_t cell = static_cast<size_t>(row) * columns + column;
+        if (!taken[cell]) {
+            taken[cell] = true;
+            m_marks.push_back(at);
         }
     }
-    update();
 }
 
 void PlotLayer::setFrame(const PlotFrame& frame) {
     prepareGeometryChange();
     m_frame = frame;
+    placeMarks();
     update();
 }
 
@@ -237,8 +268,8 @@ void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     if (m_visible[Marks]) {
         painter->setPen(QPen(ColorOf(Marks), 1));
         painter->setBrush(ColorOf(Marks));
-        for (const ColumnPoint& p : m_marks) {
-            painter->drawEllipse(m_frame.Map(p), 3.5, 3.5);
+        for (const QPointF& p : m_marks) {
+            painter->drawEllipse(p, 3.5, 3.5);
         }
     }
     painter->restore();

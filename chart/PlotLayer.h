@@ -36,7 +36,7 @@ public:
 
     void setSeries(std::shared_ptr<const LogSeries> series);
     // Aggregates the visible times anew; gives the range of the visible values (low > high
-    // when nothing finite is visible).
+    // when nothing finite is visible). setFrame must follow.
     void setTimes(const ColumnScale& scale, double* low, double* high);
     void setFrame(const PlotFrame& frame);
     void setSeriesVisible(Series series, bool visible);
@@ -48,6 +48,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    void placeMarks();
+
     struct Run {
         std::vector<ColumnPoint> points[SeriesCount - 1];  // Band holds max, then min below
         std::vector<ColumnPoint> lower;
@@ -57,6 +59,8 @@ private:
     ColumnScale m_scale;
     PlotFrame m_frame;
     std::vector<Run> m_runs;
-    std::vector<ColumnPoint> m_marks;
+    size_t m_markFirst = 0;  // the visible marks, as positions in LogSeries::marks
+    size_t m_markEnd = 0;
+    std::vector<QPointF> m_marks;  // where markers are drawn for the current view
     bool m_visible[SeriesCount] = {true, true, true, true};
 };

@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 #include "datalog/LogGaps.h"
 #include "tests/datalog/LogFixture.h"
 
 namespace {
+
+template <class T, class A>
+std::vector<T> Plain(const std::vector<T, A>& values) {
+    return {values.begin(), values.end()};
+}
 
 std::vector<uint32_t> Calendar(std::initializer_list<int32_t> logTimes) {
     std::vector<uint32_t> times;
@@ -58,8 +67,8 @@ TEST(LogSeriesTest, RecordsAreOrderedByTimeAndKeepTheirFileRows) {
     AppendSample(log, 100, 0, 1.5f);  // equal times keep their file order
     LogSeries series;
     BuildLogSeries(LogKind::Sample, log, series);
-    EXPECT_EQ(series.times, Calendar({100, 100, 200, 300}));
-    EXPECT_EQ(series.last, (std::vector<float>{1.0f, 1.5f, 2.0f, 3.0f}));
+    EXPECT_EQ(Plain(series.times), Calendar({100, 100, 200, 300}));
+    EXPECT_EQ(Plain(series.last), (std::vector<float>{1.0f, 1.5f, 2.0f, 3.0f}));
     EXPECT_EQ(series.FileIndex(0), 1u);
     EXPECT_EQ(series.FileIndex(1), 3u);
     EXPECT_EQ(series.FileIndex(3), 0u);
@@ -70,6 +79,42 @@ TEST(LogSeriesTest, RecordsAreOrderedByTimeAndKeepTheirFileRows) {
     BuildLogSeries(LogKind::Sample, ordered, series);
     EXPECT_TRUE(series.rows.empty()) << "a log in time order needs no row table";
     EXPECT_EQ(series.FileIndex(1), 1u);
+}
+
+// Both ways of ordering (a few neighbours swapped, and thoroughly shuffled) keep records of
+// equal time in file order, as a stable sort does.
+TEST(LogSeriesTest, OrderingIsStableWhetherNearlyOrderedOrShuffled) {
+    std::mt19937 random(7);
+    for (const bool bShuffled : {false, true}) {
+        SCOPED_TRACE(bShuffled ? "shuffled" : "nearly ordered");
+        std::vector<int32_t> times;
+        for (int i = 0; i < 20'000; ++i) {
+            times.push_back(28800 + i / 3 * 60);  // three records a minute
+        }
+        if (bShuffled) {
+            std::shuffle(times.begin(), times.end(), random);
+        } else {
+            for (size_t i = 0; i + 1 < times.size(); i += 97) {
+                std::swap(times[i], times[i + 1]);
+            }
+        }
+        Bytes log;
+        for (size_t i = 0; i < times.size(); ++i) {
+            AppendSample(log, times[i], 0, static_cast<float>(i));  // the value is the file row
+        }
+        LogSeries series;
+        BuildLogSeries(LogKind::Sample, log, series);
+        std::vector<uint32_t> order(times.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return times[a] < times[b]; });
+        ASSERT_EQ(series.size(), times.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            ASSERT_EQ(series.FileIndex(i), order[i]) << i;
+            ASSERT_EQ(series.last[i], static_cast<float>(order[i])) << i;
+            ASSERT_EQ(series.times[i], LogCalendarSeconds(times[order[i]])) << i;
+        }
+    }
 }
 
 // The marks are those of the list's "AL Q P E" column: for sample logs a time equal to the
@@ -103,7 +148,7 @@ TEST(LogSeriesTest, TheCalendarRunsOnAcrossTheLogTimeWrapOf2038) {
     AppendSummary(log, INT32_MAX - 67, 0, 1.0f);  // ... comes a minute after this one
     LogSeries series;
     BuildLogSeries(LogKind::Minute, log, series);
-    EXPECT_EQ(series.last, (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(Plain(series.last), (std::vector<float>{1.0f, 2.0f}));
     EXPECT_EQ(series.times[1] - series.times[0], 68u);
     EXPECT_TRUE(series.breaks.empty());
 }
