@@ -2,9 +2,11 @@
 
 #include "app/AboutDialog.h"
 #include "app/FileChooser.h"
+#include "chart/ChartLauncher.h"
 #include "datalog/LogFormat.h"
 #include "datalog/LogListing.h"
 #include "datalog/LogRepair.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/WinApp.h"
 #include "res/Resource.h"
@@ -21,6 +23,7 @@ ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_FIX_DATA, OnFixData)
+ON_COMMAND(ID_VIEW_CHART, OnChart)
 END_MESSAGE_MAP()
 
 namespace {
@@ -37,7 +40,9 @@ HICON LoadMainIcon() {
 CLogViewDialog::CLogViewDialog(CWnd* pParent)
     : CDialog(IDD_MAIN, pParent), m_hIcon(LoadMainIcon()) {}
 
-CLogViewDialog::~CLogViewDialog() = default;
+CLogViewDialog::~CLogViewDialog() {
+    CloseLogChart(this);
+}
 
 void CLogViewDialog::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -61,6 +66,7 @@ BOOL CLogViewDialog::OnInitDialog() {
 
     m_wndList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_wndList.SetColumns(kLogColumnSpec);
+    AddCommandShortcut(*this, "Ctrl+G", ID_VIEW_CHART);
     return TRUE;
 }
 
@@ -111,7 +117,18 @@ void CLogViewDialog::OnOK() {
     // when the file could be opened.
     if (ListLogFile(m_strPath, m_wndList)) {
         SetWindowText(m_strPath);
+        m_strListedPath = m_strPath;
     }
+}
+
+// The chart reads the listed log again by itself; a click on one of its points picks
+// that record's row.
+void CLogViewDialog::OnChart() {
+    if (m_strListedPath.IsEmpty()) {
+        return;
+    }
+    ShowLogChart(this, m_strListedPath,
+                 [this](int64_t nRecord) { SelectOnlyRow(m_wndList, static_cast<int>(nRecord)); });
 }
 
 void CLogViewDialog::OnFixData() {

@@ -28,8 +28,10 @@ protected:
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnFixData();
+    void OnChart();
 
-    CString m_strPath;  // the log chosen by the last Browse; empty when it chose none
+    CString m_strPath;        // the log chosen by the last Browse; empty when it chose none
+    CString m_strListedPath;  // the log the list shows: the last Browse that opened its file
     CSortListCtrl m_wndList;
     HICON m_hIcon;  // loaded once, never freed
 

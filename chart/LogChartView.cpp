@@ -127,7 +127,7 @@ void LogChartView::resetView() {
         setTimes(0, 60);
         return;
     }
-    setTimes(m_series->times.front(), m_series->times.back());
+    setTimes(m_series->times.front(), m_series->times.back() + 1.0);
 }
 
 void LogChartView::showTimes(double from, double to) {
@@ -145,10 +145,11 @@ void LogChartView::showValues(double low, double high) {
 }
 
 void LogChartView::setTimes(double from, double to) {
+    // Columns take the times [from, to): the last record's second still belongs to the view.
     double first = 0, last = 60;
     if (m_series && m_series->size() > 0) {
         first = m_series->times.front();
-        last = m_series->times.back();
+        last = m_series->times.back() + 1.0;
     }
     // A single time still gets a minute around it; nothing moves outside the records.
     if (last - first < kMinimumSpan) {
@@ -319,8 +320,9 @@ void LogChartView::mousePressEvent(QMouseEvent* event) {
     m_pressLow = m_low;
     m_pressHigh = m_high;
     // The legend takes its own clicks.
+    const QRect reach = plotRect().adjusted(-kPickRadius, -kPickRadius, kPickRadius, kPickRadius);
     if (m_dragButton == Qt::LeftButton &&
-        !plotRect().contains(chart()->mapFromScene(mapToScene(m_pressPos)).toPoint())) {
+        !reach.contains(chart()->mapFromScene(mapToScene(m_pressPos)).toPoint())) {
         m_dragButton = Qt::NoButton;
         QChartView::mousePressEvent(event);
     }

@@ -6,4 +6,5 @@
 
 inline constexpr StringResource kStringTable[] = {
     {IDS_ABOUTBOX, "關於 Quarnel(&A)..."},
+    {IDS_MENU_CHART, "圖表(&G)..."},
 };

@@ -1,0 +1,114 @@
+// The main dialog opens the chart of the log its list shows with Ctrl+G; a click on a
+// point in the chart selects that record's row in the list.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTest>
+
+#include "app/LogViewDialog.h"
+#include "chart/ChartWindow.h"
+#include "chart/LogChartView.h"
+#include "datalog/LogGaps.h"
+#include "tests/datalog/LogFixture.h"
+#include "tools/ModalDriver.h"
+
+namespace {
+
+using testing_modal::ChooseFile;
+using testing_modal::PressKey;
+using testing_modal::WhenModal;
+
+ChartWindow* OpenChart() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* chart = qobject_cast<ChartWindow*>(w); chart && chart->isVisible()) {
+            return chart;
+        }
+    }
+    return nullptr;
+}
+
+class ChartHookTest : public ::testing::Test {
+protected:
+    std::string WriteLog(const char* name, std::initializer_list<int32_t> minutes) {
+        Bytes log;
+        for (int32_t m : minutes) {
+            AppendSummary(log, kStart + m * 60, 0, static_cast<float>(m), m + 1.0f, m - 1.0f,
+                          static_cast<float>(m));
+        }
+        WriteBytes(dir.Path(name), log);
+        return dir.Path(name);
+    }
+    void Browse(QWidget* window, const std::string& path) {
+        ChooseFile(QString::fromStdString(path));
+        PressKey(window, Qt::Key_Return);
+        // Keys reach the window the user works in: the active one.
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+
+    const int32_t kStart = LogTimeOf(2024, 5, 1, 0, 0, 0);
+    TempDir dir;
+};
+
+TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
+    const std::string first = WriteLog("first_M.dat", {0, 1, 2, 5, 3, 4});
+    const std::string second = WriteLog("second_M.dat", {0, 10, 20});
+    const std::string refused = WriteLog("refused_m.dat", {0});
+    CLogViewDialog dialog;
+    bool ran = false;
+    WhenModal<QDialog>([&](QDialog* window) {
+        window->activateWindow();
+        QApplication::processEvents();
+        auto* list = window->findChild<QTableView*>();
+        ASSERT_NE(list, nullptr);
+
+        PressKey(window, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(OpenChart(), nullptr) << "nothing listed, nothing to chart";
+
+        Browse(window, first);
+        EXPECT_EQ(window->windowTitle(), QString::fromStdString(first));
+        PressKey(window, Qt::Key_G, Qt::ControlModifier);
+        ChartWindow* chart = OpenChart();
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->path(), QString::fromStdString(first));
+        // A child window of the modal dialog, so the dialog's modality leaves it usable;
+        // the dialog itself stays up and modal.
+        EXPECT_EQ(chart->parentWidget(), window);
+        EXPECT_TRUE(chart->isWindow());
+        EXPECT_EQ(QApplication::activeModalWidget(), window);
+
+        // Minute 5 is the fourth record of the file: row 3 of the list.
+        chart->resize(800, 500);
+        QApplication::processEvents();
+        LogChartView* view = chart->view();
+        const size_t minute5 = 5;  // in time order
+        ASSERT_EQ(view->series()->times[minute5] - view->series()->times[0], 300u);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(minute5));
+        EXPECT_EQ(list->currentIndex().row(), 3);
+        EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+        EXPECT_TRUE(list->selectionModel()->isRowSelected(3, {}));
+
+        // Again: the same window; a refused Browse leaves the listed log; another log reloads.
+        window->activateWindow();
+        PressKey(window, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(OpenChart(), chart);
+        Browse(window, refused);
+        PressKey(window, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(OpenChart()->path(), QString::fromStdString(first));
+        Browse(window, second);
+        PressKey(window, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(OpenChart(), chart);
+        EXPECT_EQ(chart->path(), QString::fromStdString(second));
+        EXPECT_EQ(chart->view()->series()->size(), 3u);
+        ran = true;
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(ran);
+    QApplication::processEvents();
+    EXPECT_EQ(OpenChart(), nullptr) << "the chart goes with its dialog";
+}
+
+}  // namespace
