@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ long ResidentKiB(const char* field) {
     return 0;
 }
 
+// Processor time of the whole process, all threads: on a shared machine the elapsed
+// time also holds the waits for a processor.
+double CpuMilliseconds() {
+    return std::clock() * 1000.0 / CLOCKS_PER_SEC;
+}
+
 double Milliseconds(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
 }
@@ -52,6 +59,7 @@ int AllPoints(const char* path) {
         return 2;
     }
     QElapsedTimer timer;
+    const double cpuStart = CpuMilliseconds();
     timer.start();
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(series.size()));
@@ -67,8 +75,9 @@ int AllPoints(const char* path) {
     view.resize(1600, 1000);
     view.show();
     Paint(view.viewport());
-    std::printf("Qt Charts, all %zu points: first painted chart %.0f ms\n", series.size(),
-                Milliseconds(timer));
+    std::printf(
+        "Qt Charts, all %zu points: first painted chart %.0f ms elapsed, %.0f ms processor\n",
+        series.size(), Milliseconds(timer), CpuMilliseconds() - cpuStart);
     timer.restart();
     Paint(view.viewport());
     std::printf("Qt Charts, all points: repaint %.0f ms\n", Milliseconds(timer));
@@ -94,6 +103,7 @@ int main(int argc, char** argv) {
     const long before = ResidentKiB("VmRSS:");
 
     QElapsedTimer timer;
+    const double cpuStart = CpuMilliseconds();
     timer.start();
     if (window.load(QString::fromLocal8Bit(argv[1])).status != SeriesLoad::Loaded) {
         std::fprintf(stderr, "bench-chart: cannot read %s\n", argv[1]);
@@ -103,17 +113,20 @@ int main(int argc, char** argv) {
     LogChartView* view = window.view();
     Paint(view->viewport());
     const double painted = Milliseconds(timer);
+    const double paintedCpu = CpuMilliseconds() - cpuStart;
     const size_t n = view->series()->size();
     const long after = ResidentKiB("VmRSS:");
     std::printf("records: %zu, plot %dx%d\n", n, view->plotRect().width(),
                 view->plotRect().height());
-    std::printf("first painted chart: %.0f ms (file read %.0f ms)\n", painted, loaded);
+    std::printf("first painted chart: %.0f ms elapsed, %.0f ms processor (file read %.0f ms)\n",
+                painted, paintedCpu, loaded);
     std::printf("memory kept: %.1f bytes per record (peak resident %ld MiB)\n",
                 (after - before) * 1024.0 / static_cast<double>(n), ResidentKiB("VmHWM:") / 1024);
     std::printf("points painted at the full view: %zu\n", view->plotLayer()->pointCount());
 
     // Zoom in by halves down to a day and beyond, then out again, each step painted.
     double worst = 0;
+    double worstCpu = 0;
     int steps = 0;
     const double from = view->visibleFrom();
     const double to = view->visibleTo();
@@ -125,25 +138,32 @@ int main(int argc, char** argv) {
     spans.insert(spans.end(), back.begin(), back.end());
     for (double span : spans) {
         const double middle = from + (to - from) * 0.37;
+        const double cpu = CpuMilliseconds();
         timer.restart();
         view->showTimes(middle - span / 2, middle + span / 2);
         Paint(view->viewport());
         worst = std::max(worst, Milliseconds(timer));
+        worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
         ++steps;
     }
-    std::printf("zoom: %d steps, slowest %.1f ms\n", steps, worst);
+    std::printf("zoom: %d steps, slowest %.1f ms elapsed, %.1f ms processor\n", steps, worst,
+                worstCpu);
 
     view->resetView();
     worst = 0;
+    worstCpu = 0;
     steps = 0;
     for (int i = 0; i < 8; ++i) {
+        const double cpu = CpuMilliseconds();
         timer.restart();
         window.resize(1600 - i * 100, 1000 - i * 50);
         QApplication::processEvents();
         Paint(view->viewport());
         worst = std::max(worst, Milliseconds(timer));
+        worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
         ++steps;
     }
-    std::printf("resize: %d steps, slowest %.1f ms\n", steps, worst);
+    std::printf("resize: %d steps, slowest %.1f ms elapsed, %.1f ms processor\n", steps, worst,
+                worstCpu);
     return 0;
 }
