@@ -76,7 +76,8 @@ void LogChartView::addLegendEntries() {
     // its entries, whose clicks switch the layer's series on and off.
     std::vector<std::pair<QAbstractSeries*, PlotLayer::Series>> entries;
     if (m_series && m_series->IsSummary()) {
-        auto* band = new QAreaSeries(new QLineSeries);
+        auto* band = new QAreaSeries;
+        band->setUpperSeries(new QLineSeries(band));  // the area does not own its edges
         band->setBrush(PlotLayer::ColorOf(PlotLayer::Band));
         band->setPen(Qt::NoPen);
         entries.emplace_back(band, PlotLayer::Band);
