@@ -200,9 +200,13 @@ void LogChartView::refresh() {
             m_timeAxis->remove(label);
         }
         m_timeAxis->setStartValue(m_from);
+        // A label centred on a tick at the plot's very edge would be cut off by the window.
+        const double edge = (m_to - m_from) * (kTickSpacing / 2.5) / plot.width();
         for (const TimeTick& tick :
              MakeTimeTicks(m_from, m_to, std::max(1, plot.width() / kTickSpacing))) {
-            m_timeAxis->append(QString::fromStdString(tick.label), tick.time);
+            if (tick.time - m_from >= edge && m_to - tick.time >= edge) {
+                m_timeAxis->append(QString::fromStdString(tick.label), tick.time);
+            }
         }
         m_timeAxis->setRange(m_from, m_to);
         m_layer->setFrame(PlotFrame{plot, m_low, m_high});

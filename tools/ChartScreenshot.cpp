@@ -2,7 +2,8 @@
 // ten seconds, with an hour missing and some records whose time repeats (marked "X"),
 // charted and saved as PNG.
 //
-// usage: quarnel-chart-screenshot OUTPUT.png    (needs a display, e.g. xvfb-run)
+// usage: quarnel-chart-screenshot OUTPUT.png [LOG]   (needs a display, e.g. xvfb-run)
+// With LOG, that log is charted instead.
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -53,13 +54,14 @@ bool WriteSampleLog(const char* path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: quarnel-chart-screenshot OUTPUT.png\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: quarnel-chart-screenshot OUTPUT.png [LOG]\n", stderr);
         return 2;
     }
     QTemporaryDir dir;
-    const QString log = dir.filePath(QStringLiteral("station_X.dat"));
-    if (!dir.isValid() || !WriteSampleLog(log.toLocal8Bit().constData())) {
+    const QString log =
+        argc == 3 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("station_X.dat"));
+    if (argc == 2 && (!dir.isValid() || !WriteSampleLog(log.toLocal8Bit().constData()))) {
         std::fputs("quarnel-chart-screenshot: cannot write the sample log\n", stderr);
         return 1;
     }
