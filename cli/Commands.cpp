@@ -209,9 +209,10 @@ int RunCheck(const std::vector<const char*>& paths) {
             if (CountMissingPeriodsInFile(pszPath, report.kind, gaps, nError)) {
                 char szGaps[128];
                 FormatPeriodGaps(report.kind, gaps, szGaps, sizeof szGaps);
-                std::printf("%s: %s\n", pszPath, szGaps);
+                std::printf("%s: %s\n", Printable(pszPath).c_str(), szGaps);
             } else {
-                PrintError("%s: cannot count missing periods: %s", pszPath, Reason(nError));
+                PrintError("%s: cannot count missing periods: %s", Printable(pszPath).c_str(),
+                           Reason(nError));
                 nStatus = kExitTrouble;
             }
         }

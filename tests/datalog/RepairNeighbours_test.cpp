@@ -181,7 +181,8 @@ TEST_F(RepairNeighboursTest, AppendingWriterLosesNoRecord) {
             if (fd < 0 || !AppendRecord(fd, kBase + (i ^ 1)) || close(fd) != 0) {
                 _exit(1);
             }
-            usleep(200);
+            // Now and then a pause long enough for a repair to complete between records.
+            usleep(i % 50 == 49 ? 100000 : 200);
         }
         _exit(0);
     }
