@@ -1,5 +1,8 @@
 #include "app/LogViewApp.h"
 
+#include <cstdio>
+
+#include "app/CommandLine.h"
 #include "app/LogViewDialog.h"
 
 BEGIN_MESSAGE_MAP(CLogViewApp, CWinApp)
@@ -14,10 +17,22 @@ BOOL CLogViewApp::InitInstance() {
     AfxEnableControlContainer();
     Enable3dControlsStatic();
 
+    const CommandLine line = ParseCommandLine(m_arguments);
+    if (line.action == CommandLine::Action::Error) {
+        std::fprintf(stderr, "quarnel: %s\n%s", line.strError.GetString(), CommandLineUsage());
+        m_nExitCode = kExitUsage;
+        return FALSE;
+    }
+
     CLogViewDialog dialog;
+    dialog.SetStartPath(line.strFile);
     m_pMainWnd = &dialog;
     dialog.DoModal();
     // The dialog goes with this function; nothing may refer to it afterwards.
     m_pMainWnd = nullptr;
     return FALSE;
+}
+
+int CLogViewApp::ExitInstance() {
+    return m_nExitCode;
 }

@@ -11,8 +11,13 @@ public:
     // Runs the main dialog; always FALSE, so the program ends with the dialog
     // and no message loop of its own is entered.
     BOOL InitInstance() override;
+    // 0, or kExitUsage after a command line that could not be run.
+    int ExitInstance() override;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    int m_nExitCode = 0;
 };
 
 // The one application object, made before the program's main runs.

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <vector>
+
+#include "app/CommandLine.h"
 #include "app/LogViewApp.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/WinApp.h"
@@ -19,6 +22,18 @@ bool IsSet(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version need no display, so they are answered before Qt starts.
+    const std::vector<CString> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    switch (ParseCommandLine(args).action) {
+        case CommandLine::Action::Help:
+            std::fputs(CommandLineUsage(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::Version:
+            std::puts(CommandLineVersion());
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        default:
+            break;
+    }
     // Without a display Qt would stop with an error about its platform plugin.
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

@@ -176,6 +176,10 @@ int RunList(const char* pszPath, ListingFormat format) {
             out.Discard();
             PrintError("%s: cannot read: %s", pszPath, Reason(result.nError));
             return kExitTrouble;
+        case ListStatus::NoMemory:
+            out.Discard();
+            PrintError("%s: not enough memory to list it", pszPath);
+            return kExitTrouble;
     }
     if (!out.Flush()) {
         PrintOutputError(out.Error());

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "cli/ListingWriter.h"
+#include "datalog/ListingWriter.h"
 
 // Exit statuses shared by all commands: trouble outranks changes.
 inline constexpr int kExitOk = 0;

@@ -1,7 +1,9 @@
 #include "datalog/LogListing.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <new>
 
 #include "datalog/LogFile.h"
 #include "platform/os/Files.h"
@@ -137,14 +139,23 @@ ListResult ListLogRecords(LPCSTR pszPath, LogRowSink& sink) {
     const size_t nSize = static_cast<size_t>(RecordSize(*kind));
     const size_t n = contents.nDelivered / nSize;
     result.nRecords = static_cast<int64_t>(n);
+    result.nRecordsInFile = result.nRecords;
     result.nTrailingBytes = static_cast<int64_t>(contents.nDelivered % nSize);
     const uint8_t* p = contents.pBytes.get();
     LogRowTexts row;
-    for (size_t i = 0; i < n; ++i, p += nSize) {
-        const bool bSampleMark =
-            *kind == LogKind::Sample && i + 1 < n && ReadLogTime(p) == ReadLogTime(p + nSize);
-        FormatLogRow(*kind, p, bSampleMark, row);
-        sink.AddRow(row.pszTexts);
+    size_t i = 0;
+    try {
+        for (; i < n; ++i, p += nSize) {
+            const bool bSampleMark =
+                *kind == LogKind::Sample && i + 1 < n && ReadLogTime(p) == ReadLogTime(p + nSize);
+            FormatLogRow(*kind, p, bSampleMark, row);
+            sink.AddRow(row.pszTexts);
+        }
+    } catch (const std::bad_alloc&) {
+        // The rows made so far stay: the user sees how far the listing got.
+        result.status = ListStatus::NoMemory;
+        result.nError = ENOMEM;
+        result.nRecords = static_cast<int64_t>(i);
     }
     return result;
 }

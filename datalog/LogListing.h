@@ -44,6 +44,8 @@ enum class ListStatus {
     NoKind,      // no kind letter: the list was not touched
     OpenFailed,  // the list was emptied, the file could not be opened
     ReadFailed,  // the list was emptied, the file opened but its contents could not be had
+                 // (nError ENOMEM: no memory for them)
+    NoMemory,    // the rows ran out of memory: nRecords rows were added, the rest were not
 };
 
 struct ListResult {
@@ -51,11 +53,14 @@ struct ListResult {
     int nError = 0;  // errno of the failure
     LogKind kind = LogKind::Sample;
     int64_t nRecords = 0;        // rows added
+    int64_t nRecordsInFile = 0;  // whole records read: nRecords unless memory ran out
     int64_t nTrailingBytes = 0;  // bytes after the last whole record
 };
 
 // Empties the sink and adds one row per whole record. The file is read with one call and
 // closed before the first row is made; others may read it meanwhile, but not write it.
+// A sink that throws std::bad_alloc ends the listing there (NoMemory); nothing else is
+// caught.
 ListResult ListLogRecords(LPCSTR pszPath, LogRowSink& sink);
 
 // Lists into any list offering DeleteAllRows() and AddRow(seven texts). True when the file
@@ -75,5 +80,6 @@ requires(!std::derived_from<List, LogRowSink>) bool ListLogFile(LPCSTR pszPath, 
     };
     Adapter adapter(list);
     const ListStatus status = ListLogRecords(pszPath, adapter).status;
-    return status == ListStatus::Listed || status == ListStatus::ReadFailed;
+    return status == ListStatus::Listed || status == ListStatus::ReadFailed ||
+           status == ListStatus::NoMemory;
 }

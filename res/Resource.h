@@ -9,6 +9,64 @@ inline constexpr UINT IDD_MAIN = 102;
 inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr UINT IDS_MENU_CHART = 264;  // the list menu's chart item
 
+// Message box texts (printf formats; %s is a path unless said otherwise).
+inline constexpr UINT IDS_MESSAGE_CAPTION = 200;
+inline constexpr UINT IDS_LIST_NO_KIND = 201;
+inline constexpr UINT IDS_LIST_OPEN_FAILED = 202;  // path, reason
+inline constexpr UINT IDS_LIST_READ_FAILED = 203;  // path, reason
+inline constexpr UINT IDS_LIST_NO_MEMORY = 204;    // path, rows listed, records
+inline constexpr UINT IDS_LIST_TRAILING = 205;     // path, records, trailing bytes
+inline constexpr UINT IDS_FIX_NO_PATH = 210;
+inline constexpr UINT IDS_FIX_REPAIRED = 211;     // path, before, after, dropped, moved, backup
+inline constexpr UINT IDS_FIX_TRAILING = 212;     // trailing bytes dropped
+inline constexpr UINT IDS_FIX_NOT_DURABLE = 213;  // reason
+inline constexpr UINT IDS_FIX_NOTHING = 214;
+inline constexpr UINT IDS_FIX_PLANNED = 215;
+inline constexpr UINT IDS_FIX_NO_KIND = 216;
+inline constexpr UINT IDS_FIX_KIND_MISMATCH = 217;
+inline constexpr UINT IDS_FIX_NAME_TOO_LONG = 218;
+inline constexpr UINT IDS_FIX_OPEN_FAILED = 219;  // path, reason
+inline constexpr UINT IDS_FIX_WRITER_OPEN = 220;
+inline constexpr UINT IDS_FIX_BUSY = 221;
+inline constexpr UINT IDS_FIX_INTERRUPTED = 222;
+inline constexpr UINT IDS_FIX_READ_FAILED = 223;  // path, reason
+inline constexpr UINT IDS_FIX_TOO_LARGE = 224;
+inline constexpr UINT IDS_FIX_NO_MEMORY = 225;
+inline constexpr UINT IDS_FIX_FAILED = 226;  // path, step, reason
+inline constexpr UINT IDS_FIX_WRITERS_UNCHECKED = 227;
+inline constexpr UINT IDS_FIX_UNKNOWN = 228;    // path, status number
+inline constexpr UINT IDS_COPY_FAILED = 230;    // reason
+inline constexpr UINT IDS_EXPORT_FAILED = 231;  // path, reason
+inline constexpr UINT IDS_EXPORT_FILTER = 232;  // the save dialog's filter, '|' between texts
+// Reasons in words for the file layer's errors; IDS_REASON_OTHER takes strerror's text
+// and the number.
+inline constexpr UINT IDS_REASON_NOENT = 240;
+inline constexpr UINT IDS_REASON_ACCES = 241;
+inline constexpr UINT IDS_REASON_BUSY = 242;
+inline constexpr UINT IDS_REASON_NOMEM = 243;
+inline constexpr UINT IDS_REASON_NOSPC = 244;
+inline constexpr UINT IDS_REASON_ROFS = 245;
+inline constexpr UINT IDS_REASON_ISDIR = 246;
+inline constexpr UINT IDS_REASON_NODEV = 247;
+inline constexpr UINT IDS_REASON_IO = 248;
+inline constexpr UINT IDS_REASON_FBIG = 249;
+inline constexpr UINT IDS_REASON_NAMETOOLONG = 250;
+inline constexpr UINT IDS_REASON_NOTDIR = 251;
+inline constexpr UINT IDS_REASON_LOOP = 252;
+inline constexpr UINT IDS_REASON_DQUOT = 253;
+inline constexpr UINT IDS_REASON_OTHER = 254;  // strerror text, errno
+// The list's context menu.
+inline constexpr UINT IDS_MENU_COPY = 260;
+inline constexpr UINT IDS_MENU_SELECT_ALL = 261;
+inline constexpr UINT IDS_MENU_EXPORT_CSV = 262;
+inline constexpr UINT IDS_MENU_ABOUT = 263;
+
+// Commands of the list's context menu.
+inline constexpr UINT ID_EDIT_COPY = 0xE122;
+inline constexpr UINT ID_EDIT_SELECT_ALL = 0xE12A;
+inline constexpr UINT ID_FILE_EXPORT_CSV = 0x8001;
+inline constexpr UINT ID_APP_ABOUT = 0xE140;
+
 inline constexpr int IDC_FIX_DATA = 4;
 inline constexpr int IDC_LOG_LIST = 1001;
 inline constexpr int IDC_STATIC = -1;

@@ -22,6 +22,6 @@ const ResourceModule& QuarnelResources() {
     static const IconResource icons[] = {
         {IDR_MAINFRAME, std::span<const BYTE>(kMainFrameIcon, kMainFrameIconSize)},
     };
-    static const ResourceModule module{kDialogs, kStringTable, icons};
+    static const ResourceModule module{kDialogs, kStringTable, icons, RESOURCE_LANGUAGE};
     return module;
 }

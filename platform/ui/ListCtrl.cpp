@@ -1,6 +1,7 @@
 #include "platform/ui/ListCtrl.h"
 
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -222,6 +223,68 @@ DWORD_PTR CListCtrl::GetItemData(int nItem) const {
 int CListCtrl::GetItemCount() const {
     uiqt::ListModel* pModel = ModelOf(this);
     return pModel == nullptr ? 0 : pModel->RowCount();
+}
+
+int CListCtrl::GetNextItem(int nItem, int nFlags) const {
+    uiqt::ListView* pView = ViewOf(this);
+    if (pView == nullptr) {
+        return -1;
+    }
+    pView->Model()->Flush();  // rows appended since the last event are selectable too
+    const int nRows = pView->Model()->RowCount();
+    const QItemSelectionModel* pSelection = pView->selectionModel();
+    for (int row = nItem < 0 ? 0 : nItem + 1; row < nRows; ++row) {
+        if ((nFlags & LVNI_SELECTED) == 0 || pSelection->isRowSelected(row)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+UINT CListCtrl::GetSelectedCount() const {
+    uiqt::ListView* pView = ViewOf(this);
+    if (pView == nullptr) {
+        return 0;
+    }
+    pView->Model()->Flush();
+    const int nColumns = pView->Model()->columnCount();
+    qsizetype nRows = 0;
+    for (const QItemSelectionRange& range : pView->selectionModel()->selection()) {
+        // A row counts once whatever number of its cells are selected.
+        if (range.left() == 0 && range.right() == nColumns - 1) {
+            nRows += range.height();
+        }
+    }
+    return static_cast<UINT>(nRows);
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
+    uiqt::ListView* pView = ViewOf(this);
+    if (pView == nullptr || (nMask & LVIS_SELECTED) == 0) {
+        return pView != nullptr;
+    }
+    uiqt::ListModel* pModel = pView->Model();
+    pModel->Flush();
+    const bool bSelect = (nState & LVIS_SELECTED) != 0;
+    QItemSelectionModel* pSelection = pView->selectionModel();
+    if (nItem < 0) {
+        if (!bSelect) {
+            pSelection->clearSelection();
+        } else if (pModel->RowCount() > 0 && pModel->columnCount() > 0) {
+            pSelection->select(
+                QItemSelection(pModel->index(0, 0),
+                               pModel->index(pModel->RowCount() - 1, pModel->columnCount() - 1)),
+                QItemSelectionModel::Select);
+        }
+        return TRUE;
+    }
+    if (nItem >= pModel->RowCount()) {
+        return FALSE;
+    }
+    pSelection->select(pModel->index(nItem, 0),
+                       (bSelect ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                           QItemSelectionModel::Rows);
+    return TRUE;
 }
 
 BOOL CListCtrl::DeleteAllItems() {

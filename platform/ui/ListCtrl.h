@@ -24,6 +24,10 @@ inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 inline constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 
+inline constexpr UINT LVIS_SELECTED = 0x0002;
+inline constexpr UINT LVNI_ALL = 0x0000;
+inline constexpr UINT LVNI_SELECTED = 0x0002;
+
 inline constexpr UINT LVN_FIRST = static_cast<UINT>(-100);
 inline constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
 
@@ -88,6 +92,13 @@ public:
     BOOL SetItemData(int nItem, DWORD_PTR dwData);
     DWORD_PTR GetItemData(int nItem) const;
     int GetItemCount() const;
+
+    // The first row after nItem (from the top when nItem is -1) that meets nFlags
+    // (LVNI_ALL, or LVNI_SELECTED), in the order shown; -1 when there is none.
+    int GetNextItem(int nItem, int nFlags) const;
+    UINT GetSelectedCount() const;
+    // Only LVIS_SELECTED is kept: nItem -1 selects or clears every row.
+    BOOL SetItemState(int nItem, UINT nState, UINT nMask);
     BOOL DeleteAllItems();
 
     // pfnCompare receives the item data of two rows and dwData.

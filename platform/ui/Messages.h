@@ -28,6 +28,13 @@ inline constexpr UINT BN_CLICKED = 0;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
+// Message box buttons and icons (CWnd::MessageBox).
+inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_ICONERROR = 0x00000010;
+inline constexpr UINT MB_ICONWARNING = 0x00000030;
+inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
+inline constexpr UINT MB_ICONMASK = 0x000000F0;
+
 // The common head of every WM_NOTIFY record.
 struct NMHDR {
     HWND hwndFrom;

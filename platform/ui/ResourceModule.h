@@ -28,6 +28,7 @@ struct ResourceModule {
     std::span<const DialogResource> dialogs;
     std::span<const StringResource> strings;
     std::span<const IconResource> icons;
+    WORD wLanguage = 0;  // the resources' language (0x0404: Chinese, Taiwan); 0 for none
 };
 
 void AfxSetResourceHandle(const ResourceModule* module);

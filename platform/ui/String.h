@@ -39,6 +39,9 @@ public:
     // result FALSE when the program's resources hold no such string.
     BOOL LoadString(UINT id);
 
+    // printf-style formatting into this string.
+    void Format(LPCSTR pszFormat, ...) __attribute__((format(printf, 2, 3)));
+
     friend bool operator==(const CString& a, const CString& b) { return a.m_text == b.m_text; }
     friend bool operator==(const CString& a, LPCSTR b) { return a.m_text == (b ? b : ""); }
     friend CString operator+(CString a, const CString& b) { return a += b; }

@@ -7,6 +7,8 @@
 // command that no dialog handles is offered to it last.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Object.h"
 #include "platform/ui/String.h"
@@ -38,6 +40,9 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     LPCSTR m_pszAppName;
+    // The command line's arguments after the program's name, once Qt has taken its own
+    // options (-platform, -style, ...); set by AfxWinMain before InitInstance.
+    std::vector<CString> m_arguments;
 
 protected:
     // Stand-in for the three-dimensional control look, which every control
@@ -55,6 +60,11 @@ CWnd* AfxGetMainWnd();
 // Hosting of OLE controls in dialogs; no dialog here holds one, so this
 // changes nothing.
 void AfxEnableControlContainer();
+
+// Loads Qt's own translations for the language of the resources handed over, so that
+// the stock dialogs (file dialog, message box buttons) speak it; FALSE when there are
+// none. AfxWinMain calls it; a test that makes its own QApplication may too.
+BOOL AfxLoadStockTranslations();
 
 // The class library's entry: gives the program's exit status.
 int AfxWinMain(int argc, char** argv);

@@ -68,6 +68,11 @@ public:
     BOOL IsWindowVisible() const;
     BOOL EnableWindow(BOOL bEnable = TRUE);
 
+    // A modal message box owned by this window, in its font, with an OK button and the
+    // icon of nType (MB_ICON...); the caption is the application's title when none is
+    // given. Gives IDOK.
+    int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
+
     void Invalidate(BOOL bErase = TRUE);
     // Marks the rectangle (the whole client area when lpRect is nullptr) for repainting.
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/qt/FontMatch.h"
 
 namespace {
 
@@ -88,7 +89,12 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool open) {
     const DWORD flags = ofn->Flags;
     const bool multi = (flags & OFN_ALLOWMULTISELECT) != 0;
 
-    QFileDialog dialog(OwnerWidget(ofn->hwndOwner));
+    QWidget* owner = OwnerWidget(ofn->hwndOwner);
+    QFileDialog dialog(owner);
+    // The Chinese labels of Qt's translation want a face that has their glyphs: the
+    // owner's (a dialog template's, which falls back to a Ming face), else that fallback.
+    dialog.setFont(owner != nullptr ? owner->window()->font()
+                                    : uiqt::TemplateFont(QString(), 9, 0, false));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (open) {
         dialog.setFileMode(multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -30,6 +30,20 @@ ListView::ListView(QWidget* pParent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, &QTableView::scrollToTop);
+}
+
+QModelIndex ListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    // A table's Home and End stay in the row; a report list's go to its ends.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd) {
+        const int nRows = m_pModel->rowCount();
+        if (nRows == 0) {
+            return QModelIndex();
+        }
+        const int nColumn = currentIndex().isValid() ? currentIndex().column() : 0;
+        return m_pModel->index(cursorAction == MoveHome ? 0 : nRows - 1, nColumn);
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 ListView::~ListView() {

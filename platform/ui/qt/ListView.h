@@ -1,6 +1,8 @@
 // The window of a report list: a QTableView over our ListModel, with our HeaderView as
 // its column headings. Rows have one fixed height; a click on a heading is sent to the
 // parent as LVN_COLUMNCLICK, and Qt's own sort indicator and column selection stay off.
+// Keys move as in a report list: Home and End to the first and last row, Page Up and
+// Page Down by a page; emptying the list scrolls it back to the top.
 #pragma once
 
 #include <QTableView>
@@ -26,6 +28,9 @@ public:
     DWORD ExtendedStyle() const { return m_dwExtendedStyle; }
     // Whether a click on a heading is reported (the list lacks LVS_NOSORTHEADER).
     void SetHeadingsClickable(bool bClickable);
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void OnSectionClicked(int nSection);

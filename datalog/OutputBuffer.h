@@ -1,15 +1,21 @@
-// Standard output through one large block: a listing of a million rows is some fifty
-// megabytes, and handing it to the C library field by field would cost more than making it.
+// Output through one large block, to a C stream (standard output, an exported file) or to
+// a string (the clipboard's text): a listing of a million rows is some fifty megabytes,
+// and handing it on field by field would cost more than making it.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 class OutputBuffer {
 public:
     static constexpr size_t kCapacity = 1 << 20;
 
-    OutputBuffer();
+    // Flushes into pFile, which must outlive the buffer.
+    explicit OutputBuffer(std::FILE* pFile = stdout);
+    // Flushes by appending to strOut, which must outlive the buffer.
+    explicit OutputBuffer(std::string& strOut);
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -22,13 +28,18 @@ public:
 
     // Forgets what has not been flushed yet.
     void Discard() { m_nUsed = 0; }
-    // Writes what is held to stdout and flushes stdout. False, with errno in nError, when
-    // any write since the start failed; later flushes write nothing more.
+    // Hands what is held on and flushes the stream. False, with errno in nError, when any
+    // write since the start failed (ENOMEM when the string could not grow); later flushes
+    // write nothing more.
     bool Flush();
     int Error() const { return m_nError; }
 
 private:
+    void WriteOut();
+
     std::unique_ptr<char[]> m_pBlock;
     size_t m_nUsed = 0;
     int m_nError = 0;
+    std::FILE* m_pFile = nullptr;
+    std::string* m_pString = nullptr;
 };

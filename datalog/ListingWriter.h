@@ -1,11 +1,12 @@
-// A listing on standard output: the column headings, then one line of seven texts per
-// record, as tab-separated lines or as RFC 4180 CSV.
+// A listing as text (standard output, an exported file, the clipboard): the column
+// headings, then one line of seven texts per record, as tab-separated lines or as RFC 4180
+// CSV. The window's copy and export and the companion's listing share it, so they agree.
 #pragma once
 
 #include <string>
 
-#include "cli/OutputBuffer.h"
 #include "datalog/LogListing.h"
+#include "datalog/OutputBuffer.h"
 
 enum class ListingFormat { Tabs, Csv };
 
@@ -13,7 +14,7 @@ class ListingWriter final : public LogRowSink {
 public:
     ListingWriter(ListingFormat format, OutputBuffer& out);
 
-    // Starts the listing over with the heading line. Nothing reaches stdout before the
+    // Starts the listing over with the heading line. Nothing reaches the output before the
     // buffer fills, so a file that then fails to open leaves no output once Discard()ed.
     void DeleteAllRows() override;
     void AddRow(const char* const* ppszTexts) override;

@@ -1,4 +1,4 @@
-#include "cli/ListingWriter.h"
+#include "datalog/ListingWriter.h"
 
 #include <cstring>
 

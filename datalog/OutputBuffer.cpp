@@ -1,10 +1,14 @@
-#include "cli/OutputBuffer.h"
+#include "datalog/OutputBuffer.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-OutputBuffer::OutputBuffer() : m_pBlock(new char[kCapacity]) {}
+OutputBuffer::OutputBuffer(std::FILE* pFile) : m_pBlock(new char[kCapacity]), m_pFile(pFile) {}
+
+OutputBuffer::OutputBuffer(std::string& strOut)
+    : m_pBlock(new char[kCapacity]), m_pString(&strOut) {}
 
 char* OutputBuffer::Reserve(size_t nBytes) {
     if (kCapacity - m_nUsed < nBytes) {
@@ -28,17 +32,29 @@ void OutputBuffer::Append(const char* p, size_t n) {
     }
 }
 
+void OutputBuffer::WriteOut() {
+    if (m_pString != nullptr) {
+        try {
+            m_pString->append(m_pBlock.get(), m_nUsed);
+        } catch (const std::bad_alloc&) {
+            m_nError = ENOMEM;
+        }
+        return;
+    }
+    errno = 0;
+    if (std::fwrite(m_pBlock.get(), 1, m_nUsed, m_pFile) != m_nUsed) {
+        m_nError = errno ? errno : EIO;
+    }
+}
+
 bool OutputBuffer::Flush() {
     if (m_nError == 0 && m_nUsed > 0) {
-        errno = 0;
-        if (std::fwrite(m_pBlock.get(), 1, m_nUsed, stdout) != m_nUsed) {
-            m_nError = errno ? errno : EIO;
-        }
+        WriteOut();
     }
     m_nUsed = 0;
-    if (m_nError == 0) {
+    if (m_nError == 0 && m_pFile != nullptr) {
         errno = 0;
-        if (std::fflush(stdout) != 0) {
+        if (std::fflush(m_pFile) != 0) {
             m_nError = errno ? errno : EIO;
         }
     }

@@ -1,0 +1,166 @@
+#include "app/OutcomeText.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/ui/Messages.h"
+#include "res/Resource.h"
+
+namespace {
+
+CString Load(UINT nID) {
+    CString str;
+    str.LoadString(nID);
+    return str;
+}
+
+// One path, formatted into a message that takes only the path.
+Outcome PathMessage(UINT nID, LPCSTR pszPath, UINT nIcon) {
+    Outcome outcome{{}, nIcon};
+    outcome.strText.Format(Load(nID), pszPath);
+    return outcome;
+}
+
+Outcome PathReasonMessage(UINT nID, LPCSTR pszPath, int nError, UINT nIcon) {
+    Outcome outcome{{}, nIcon};
+    outcome.strText.Format(Load(nID), pszPath, ReasonText(nError).GetString());
+    return outcome;
+}
+
+}  // namespace
+
+CString ReasonText(int nError) {
+    static constexpr struct {
+        int nError;
+        UINT nID;
+    } kReasons[] = {
+        {ENOENT, IDS_REASON_NOENT},   {EACCES, IDS_REASON_ACCES},
+        {EPERM, IDS_REASON_ACCES},    {EBUSY, IDS_REASON_BUSY},
+        {ENOMEM, IDS_REASON_NOMEM},   {ENOSPC, IDS_REASON_NOSPC},
+        {EROFS, IDS_REASON_ROFS},     {EISDIR, IDS_REASON_ISDIR},
+        {ENODEV, IDS_REASON_NODEV},   {EIO, IDS_REASON_IO},
+        {EFBIG, IDS_REASON_FBIG},     {ENAMETOOLONG, IDS_REASON_NAMETOOLONG},
+        {ENOTDIR, IDS_REASON_NOTDIR}, {ELOOP, IDS_REASON_LOOP},
+        {EDQUOT, IDS_REASON_DQUOT},
+    };
+    for (const auto& reason : kReasons) {
+        if (reason.nError == nError) {
+            return Load(reason.nID);
+        }
+    }
+    CString str;
+    str.Format(Load(IDS_REASON_OTHER), std::strerror(nError), nError);
+    return str;
+}
+
+Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath) {
+    switch (result.status) {
+        case ListStatus::Listed:
+            if (result.nTrailingBytes > 0) {
+                Outcome outcome{{}, MB_ICONINFORMATION};
+                outcome.strText.Format(Load(IDS_LIST_TRAILING), pszPath,
+                                       static_cast<long long>(result.nRecords),
+                                       static_cast<long long>(result.nTrailingBytes));
+                return outcome;
+            }
+            return {};
+        case ListStatus::NoKind:
+            return PathMessage(IDS_LIST_NO_KIND, pszPath, MB_ICONWARNING);
+        case ListStatus::OpenFailed:
+            return PathReasonMessage(IDS_LIST_OPEN_FAILED, pszPath, result.nError, MB_ICONWARNING);
+        case ListStatus::ReadFailed:
+            return PathReasonMessage(IDS_LIST_READ_FAILED, pszPath, result.nError, MB_ICONERROR);
+        case ListStatus::NoMemory: {
+            Outcome outcome{{}, MB_ICONERROR};
+            outcome.strText.Format(Load(IDS_LIST_NO_MEMORY), pszPath,
+                                   static_cast<long long>(result.nRecords),
+                                   static_cast<long long>(result.nRecordsInFile));
+            return outcome;
+        }
+    }
+    return {};
+}
+
+bool RepairChangedTheLog(const RepairReport& report) {
+    return report.status == RepairStatus::Repaired || report.status == RepairStatus::NotDurable;
+}
+
+Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
+    Outcome outcome;
+    switch (report.status) {
+        case RepairStatus::Repaired:
+        case RepairStatus::NotDurable: {
+            outcome.nIcon =
+                report.status == RepairStatus::Repaired ? MB_ICONINFORMATION : MB_ICONWARNING;
+            const int64_t nDropped = report.nRecordsBefore - report.nRecordsAfter;
+            outcome.strText.Format(
+                Load(IDS_FIX_REPAIRED), pszPath, static_cast<long long>(report.nRecordsBefore),
+                static_cast<long long>(report.nRecordsAfter), static_cast<long long>(nDropped),
+                static_cast<long long>(report.nMoved), report.szBackup);
+            if (report.nTrailingBytes > 0) {
+                CString strTrailing;
+                strTrailing.Format(Load(IDS_FIX_TRAILING),
+                                   static_cast<long long>(report.nTrailingBytes));
+                outcome.strText += strTrailing;
+            }
+            if (report.status == RepairStatus::NotDurable) {
+                CString strNote;
+                strNote.Format(Load(IDS_FIX_NOT_DURABLE), ReasonText(report.nError).GetString());
+                outcome.strText += strNote;
+            }
+            break;
+        }
+        case RepairStatus::NothingToRepair:
+            outcome = PathMessage(IDS_FIX_NOTHING, pszPath, MB_ICONINFORMATION);
+            break;
+        case RepairStatus::Planned:
+            outcome = PathMessage(IDS_FIX_PLANNED, pszPath, MB_ICONINFORMATION);
+            break;
+        case RepairStatus::NoKind:
+            outcome = PathMessage(IDS_FIX_NO_KIND, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::KindMismatch:
+            outcome = PathMessage(IDS_FIX_KIND_MISMATCH, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::NameTooLong:
+            outcome = PathMessage(IDS_FIX_NAME_TOO_LONG, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::OpenFailed:
+            outcome =
+                PathReasonMessage(IDS_FIX_OPEN_FAILED, pszPath, report.nError, MB_ICONWARNING);
+            break;
+        case RepairStatus::WriterOpen:
+            outcome = PathMessage(IDS_FIX_WRITER_OPEN, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::Busy:
+            outcome = PathMessage(IDS_FIX_BUSY, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::Interrupted:
+            outcome = PathMessage(IDS_FIX_INTERRUPTED, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::ReadFailed:
+            outcome = PathReasonMessage(IDS_FIX_READ_FAILED, pszPath, report.nError, MB_ICONERROR);
+            break;
+        case RepairStatus::TooLarge:
+            outcome = PathMessage(IDS_FIX_TOO_LARGE, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::NoMemory:
+            outcome = PathMessage(IDS_FIX_NO_MEMORY, pszPath, MB_ICONERROR);
+            break;
+        case RepairStatus::Failed:
+            outcome.nIcon = MB_ICONERROR;
+            outcome.strText.Format(Load(IDS_FIX_FAILED), pszPath,
+                                   report.pszStep != nullptr ? report.pszStep : "",
+                                   ReasonText(report.nError).GetString());
+            break;
+    }
+    if (outcome.strText.IsEmpty()) {
+        // A status added to the repair after this table was written still gets a word.
+        outcome.nIcon = MB_ICONWARNING;
+        outcome.strText.Format(Load(IDS_FIX_UNKNOWN), pszPath, static_cast<int>(report.status));
+    }
+    if (report.bWritersUnchecked) {
+        outcome.strText += Load(IDS_FIX_WRITERS_UNCHECKED);
+    }
+    return outcome;
+}

@@ -1,0 +1,25 @@
+// What the window tells the user after a Browse, a Fix Data or an export: the text of
+// the message box (from the string table) and its icon. An empty text means nothing to
+// say.
+#pragma once
+
+#include "datalog/LogListing.h"
+#include "datalog/LogRepair.h"
+#include "platform/ui/String.h"
+
+struct Outcome {
+    CString strText;  // empty: say nothing
+    UINT nIcon = 0;   // MB_ICONINFORMATION, MB_ICONWARNING or MB_ICONERROR
+};
+
+// The reason of a file error (errno) in words.
+CString ReasonText(int nError);
+
+// After a listing of pszPath: why it failed, or the notice of trailing bytes it ignored.
+Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath);
+
+// After a repair of pszPath: what it did, or why it did nothing.
+Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath);
+
+// A repair that left the file at its path changed, so the list must be filled again.
+bool RepairChangedTheLog(const RepairReport& report);

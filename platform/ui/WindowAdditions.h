@@ -1,0 +1,51 @@
+// What a window of the program offers beyond the class library's dialog: it grows with
+// its controls anchored to its edges, takes a file dropped from a file manager, gives a
+// control a context menu whose items have shortcuts, and puts text on the clipboard.
+// Plain Qt underneath (qt/WindowAdditions.cpp); nothing here changes a window that does
+// not ask for it.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/String.h"
+#include "platform/ui/Wnd.h"
+
+// The edges of its dialog whose distance a control keeps as the dialog is resized. A
+// control anchored left and right (or top and bottom) stretches with the dialog.
+enum : UINT {
+    ANCHOR_LEFT = 0x1,
+    ANCHOR_TOP = 0x2,
+    ANCHOR_RIGHT = 0x4,
+    ANCHOR_BOTTOM = 0x8,
+};
+
+struct ControlAnchor {
+    int nID;  // the control's identifier in the dialog
+    UINT nEdges;
+};
+
+// Makes the dialog resizable and maximisable, never smaller than its size now; the named
+// controls follow their anchors from their places now. Call once its window exists
+// (OnInitDialog); the first size and layout stay as they are.
+BOOL EnableDialogResizing(CWnd& dialog, std::span<const ControlAnchor> anchors);
+
+// A file dropped on the window (its first local file when several come) goes to onDrop
+// as a path in the locale's bytes; other drops are refused.
+BOOL AcceptFileDrops(CWnd& window, std::function<void(const CString& strPath)> onDrop);
+
+struct ContextMenuItem {
+    UINT nID;                      // the command; 0 for a separator
+    CString strText;               // with "&" before its access key
+    const char* pszShortcut = "";  // "Ctrl+C" and the like; empty for none
+};
+
+// Gives the control a context menu (right click, the Menu key, Shift+F10) holding these
+// items, in this order. A chosen item, or its shortcut pressed while the control's
+// window is active, sends WM_COMMAND with its nID to the control's parent.
+BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items);
+
+// Replaces the clipboard's text with `text` (the locale's bytes).
+BOOL SetClipboardText(std::string_view text);

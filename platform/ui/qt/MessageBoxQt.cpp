@@ -1,0 +1,34 @@
+// CWnd::MessageBox over a QMessageBox.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/ui/Wnd.h"
+#include "platform/ui/qt/WindowLink.h"
+
+int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
+    QWidget* owner = GetWidget();
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (nType & MB_ICONMASK) {
+        case MB_ICONERROR:
+            icon = QMessageBox::Critical;
+            break;
+        case MB_ICONWARNING:
+            icon = QMessageBox::Warning;
+            break;
+        case MB_ICONINFORMATION:
+            icon = QMessageBox::Information;
+            break;
+        default:
+            break;
+    }
+    const QString caption = lpszCaption != nullptr ? uiqt::ToQString(lpszCaption)
+                                                   : QApplication::applicationDisplayName();
+    QMessageBox box(icon, caption, uiqt::ToQString(lpszText), QMessageBox::Ok, owner);
+    // Plain text: a path may hold '<' and '&'.
+    box.setTextFormat(Qt::PlainText);
+    if (owner != nullptr) {
+        box.setFont(owner->font());
+    }
+    box.exec();
+    return IDOK;
+}
