@@ -19,7 +19,8 @@ BOOL CLogViewApp::InitInstance() {
 
     const CommandLine line = ParseCommandLine(m_arguments);
     if (line.action == CommandLine::Action::Error) {
-        std::fprintf(stderr, "quarnel: %s\n%s", line.strError.GetString(), CommandLineUsage());
+        std::fprintf(stderr, "quarnel: %s\nTry 'quarnel --help' for its usage.\n",
+                     line.strError.GetString());
         m_nExitCode = kExitUsage;
         return FALSE;
     }

@@ -1,8 +1,11 @@
 // Takes the README's picture of the window: opens the main dialog, runs Browse
 // on the given log through the real file dialog, and saves the window as PNG.
 //
-// usage: quarnel-screenshot LOG.dat OUTPUT.png [COLUMN...]   (needs a display, e.g. xvfb-run)
-// Each COLUMN is a click on that column's heading after the Browse, to show a sort.
+// usage: quarnel-screenshot [--size WxH] [--shown-path TEXT] LOG.dat OUTPUT.png [COLUMN...]
+//        (needs a display, e.g. xvfb-run)
+// --size resizes the window before the picture; --shown-path shows TEXT as the title, so the
+// picture names a neutral path rather than the build machine's. Each COLUMN is a click
+// on that column's heading after the Browse, to show a sort.
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,10 +19,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/LogViewDialog.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/WinApp.h"
 #include "res/Resources.h"
 #include "tools/ModalDriver.h"
 
@@ -52,17 +57,34 @@ QImage WithCaption(QWidget* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s LOG.dat OUTPUT.png [COLUMN...]\n", argv[0]);
-        return 2;
-    }
     QApplication app(argc, argv);
     std::setlocale(LC_ALL, "");
     AfxSetResourceHandle(&QuarnelResources());
-    const QString log = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const QString output = QString::fromLocal8Bit(argv[2]);
+    AfxLoadStockTranslations();
+    QSize size;
+    QString title;
+    int first = 1;
+    for (; first + 1 < argc && argv[first][0] == '-'; first += 2) {
+        const QString value = QString::fromLocal8Bit(argv[first + 1]);
+        if (std::strcmp(argv[first], "--size") == 0) {
+            const QStringList parts = value.split(QLatin1Char('x'));
+            size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+        } else if (std::strcmp(argv[first], "--shown-path") == 0) {
+            title = value;
+        } else {
+            break;
+        }
+    }
+    if (argc - first < 2) {
+        std::fprintf(stderr,
+                     "usage: %s [--size WxH] [--shown-path TEXT] LOG.dat OUTPUT.png [COLUMN...]\n",
+                     argv[0]);
+        return 2;
+    }
+    const QString log = QFileInfo(QString::fromLocal8Bit(argv[first])).absoluteFilePath();
+    const QString output = QString::fromLocal8Bit(argv[first + 1]);
     std::vector<int> clicks;
-    for (int i = 3; i < argc; ++i) {
+    for (int i = first + 2; i < argc; ++i) {
         clicks.push_back(std::atoi(argv[i]));
     }
 
@@ -81,7 +103,13 @@ int main(int argc, char** argv) {
             },
             Qt::QueuedConnection);
         // Once Browse has listed the log, the picture; then the dialog ends.
-        QTimer::singleShot(1000, window, [window, clicks] {
+        QTimer::singleShot(1000, window, [window, clicks, size, title] {
+            if (size.isValid()) {
+                window->resize(size);
+            }
+            if (!title.isEmpty()) {
+                window->setWindowTitle(title);
+            }
             if (auto* view = window->findChild<QTableView*>()) {
                 for (int column : clicks) {
                     testing_modal::ClickHeading(view, column);
