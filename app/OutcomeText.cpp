@@ -93,10 +93,14 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
             outcome.nIcon =
                 report.status == RepairStatus::Repaired ? MB_ICONINFORMATION : MB_ICONWARNING;
             const int64_t nDropped = report.nRecordsBefore - report.nRecordsAfter;
+            // A repair that does not name its backup keeps it under the log's path
+            // with ".bak" appended.
+            const CString strBackup =
+                report.szBackup[0] != '\0' ? CString(report.szBackup) : CString(pszPath) + ".bak";
             outcome.strText.Format(
                 Load(IDS_FIX_REPAIRED), pszPath, static_cast<long long>(report.nRecordsBefore),
                 static_cast<long long>(report.nRecordsAfter), static_cast<long long>(nDropped),
-                static_cast<long long>(report.nMoved), report.szBackup);
+                static_cast<long long>(report.nMoved), strBackup.GetString());
             if (report.nTrailingBytes > 0) {
                 CString strTrailing;
                 strTrailing.Format(Load(IDS_FIX_TRAILING),

@@ -29,101 +29,12 @@
 #include "platform/ui/qt/IconQt.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
+#include "tests/app/DialogTesting.h"
 #include "tools/ModalDriver.h"
 
 namespace {
 
-using testing_modal::ChooseFile;
-using testing_modal::ClickHeading;
-using testing_modal::PressKey;
-using testing_modal::WhenModal;
-using Rows = std::vector<std::vector<std::string>>;
-
-// Runs `dialog` modally and `steps` inside its modal loop; a dialog the steps
-// leave open is ended with -2 so the test fails instead of hanging.
-INT_PTR RunModal(CDialog& dialog, const std::function<void(QDialog*)>& steps) {
-    WhenModal<QDialog>([&dialog, steps](QDialog* window) {
-        // Keys reach a window the user works in: the active one.
-        window->activateWindow();
-        QApplication::processEvents();
-        steps(window);
-        if (window->isVisible() && dialog.GetSafeHwnd() != nullptr &&
-            QApplication::activeModalWidget() == window) {
-            dialog.EndDialog(-2);
-        }
-    });
-    return dialog.DoModal();
-}
-
-template <class W>
-W* Control(QWidget* window, int id) {
-    return qobject_cast<W*>(
-        reinterpret_cast<QWidget*>(::GetDlgItem(reinterpret_cast<HWND>(window), id)));
-}
-
-Rows ListRows(CListCtrl& list) {
-    Rows rows;
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        rows.emplace_back();
-        for (int col = 0; col < 7; ++col) {
-            char text[64];
-            list.GetItemText(row, col, text, sizeof text);
-            rows.back().emplace_back(text);
-        }
-    }
-    return rows;
-}
-
-std::string Title(QWidget* window) {
-    return window->windowTitle().toStdString();
-}
-
-SummaryRecord Minute(int32_t time, uint16_t status, float last, float max, float min, float avg) {
-    return SummaryRecord{time, status, last, max, min, avg};
-}
-
-class LogViewDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    std::string WriteLog(const char* name, const std::vector<SummaryRecord>& records) {
-        std::string bytes(records.size() * kSummaryRecordSize, '\0');
-        for (size_t i = 0; i < records.size(); ++i) {
-            EncodeSummaryRecord(records[i],
-                                reinterpret_cast<uint8_t*>(bytes.data()) + i * kSummaryRecordSize);
-        }
-        return WriteFile(name, bytes);
-    }
-    std::string WriteFile(const char* name, const std::string& bytes) {
-        const QString path = m_dir.filePath(QString::fromUtf8(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return path.toStdString();
-    }
-    // A minute log out of order, with a time off its minute and a repeat.
-    std::string UnorderedLog() {
-        return WriteLog("station_M.dat",
-                        {Minute(1000000020, 0x0000, 1.0f, 1.5f, 0.5f, 1.0f),
-                         Minute(1000000000, 0x0603, 1.5f, 2.25f, -0.5f, 12345.678f),
-                         Minute(1000000020, 0x0001, 3.0f, 3.0f, 3.0f, 3.0f)});
-    }
-    void Browse(QWidget* window, const std::string& path) {
-        ChooseFile(QString::fromStdString(path));
-        PressKey(window, Qt::Key_Return);
-    }
-
-    QTemporaryDir m_dir;
-};
-
-const Rows kUnorderedRows = {
-    {"1000000020", "2001/09/08 17:47:00", "00 0 0  ", "      1.00", "      1.50", "      0.50",
-     "      1.00"},
-    {"1000000000", "2001/09/08 17:46:40", "03 1 1 X", "      1.50", "      2.25", "     -0.50",
-     "  12345.68"},
-    {"1000000020", "2001/09/08 17:47:00", "01 0 0  ", "      3.00", "      3.00", "      3.00",
-     "      3.00"},
-};
+using namespace dialog_testing;
 
 TEST_F(LogViewDialogTest, WindowIsLaidOutAsItsTemplate) {
     CLogViewDialog dialog;
@@ -133,8 +44,10 @@ TEST_F(LogViewDialogTest, WindowIsLaidOutAsItsTemplate) {
         EXPECT_EQ(Title(window), "Quarnel");
         EXPECT_EQ(window->size(), dw->MapDialogRect(0, 0, 491, 270).size());
         EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
-        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
-        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        // It grows and maximises, but never below its first size.
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(window->minimumSize(), window->size());
+        EXPECT_GT(window->maximumSize().width(), window->size().width());
         const QRect screen = window->screen()->availableGeometry();
         const QRect frame = window->frameGeometry();
         EXPECT_NEAR(frame.left() - screen.left(), screen.right() - frame.right(), 2);
@@ -364,7 +277,9 @@ struct BrowseEndCase {
     const char* file;  // written with one record, or empty
     bool locked;       // held open for writing by someone else
     bool cancel;       // the chooser is cancelled instead
-    bool rowsKept, titleIsNew, pathIsNew;
+    int rows;          // rows listed afterwards (the first log has 3)
+    bool titleIsNew, pathIsNew;
+    const char* message;  // a part of the message box's text; nullptr: no box at all
 };
 
 void PrintTo(const BrowseEndCase& c, std::ostream* os) {
@@ -379,9 +294,17 @@ TEST_P(BrowseEndTest, LeavesListTitleAndPathAsExpected) {
     const std::string first = UnorderedLog();
     std::string second;
     if (c.file != nullptr) {
-        second = std::string(c.file).find("empty") != std::string::npos
-                     ? WriteFile(c.file, "")
-                     : WriteLog(c.file, {Minute(60, 0, 1, 1, 1, 1)});
+        const std::string name = c.file;
+        if (name.find("empty") != std::string::npos) {
+            second = WriteFile(c.file, "");
+        } else {
+            second = WriteLog(c.file, {Minute(60, 0, 1, 1, 1, 1)});
+            if (name.find("tail") != std::string::npos) {
+                QFile log(QString::fromStdString(second));
+                ASSERT_TRUE(log.open(QIODevice::Append));
+                log.write("12345", 5);
+            }
+        }
     }
     int lockFd = -1;
     if (c.locked) {
@@ -396,15 +319,26 @@ TEST_P(BrowseEndTest, LeavesListTitleAndPathAsExpected) {
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, first);
         ASSERT_EQ(ListRows(dialog.GetList()), kUnorderedRows);
+        MessageBoxes boxes;
         if (c.cancel) {
             testing_modal::CancelFileDialog();
             PressKey(window, Qt::Key_Return);
         } else {
             Browse(window, second);
         }
-        EXPECT_EQ(dialog.GetList().GetItemCount(), c.rowsKept ? 3 : 0);
+        EXPECT_EQ(dialog.GetList().GetItemCount(), c.rows);
         EXPECT_EQ(Title(window), c.titleIsNew ? second : first);
         EXPECT_EQ(std::string(dialog.GetPath()), c.pathIsNew ? second : "");
+        if (c.message == nullptr) {
+            EXPECT_TRUE(boxes.Boxes().empty());
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            const MessageBoxes::Box& box = boxes.Boxes()[0];
+            EXPECT_PRED2(Contains, box.text, c.message);
+            EXPECT_PRED2(Contains, box.text, second.c_str());
+            EXPECT_EQ(box.title, "Quarnel");
+            EXPECT_EQ(box.owner, window);
+        }
         PressKey(window, Qt::Key_Escape);
     });
     if (lockFd >= 0) {
@@ -413,23 +347,42 @@ TEST_P(BrowseEndTest, LeavesListTitleAndPathAsExpected) {
 }
 
 const BrowseEndCase kBrowseEndCases[] = {
-    {"ChooserCancelled", nullptr, false, true, true, false, false},
-    {"LowercaseKindLetter", "station_m.dat", false, false, true, false, true},
-    {"FileHeldForWriting", "held_M.dat", true, false, false, false, true},
-    {"EmptyFile", "empty_M.dat", false, false, false, true, true},
+    {"ChooserCancelled", nullptr, false, true, 3, false, false, nullptr},
+    {"LowercaseKindLetter", "station_m.dat", false, false, 3, false, true, "種類字母"},
+    {"FileHeldForWriting", "held_M.dat", true, false, 0, false, true, "另一個程式正開著它寫入"},
+    {"EmptyFile", "empty_M.dat", false, false, 0, true, true, nullptr},
+    {"TrailingBytes", "tail_M.dat", false, false, 1, true, true, "5 個位元組不足一筆記錄"},
+    {"OneRecord", "one_M.dat", false, false, 1, true, true, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, BrowseEndTest, ::testing::ValuesIn(kBrowseEndCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LogViewDialogTest, FixDataRepairsTheChosenFileAndLeavesTheList) {
+TEST_F(LogViewDialogTest, FixDataRepairsTheChosenFileSaysSoAndListsItAgain) {
     const std::string path = UnorderedLog();
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
+        ClickHeading(Control<QTableView>(window, IDC_LOG_LIST), 3);
+        MessageBoxes boxes;
         Control<QPushButton>(window, IDC_FIX_DATA)->click();
-        EXPECT_EQ(ListRows(dialog.GetList()), kUnorderedRows);
+        // As a Browse of the repaired log lists it: file order, the sort mark kept.
+        const Rows rows = ListRows(dialog.GetList());
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][0], "999999960");
+        EXPECT_EQ(rows[0][2], "03 1 1  ");
+        EXPECT_EQ(rows[1], kUnorderedRows[0]);
+        EXPECT_EQ(dialog.GetList().GetSortColumn(), 3);
         EXPECT_EQ(Title(window), path);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const MessageBoxes::Box& box = boxes.Boxes()[0];
+        // Before, after, dropped, moved; and where the former file is.
+        EXPECT_PRED2(Contains, box.text, "修復前 3 筆記錄，修復後 2 筆");
+        EXPECT_PRED2(Contains, box.text, "刪除時間重複的記錄 1 筆");
+        EXPECT_PRED2(Contains, box.text, "時間移到週期開頭的記錄 1 筆");
+        EXPECT_PRED2(Contains, box.text, (path + ".bak").c_str());
+        EXPECT_EQ(box.icon, QMessageBox::Information);
+        EXPECT_EQ(box.owner, window);
         PressKey(window, Qt::Key_Escape);
     });
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path + ".bak")));
@@ -442,10 +395,13 @@ TEST_F(LogViewDialogTest, FixDataRepairsTheChosenFileAndLeavesTheList) {
     EXPECT_EQ(ReadLogTime(data + kSummaryRecordSize), 1000000020);
 }
 
-TEST_F(LogViewDialogTest, FixDataBeforeAnyBrowseChangesNothing) {
+TEST_F(LogViewDialogTest, FixDataBeforeAnyBrowseSaysNoLogIsChosen) {
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
+        MessageBoxes boxes;
         Control<QPushButton>(window, IDC_FIX_DATA)->click();
+        EXPECT_EQ(boxes.Texts(),
+                  std::vector<std::string>{"尚未選擇記錄檔：請先按「瀏覽」選擇要修復的記錄檔。"});
         EXPECT_EQ(Title(window), "Quarnel");
         EXPECT_TRUE(window->isVisible());
         PressKey(window, Qt::Key_Escape);

@@ -1,0 +1,52 @@
+// quarnel [Qt options] [FILE], --help, --version, "--".
+
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    std::vector<CString> args;
+    CommandLine::Action action;
+    const char* file;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineTest, Reads) {
+    const LineCase& c = GetParam();
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(std::string(line.strFile), c.file);
+    EXPECT_EQ(line.strError.IsEmpty(), c.action != CommandLine::Action::Error);
+}
+
+using A = CommandLine::Action;
+const LineCase kLineCases[] = {
+    {"Nothing", {}, A::Run, ""},
+    {"File", {"a_M.dat"}, A::Run, "a_M.dat"},
+    {"Help", {"--help"}, A::Help, ""},
+    {"ShortHelp", {"-h"}, A::Help, ""},
+    {"Version", {"--version"}, A::Version, ""},
+    // Before Qt has taken its options, --help still wins over them.
+    {"HelpAfterQtOption", {"-platform", "offscreen", "--help"}, A::Help, ""},
+    {"HelpAfterFile", {"a_M.dat", "--help"}, A::Help, ""},
+    {"FileNamedHelp", {"--", "--help"}, A::Run, "--help"},
+    {"FileAfterDashes", {"--", "-x_M.dat"}, A::Run, "-x_M.dat"},
+    {"LoneDashIsAFile", {"-"}, A::Run, "-"},
+    {"UnknownOption", {"--frobnicate"}, A::Error, ""},
+    {"TwoFiles", {"a_M.dat", "b_M.dat"}, A::Error, "a_M.dat"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest, ::testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The texts of the window's message boxes: one for every way a repair and a listing end,
+// with the numbers, the backup's path and the reason in words.
+
+#include "app/OutcomeText.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/ui/Messages.h"
+
+namespace {
+
+constexpr const char* kPath = "/srv/logs/station_M.dat";
+
+bool Has(const CString& text, const char* part) {
+    return std::strstr(text.GetString(), part) != nullptr;
+}
+
+struct RepairCase {
+    const char* name;
+    RepairStatus status;
+    int nError;
+    const char* part;  // a part of the text that tells this ending from the others
+    UINT nIcon;
+};
+
+void PrintTo(const RepairCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RepairOutcomeTest : public ::testing::TestWithParam<RepairCase> {};
+
+TEST_P(RepairOutcomeTest, NamesTheFileAndTheReason) {
+    const RepairCase& c = GetParam();
+    RepairReport report;
+    report.status = c.status;
+    report.nError = c.nError;
+    report.pszStep = "write the new log";
+    const Outcome outcome = RepairOutcome(report, kPath);
+    EXPECT_PRED2(Has, outcome.strText, kPath);
+    EXPECT_PRED2(Has, outcome.strText, c.part);
+    EXPECT_EQ(outcome.nIcon, c.nIcon);
+    EXPECT_FALSE(Has(outcome.strText, "%"));  // every placeholder filled
+}
+
+const RepairCase kRepairCases[] = {
+    {"NothingToRepair", RepairStatus::NothingToRepair, 0, "不需要修復", MB_ICONINFORMATION},
+    {"Planned", RepairStatus::Planned, 0, "沒有寫入任何檔案", MB_ICONINFORMATION},
+    {"NoKind", RepairStatus::NoKind, 0, "沒有記錄種類字母", MB_ICONWARNING},
+    {"KindMismatch", RepairStatus::KindMismatch, 0, "不同的記錄種類字母", MB_ICONWARNING},
+    {"NameTooLong", RepairStatus::NameTooLong, 0, "路徑太長", MB_ICONWARNING},
+    {"Missing", RepairStatus::OpenFailed, ENOENT, "檔案不存在", MB_ICONWARNING},
+    {"Denied", RepairStatus::OpenFailed, EACCES, "沒有權限", MB_ICONWARNING},
+    {"Locked", RepairStatus::OpenFailed, EBUSY, "被鎖定", MB_ICONWARNING},
+    {"WriterOpen", RepairStatus::WriterOpen, 0, "另一個程式正開著這個檔案寫入", MB_ICONWARNING},
+    {"Busy", RepairStatus::Busy, 0, "另一次修復正在進行", MB_ICONWARNING},
+    {"Interrupted", RepairStatus::Interrupted, 0, "一切已回復原狀", MB_ICONWARNING},
+    {"ReadFailed", RepairStatus::ReadFailed, EIO, "輸入輸出錯誤", MB_ICONERROR},
+    {"TooLarge", RepairStatus::TooLarge, EFBIG, "2 GiB", MB_ICONWARNING},
+    {"NoMemory", RepairStatus::NoMemory, ENOMEM, "記憶體不足", MB_ICONERROR},
+    {"DiskFull", RepairStatus::Failed, ENOSPC, "「write the new log」這一步失敗：磁碟已滿",
+     MB_ICONERROR},
+    {"UnnamedError", RepairStatus::Failed, EXDEV, "錯誤 18", MB_ICONERROR},
+    {"UnknownStatus", static_cast<RepairStatus>(99), 0, "結果不明（狀態 99）", MB_ICONWARNING},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, RepairOutcomeTest, ::testing::ValuesIn(kRepairCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RepairOutcome, RepairedGivesTheCountsAndWhereTheFormerFileIs) {
+    RepairReport report;
+    report.status = RepairStatus::Repaired;
+    report.nRecordsBefore = 1200;
+    report.nRecordsAfter = 1150;
+    report.nMoved = 7;
+    report.nTrailingBytes = 5;
+    std::strcpy(report.szBackup, "/srv/real/station_M.dat.bak");
+    const Outcome outcome = RepairOutcome(report, kPath);
+    EXPECT_EQ(outcome.nIcon, MB_ICONINFORMATION);
+    EXPECT_PRED2(Has, outcome.strText, "修復前 1200 筆記錄，修復後 1150 筆");
+    EXPECT_PRED2(Has, outcome.strText, "刪除時間重複的記錄 50 筆");
+    EXPECT_PRED2(Has, outcome.strText, "時間移到週期開頭的記錄 7 筆");
+    EXPECT_PRED2(Has, outcome.strText, "/srv/real/station_M.dat.bak");
+    EXPECT_PRED2(Has, outcome.strText, "5 個位元組");
+    EXPECT_TRUE(RepairChangedTheLog(report));
+
+    // Without a named backup, the log's own name with ".bak".
+    report.szBackup[0] = '\0';
+    report.nTrailingBytes = 0;
+    const Outcome unnamed = RepairOutcome(report, kPath);
+    EXPECT_PRED2(Has, unnamed.strText, "/srv/logs/station_M.dat.bak");
+    EXPECT_FALSE(Has(unnamed.strText, "位元組"));
+}
+
+TEST(RepairOutcome, WarningsAddToTheirEnding) {
+    RepairReport report;
+    report.status = RepairStatus::NotDurable;
+    report.nError = EIO;
+    report.bWritersUnchecked = true;
+    const Outcome outcome = RepairOutcome(report, kPath);
+    EXPECT_EQ(outcome.nIcon, MB_ICONWARNING);
+    EXPECT_PRED2(Has, outcome.strText, "已修復");
+    EXPECT_PRED2(Has, outcome.strText, "目錄無法寫入磁碟（輸入輸出錯誤）");
+    EXPECT_PRED2(Has, outcome.strText, "無法阻止其他程式");
+    EXPECT_TRUE(RepairChangedTheLog(report));
+
+    report.status = RepairStatus::NothingToRepair;
+    EXPECT_FALSE(RepairChangedTheLog(report));
+}
+
+TEST(ListingOutcome, SaysNothingForAWholeLogAndWhyForTheRest) {
+    ListResult result;
+    result.status = ListStatus::Listed;
+    result.nRecords = 10;
+    EXPECT_TRUE(ListingOutcome(result, kPath).strText.IsEmpty());
+
+    result.nTrailingBytes = 7;
+    Outcome outcome = ListingOutcome(result, kPath);
+    EXPECT_EQ(outcome.nIcon, MB_ICONINFORMATION);
+    EXPECT_PRED2(Has, outcome.strText, "列出 10 筆記錄；檔尾有 7 個位元組");
+
+    result.status = ListStatus::NoMemory;
+    result.nRecords = 400;
+    result.nRecordsInFile = 1000;
+    outcome = ListingOutcome(result, kPath);
+    EXPECT_EQ(outcome.nIcon, MB_ICONERROR);
+    EXPECT_PRED2(Has, outcome.strText, "只列出前 400 筆，共 1000 筆");
+
+    result.status = ListStatus::ReadFailed;
+    result.nError = ENOMEM;
+    EXPECT_PRED2(Has, ListingOutcome(result, kPath).strText,
+                 "無法讀取 /srv/logs/station_M.dat：\n記憶體不足");
+
+    result.status = ListStatus::OpenFailed;
+    result.nError = ENODEV;
+    EXPECT_PRED2(Has, ListingOutcome(result, kPath).strText, "這不是一般檔案");
+}
+
+}  // namespace
