@@ -60,8 +60,12 @@ class ListSink final : public LogRowSink {
 public:
     explicit ListSink(CSortListCtrl& list) : m_list(list) {}
     void DeleteAllRows() override { m_list.DeleteAllRows(); }
+    // The list refuses a row only when it cannot keep its texts: the listing then stops
+    // there as out of memory, rather than going on with rows that have no texts.
     void AddRow(const char* const* t) override {
-        m_list.AddRow(t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
+        if (m_list.AddRow(t[0], t[1], t[2], t[3], t[4], t[5], t[6]) < 0) {
+            throw std::bad_alloc();
+        }
     }
 
 private:
