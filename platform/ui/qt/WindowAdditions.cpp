@@ -192,7 +192,13 @@ BOOL EnableDialogResizing(CWnd& dialog, std::span<const ControlAnchor> anchors) 
     }
     pWindow->setMinimumSize(pWindow->size());
     pWindow->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    pWindow->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    Qt::WindowFlags flags = pWindow->windowFlags() | Qt::WindowMaximizeButtonHint;
+    // Window managers may offer no maximising for a dialog-type window; a dialog without
+    // an owner is the program's main window, and is typed as one.
+    if (pWindow->parentWidget() == nullptr) {
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Window;
+    }
+    pWindow->setWindowFlags(flags);
     new uiqt::AnchorLayout(pWindow, anchors);
     return TRUE;
 }
