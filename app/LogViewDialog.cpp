@@ -306,6 +306,8 @@ void CLogViewDialog::OnCopy() {
     int nError = 0;
     try {
         std::string strText;
+        // A row's line is some ninety bytes; reserving spares the copies of growth.
+        strText.reserve(static_cast<size_t>(m_wndList.GetSelectedCount() + 1) * 96);
         OutputBuffer out(strText);
         if (!WriteShownRows(out, ListingFormat::Tabs, true)) {
             nError = out.Error();

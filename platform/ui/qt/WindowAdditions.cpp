@@ -257,6 +257,10 @@ BOOL SetClipboardText(std::string_view text) {
     if (pClipboard == nullptr) {
         return FALSE;
     }
-    pClipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // The bytes as they are (UTF-8): no second copy of a large text as UTF-16.
+    auto* pData = new QMimeData;
+    pData->setData(QStringLiteral("text/plain;charset=utf-8"),
+                   QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    pClipboard->setMimeData(pData);
     return TRUE;
 }
