@@ -1,5 +1,6 @@
 // CWnd::MessageBox over a QMessageBox.
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "platform/ui/Wnd.h"
@@ -28,6 +29,11 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     box.setTextFormat(Qt::PlainText);
     if (owner != nullptr) {
         box.setFont(owner->font());
+    }
+    // The Ming face draws "_" below its descent: room for it on the text's last line,
+    // where a path's underscores would otherwise be cut off.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setContentsMargins(0, 0, 0, 3);
     }
     box.exec();
     return IDOK;
