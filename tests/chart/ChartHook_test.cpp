@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 
@@ -94,6 +95,8 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
         window->activateWindow();
         PressKey(window, Qt::Key_G, Qt::ControlModifier);
         EXPECT_EQ(OpenChart(), chart);
+        // The window says in a message box why it refused the log.
+        WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
         Browse(window, refused);
         PressKey(window, Qt::Key_G, Qt::ControlModifier);
         EXPECT_EQ(OpenChart()->path(), QString::fromStdString(first));
