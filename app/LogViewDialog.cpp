@@ -45,6 +45,7 @@ constexpr ListMenuEntry kListMenu[] = {
     {ID_EDIT_SELECT_ALL, IDS_MENU_SELECT_ALL, "Ctrl+A"},
     {0, 0, ""},
     {ID_FILE_EXPORT_CSV, IDS_MENU_EXPORT_CSV, ""},
+    {ID_VIEW_CHART, IDS_MENU_CHART, "Ctrl+G"},
     {0, 0, ""},
     {ID_APP_ABOUT, IDS_MENU_ABOUT, ""},
 };
@@ -143,7 +144,6 @@ BOOL CLogViewDialog::OnInitDialog() {
 
     m_wndList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_wndList.SetColumns(kLogColumnSpec);
-    AddCommandShortcut(*this, "Ctrl+G", ID_VIEW_CHART);
 
     EnableDialogResizing(*this, kAnchors);
     AcceptFileDrops(*this, [this](const CString& strPath) { OpenLog(strPath); });

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <QAction>
@@ -262,14 +264,15 @@ TEST_F(DailyTest, ExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     EXPECT_FALSE(QFile::exists(csv));
 }
 
-TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportAndAbout) {
+TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportChartAndAbout) {
     const std::string path = UnorderedLog();
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
         auto* view = Control<QTableView>(window, IDC_LOG_LIST);
-        const QStringList expected = {"複製(&C)",        "全選(&A)", "-",
-                                      "匯出 CSV(&E)...", "-",        "關於 Quarnel..."};
+        const QStringList expected = {"複製(&C)",        "全選(&A)",     "-",
+                                      "匯出 CSV(&E)...", "圖表(&G)...", "-",
+                                      "關於 Quarnel..."};
         // By the mouse, by the Menu key and by Shift+F10 alike.
         QStringList byMouse, byMenuKey, byShiftF10;
         WhenPopup(&byMouse, QString());
@@ -284,11 +287,16 @@ TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportAndAbout) {
         WhenPopup(&byShiftF10, QString());
         PressKey(window, Qt::Key_F10, Qt::ShiftModifier);
         EXPECT_EQ(byShiftF10, expected);
-        // The chart takes G: no item may have it as its access key.
-        for (const QString& item : expected) {
-            EXPECT_FALSE(item.contains(QStringLiteral("&G"), Qt::CaseInsensitive))
-                << item.toStdString();
-        }
+        // G belongs to the chart alone, so Shift+F10 then G opens it.
+        EXPECT_EQ(expected.filter(QStringLiteral("&G"), Qt::CaseInsensitive),
+                  QStringList{QStringLiteral("圖表(&G)...")});
+        QStringList chartItems;
+        WhenPopup(&chartItems, QStringLiteral("圖表(&G)..."));
+        RightClick(view, 1);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](QWidget* w) {
+            return w->isVisible() && w->windowTitle().endsWith(QStringLiteral("圖表"));
+        }));
 
         QStringList items;
         WhenPopup(&items, QStringLiteral("全選(&A)"));
