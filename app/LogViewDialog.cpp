@@ -232,7 +232,31 @@ ListResult CLogViewDialog::ListChosenLog() {
         SetWindowText(m_strPath);
         m_strListedPath = m_strPath;
     }
+    m_recordRowData.clear();
+    try {
+        const int nRows = m_wndList.GetItemCount();
+        m_recordRowData.reserve(static_cast<size_t>(nRows));
+        for (int i = 0; i < nRows; ++i) {
+            m_recordRowData.push_back(m_wndList.GetItemData(i));
+        }
+    } catch (const std::bad_alloc&) {
+        m_recordRowData.clear();  // the chart then picks rows by file position
+    }
     return result;
+}
+
+int CLogViewDialog::RowOfRecord(int64_t nRecord) const {
+    if (nRecord < 0 || static_cast<uint64_t>(nRecord) >= m_recordRowData.size()) {
+        return static_cast<int>(nRecord);
+    }
+    const DWORD_PTR data = m_recordRowData[static_cast<size_t>(nRecord)];
+    const int nRows = m_wndList.GetItemCount();
+    for (int i = 0; i < nRows; ++i) {
+        if (m_wndList.GetItemData(i) == data) {
+            return i;
+        }
+    }
+    return static_cast<int>(nRecord);
 }
 
 void CLogViewDialog::Tell(const CString& strText, UINT nIcon) {
@@ -248,7 +272,7 @@ void CLogViewDialog::OnChart() {
         return;
     }
     ShowLogChart(this, m_strListedPath,
-                 [this](int64_t nRecord) { SelectOnlyRow(m_wndList, static_cast<int>(nRecord)); });
+                 [this](int64_t nRecord) { SelectOnlyRow(m_wndList, RowOfRecord(nRecord)); });
 }
 
 void CLogViewDialog::OnFixData() {

@@ -10,6 +10,8 @@
 // rows as the command-line companion prints them.
 #pragma once
 
+#include <vector>
+
 #include "datalog/ListingWriter.h"
 #include "listview/SortListCtrl.h"
 #include "platform/ui/Dialog.h"
@@ -40,6 +42,7 @@ protected:
     HCURSOR OnQueryDragIcon();
     void OnFixData();
     void OnChart();
+    int RowOfRecord(int64_t nRecord) const;
     void OnCopy();
     void OnSelectAll();
     void OnExportCsv();
@@ -47,6 +50,9 @@ protected:
 
     CString m_strPath;        // the log chosen by the last Browse; empty when it chose none
     CString m_strListedPath;  // the log the list shows: the last Browse that opened its file
+    // Each record's row data in file order, taken when the log was listed, so that the
+    // chart can find a record's row however the list has been sorted since.
+    std::vector<DWORD_PTR> m_recordRowData;
     CSortListCtrl m_wndList;
     HICON m_hIcon;  // loaded once, never freed
 

@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <unistd.h>
+#include <algorithm>
 
 #include <QAction>
 #include <QClipboard>
@@ -270,9 +270,8 @@ TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportChartAndAbout) {
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
         auto* view = Control<QTableView>(window, IDC_LOG_LIST);
-        const QStringList expected = {"複製(&C)",        "全選(&A)",     "-",
-                                      "匯出 CSV(&E)...", "圖表(&G)...", "-",
-                                      "關於 Quarnel..."};
+        const QStringList expected = {
+            "複製(&C)", "全選(&A)", "-", "匯出 CSV(&E)...", "圖表(&G)...", "-", "關於 Quarnel..."};
         // By the mouse, by the Menu key and by Shift+F10 alike.
         QStringList byMouse, byMenuKey, byShiftF10;
         WhenPopup(&byMouse, QString());

@@ -1,8 +1,9 @@
 // The main dialog opens the chart of the log its list shows with Ctrl+G; a click on a
-// point in the chart selects that record's row in the list.
+// point in the chart selects that record's row in the list, however the list is sorted.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QTableView>
@@ -90,6 +91,13 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
         EXPECT_EQ(list->currentIndex().row(), 3);
         EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
         EXPECT_TRUE(list->selectionModel()->isRowSelected(3, {}));
+        // Sorted by time, the same record is the last row.
+        QHeaderView* header = list->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(minute5));
+        EXPECT_EQ(list->currentIndex().row(), 5);
+        EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
 
         // Again: the same window; a refused Browse leaves the listed log; another log reloads.
         window->activateWindow();
