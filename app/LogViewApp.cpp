@@ -11,7 +11,9 @@ END_MESSAGE_MAP()
 
 CLogViewApp theApp;
 
-CLogViewApp::CLogViewApp() : CWinApp(nullptr) {}
+CLogViewApp::CLogViewApp() : CWinApp(nullptr) {
+    m_pszDesktopId = QUARNEL_APP_ID;
+}
 
 BOOL CLogViewApp::InitInstance() {
     AfxEnableControlContainer();

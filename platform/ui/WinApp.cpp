@@ -118,6 +118,9 @@ int AfxWinMain(int argc, char** argv) {
         return 1;
     }
     QApplication qtApp(argc, argv);
+    if (app->m_pszDesktopId) {
+        QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszDesktopId));
+    }
     // Texts are the locale's bytes and lstrcmpA collates by the user's locale.
     std::setlocale(LC_ALL, "");
     AfxLoadStockTranslations();

@@ -40,6 +40,9 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     LPCSTR m_pszAppName;
+    // The desktop entry's name without ".desktop", so that the desktop matches the
+    // window to its launcher; none when null.
+    LPCSTR m_pszDesktopId = nullptr;
     // The command line's arguments after the program's name, once Qt has taken its own
     // options (-platform, -style, ...); set by AfxWinMain before InitInstance.
     std::vector<CString> m_arguments;
