@@ -383,9 +383,17 @@ TEST_F(LogViewDialogTest, FixDataRepairsTheChosenFileSaysSoAndListsItAgain) {
         EXPECT_PRED2(Contains, box.text, (path + ".bak").c_str());
         EXPECT_EQ(box.icon, QMessageBox::Information);
         EXPECT_EQ(box.owner, window);
+
+        // A second press finds the log in order and leaves the backup of the original.
+        boxes.Clear();
+        Control<QPushButton>(window, IDC_FIX_DATA)->click();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_PRED2(Contains, boxes.Texts()[0], "不需要修復");
         PressKey(window, Qt::Key_Escape);
     });
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(path + ".bak")));
+    QFile backup(QString::fromStdString(path + ".bak"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.size(), 3 * kSummaryRecordSize);  // the original, not the repaired log
     QFile repaired(QString::fromStdString(path));
     ASSERT_TRUE(repaired.open(QIODevice::ReadOnly));
     const QByteArray bytes = repaired.readAll();
