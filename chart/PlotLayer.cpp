@@ -1,8 +1,9 @@
 #include "chart/PlotLayer.h"
 
-#include <QPolygonF>
+#include <QList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -14,24 +15,6 @@ QPointF Clip(QPointF outside, QPointF inside, double left, double right) {
     const double x = outside.x() < left ? left : right;
     const double t = (x - inside.x()) / (outside.x() - inside.x());
     return {x, inside.y() + t * (outside.y() - inside.y())};
-}
-
-QPolygonF ToPolygon(const std::vector<ColumnPoint>& run, const PlotFrame& frame) {
-    QPolygonF polygon;
-    polygon.reserve(static_cast<qsizetype>(run.size()));
-    for (const ColumnPoint& p : run) {
-        polygon.append(frame.Map(p));
-    }
-    const double left = frame.plot.left() - kMargin;
-    const double right = frame.plot.left() + frame.plot.width() + kMargin;
-    const qsizetype n = polygon.size();
-    if (n >= 2 && (polygon[0].x() < left || polygon[0].x() > right)) {
-        polygon[0] = Clip(polygon[0], polygon[1], left, right);
-    }
-    if (n >= 2 && (polygon[n - 1].x() < left || polygon[n - 1].x() > right)) {
-        polygon[n - 1] = Clip(polygon[n - 1], polygon[n - 2], left, right);
-    }
-    return polygon;
 }
 
 }  // namespace
@@ -91,6 +74,96 @@ void DrawColumnLine(QPainter& painter, const std::vector<ColumnPoint>& run,
     painter.drawLines(lines);
 }
 
+namespace {
+
+// The pixel rows a run covers at each column of the plot, widened into top and bottom (top
+// greater than bottom: not yet covered). Where a run has points, the rows between its highest
+// and lowest point there; between two columns with points, the row of the segment joining
+// them at the column's middle.
+void CoverColumns(const std::vector<ColumnPoint>& run, const PlotFrame& frame,
+                  std::vector<int>& top, std::vector<int>& bottom) {
+    const int width = static_cast<int>(top.size());
+    auto cover = [&](int column, double y) {
+        const int row = static_cast<int>(std::floor(y));
+        top[column] = std::min(top[column], row);
+        bottom[column] = std::max(bottom[column], row);
+    };
+    QPointF previous;
+    for (size_t i = 0; i < run.size();) {
+        const double column = run[i].column;
+        const QPointF first = frame.Map(run[i]);
+        if (i > 0) {
+            // Only the columns between the two inside the plot: a neighbour may lie years away.
+            const double from = previous.x() - frame.plot.left() - 0.5;
+            const double slope = (first.y() - previous.y()) / (column - from);
+            const int begin = static_cast<int>(std::max(from + 1, 0.0));
+            const int end = static_cast<int>(std::min<double>(column, width));
+            for (int c = begin; c < end; ++c) {
+                cover(c, previous.y() + (c - from) * slope);
+            }
+        }
+        const bool inside = column >= 0 && column < width;
+        for (; i < run.size() && run[i].column == column; ++i) {
+            previous = frame.Map(run[i]);
+            if (inside) {
+                cover(static_cast<int>(column), previous.y());
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DrawBand(QPainter& painter, const std::vector<ColumnPoint>& upper,
+              const std::vector<ColumnPoint>& lower, const PlotFrame& frame) {
+    const QRect& plot = frame.plot;
+    const size_t width = static_cast<size_t>(std::max(plot.width(), 0));
+    std::vector<int> top(width, std::numeric_limits<int>::max());
+    std::vector<int> bottom(width, std::numeric_limits<int>::min());
+    CoverColumns(upper, frame, top, bottom);
+    CoverColumns(lower, frame, top, bottom);
+    // Rows run across the columns that cover them: the raster engine fills long rows fast,
+    // while a column a pixel wide costs a span per pixel. The fill is translucent, so the
+    // rectangles must not overlap.
+    const int rows = std::max(plot.height(), 0);
+    std::vector<int> start(static_cast<size_t>(rows));  // where the row now open began
+    QList<QRect> rects;
+    int openTop = 0;
+    int openBottom = -1;  // the rows open after the previous column, relative to the plot
+    for (size_t c = 0; c <= width; ++c) {
+        int from = 0;
+        int to = -1;
+        if (c < width && top[c] <= bottom[c]) {
+            from = std::max(top[c] - plot.top(), 0);
+            to = std::min(bottom[c] - plot.top(), rows - 1);
+        }
+        if (from > to) {
+            from = 0;
+            to = -1;
+        }
+        const int column = static_cast<int>(c);
+        auto close = [&](int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                const int begin = start[static_cast<size_t>(row)];
+                rects.append(QRect(plot.left() + begin, plot.top() + row, column - begin, 1));
+            }
+        };
+        auto open = [&](int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                start[static_cast<size_t>(row)] = column;
+            }
+        };
+        // Only the rows that differ from the previous column's are visited.
+        close(openTop, std::min(openBottom, from - 1));
+        close(std::max(openTop, to + 1), openBottom);
+        open(from, std::min(to, openTop - 1));
+        open(std::max(from, openBottom + 1), to);
+        openTop = from;
+        openBottom = to;
+    }
+    painter.drawRects(rects);
+}
+
 PlotLayer::PlotLayer(QGraphicsItem* parent) : QGraphicsItem(parent) {
     setFlag(ItemClipsToShape);
 }
@@ -112,6 +185,14 @@ QColor PlotLayer::ColorOf(Series series) {
 
 void PlotLayer::setSeries(std::shared_ptr<const LogSeries> series) {
     m_series = std::move(series);
+    // Marks lie scattered over the records: read once here, each view reads them in a row.
+    m_markPoints.clear();
+    if (m_series) {
+        m_markPoints.reserve(m_series->marks.size());
+        for (uint32_t i : m_series->marks) {
+            m_markPoints.push_back({m_series->times[i], m_series->last[i]});
+        }
+    }
     m_runs.clear();
     m_marks.clear();
     m_markFirst = m_markEnd = 0;
@@ -190,13 +271,12 @@ void PlotLayer::placeMarks() {
     const int columns = plot.width() / kMarkCell + 3;
     const int rows = plot.height() / kMarkCell + 3;
     std::vector<bool> taken(static_cast<size_t>(columns) * rows);
-    const LogSeries& s = *m_series;
     for (size_t k = m_markFirst; k < m_markEnd; ++k) {
-        const uint32_t i = s.marks[k];
-        if (!std::isfinite(s.last[i])) {
+        const MarkPoint& mark = m_markPoints[k];
+        if (!std::isfinite(mark.value)) {
             continue;
         }
-        const QPointF at = m_frame.Map({m_scale.ColumnOf(s.times[i]), s.last[i]});
+        const QPointF at = m_frame.Map({m_scale.ColumnOf(mark.time), mark.value});
         const int column = static_cast<int>(std::floor((at.x() - plot.left()) / kMarkCell)) + 1;
         const int row = static_cast<int>(std::floor((at.y() - plot.top()) / kMarkCell)) + 1;
         if (column < 0 || column >= columns || row < 0 || row >= rows) {
@@ -245,12 +325,7 @@ void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         painter->setPen(Qt::NoPen);
         painter->setBrush(ColorOf(Band));
         for (const Run& run : m_runs) {
-            QPolygonF outline = ToPolygon(run.points[Band], m_frame);
-            const QPolygonF lower = ToPolygon(run.lower, m_frame);
-            outline.append(QPolygonF(QList<QPointF>(lower.rbegin(), lower.rend())));
-            if (outline.size() >= 3) {
-                painter->drawPolygon(outline);
-            }
+            DrawBand(*painter, run.points[Band], run.lower, m_frame);
         }
         painter->setBrush(Qt::NoBrush);
     }

@@ -26,6 +26,13 @@ struct PlotFrame {
 // Draws one unbroken run as a polyline, aliased, as the aggregate and the full data alike.
 void DrawColumnLine(QPainter& painter, const std::vector<ColumnPoint>& run, const PlotFrame& frame);
 
+// Fills the band between two runs (the highest and the lowest values) with the painter's
+// brush: in each pixel column, every row either edge covers there and the rows between.
+// Column by column, the aggregate fills what every record fills, and a band as jagged as
+// millions of records make it costs no polygon scan.
+void DrawBand(QPainter& painter, const std::vector<ColumnPoint>& upper,
+              const std::vector<ColumnPoint>& lower, const PlotFrame& frame);
+
 class PlotLayer : public QGraphicsItem {
 public:
     enum Series { Band, Average, Last, Marks, SeriesCount };
@@ -55,7 +62,13 @@ private:
         std::vector<ColumnPoint> lower;
     };
 
+    struct MarkPoint {
+        uint32_t time;
+        float value;
+    };
+
     std::shared_ptr<const LogSeries> m_series;
+    std::vector<MarkPoint> m_markPoints;  // time and last value of each of LogSeries::marks
     ColumnScale m_scale;
     PlotFrame m_frame;
     std::vector<Run> m_runs;
