@@ -72,18 +72,22 @@ public:
     }
 
 private:
-    // Most logs are written in time order already and skip all of this. Otherwise a stable
-    // radix sort (three passes of 11 bits, fewer when a digit never changes) orders them:
-    // records of equal time keep their file order, and marks follow their records.
+    // Most logs are written in time order already and skip all of this. Most others are
+    // written in order but for some swapped neighbours: those are moved into place where
+    // they stand. Otherwise a stable radix sort (three passes of 11 bits, fewer when a
+    // digit never changes) orders them. Either way records of equal time keep their file
+    // order, and marks follow their records.
     void SortByTime() {
         const HugeVector<uint32_t>& times = m_series.times;
         if (std::is_sorted(times.begin(), times.end())) {
             return;
         }
         const size_t n = times.size();
-        HugeVector<uint32_t> order(n);
-        std::iota(order.begin(), order.end(), 0u);
-        if (!InsertionSort(order)) {
+        HugeVector<uint32_t> rows(n);
+        std::iota(rows.begin(), rows.end(), 0u);
+        if (!InsertionSort(rows)) {
+            HugeVector<uint32_t> order(n);
+            std::iota(order.begin(), order.end(), 0u);
             std::unique_ptr<uint32_t[]> scratch(new uint32_t[n]);
             constexpr int kBits = 11;
             constexpr uint32_t kMask = (1u << kBits) - 1;
@@ -101,12 +105,14 @@ private:
                 }
                 std::copy(scratch.get(), scratch.get() + n, order.begin());
             }
+            scratch.reset();
+            Permute(m_series.times, order);
+            Permute(m_series.last, order);
+            Permute(m_series.max, order);
+            Permute(m_series.min, order);
+            Permute(m_series.avg, order);
+            Permute(rows, order);
         }
-        Permute(m_series.times, order);
-        Permute(m_series.last, order);
-        Permute(m_series.max, order);
-        Permute(m_series.min, order);
-        Permute(m_series.avg, order);
 
         std::vector<bool> marked(n);
         for (uint32_t row : m_series.marks) {
@@ -114,36 +120,54 @@ private:
         }
         m_series.marks.clear();
         for (size_t i = 0; i < n; ++i) {
-            if (marked[order[i]]) {
+            if (marked[rows[i]]) {
                 m_series.marks.push_back(static_cast<uint32_t>(i));
             }
         }
-        m_series.rows = std::move(order);
+        m_series.rows = std::move(rows);
     }
 
-    // Puts values[order[i]] at i, cycle by cycle: no second copy of the values.
-    // Sorts order by time when few records stand apart from their place, as in a log
-    // written in order but for some swapped neighbours; false, with order unchanged, once
-    // the moves exceed a pass or two's worth.
-    bool InsertionSort(HugeVector<uint32_t>& order) const {
-        const HugeVector<uint32_t>& times = m_series.times;
-        size_t budget = 2 * order.size();
-        for (size_t i = 1; i < order.size(); ++i) {
-            const uint32_t index = order[i];
-            const uint32_t time = times[index];
-            size_t j = i;
-            for (; j > 0 && times[order[j - 1]] > time; --j) {
-                if (budget-- == 0) {
-                    std::iota(order.begin(), order.end(), 0u);
-                    return false;
-                }
-                order[j] = order[j - 1];
+    // Moves each record that comes before its predecessor back to its place, every column
+    // at once and rows beside them. False once the moves exceed a pass or two's worth; what
+    // was moved by then stays moved, rows telling where from.
+    bool InsertionSort(HugeVector<uint32_t>& rows) {
+        LogSeries& s = m_series;
+        const size_t n = s.times.size();
+        size_t budget = 2 * n;
+        for (size_t i = 1; i < n; ++i) {
+            if (s.times[i - 1] <= s.times[i]) {
+                continue;
             }
-            order[j] = index;
+            const uint32_t time = s.times[i];
+            size_t j = i - 1;
+            while (j > 0 && s.times[j - 1] > time && i - j < budget) {
+                --j;
+            }
+            if (i - j >= budget) {
+                return false;
+            }
+            budget -= i - j;
+            for (auto* column : {&s.last, &s.max, &s.min, &s.avg}) {
+                if (!column->empty()) {
+                    MoveBack(*column, j, i);
+                }
+            }
+            MoveBack(s.times, j, i);
+            MoveBack(rows, j, i);
         }
         return true;
     }
 
+    // Puts values[from] at to (to < from), the values between one place on.
+    template <class T>
+    static void MoveBack(HugeVector<T>& values, size_t to, size_t from) {
+        const auto begin = values.begin();
+        std::rotate(begin + static_cast<std::ptrdiff_t>(to),
+                    begin + static_cast<std::ptrdiff_t>(from),
+                    begin + static_cast<std::ptrdiff_t>(from) + 1);
+    }
+
+    // Puts values[order[i]] at i, cycle by cycle: no second copy of the values.
     template <class T>
     static void Permute(HugeVector<T>& values, const HugeVector<uint32_t>& order) {
         if (values.empty()) {
@@ -180,6 +204,11 @@ std::vector<uint32_t> FindGaps(LogKind kind, std::span<const uint32_t> times) {
     }
     if (const uint32_t period = PeriodSeconds(kind)) {
         for (size_t i = 0; i + 1 < times.size(); ++i) {
+            // Period starts more than a period apart need times more than a period apart:
+            // most steps are decided without a division.
+            if (times[i + 1] - times[i] <= period) {
+                continue;
+            }
             const uint32_t a = times[i] - times[i] % period;
             const uint32_t b = times[i + 1] - times[i + 1] % period;
             if (b - a > period) {

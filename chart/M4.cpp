@@ -41,10 +41,29 @@ void Extend(const float* values, size_t begin, size_t end, float& low, float& hi
 
 void BlockExtremes::Build(const float* values, size_t n) {
     const size_t blocks = n / kBlock;  // a last, partial block is always read record by record
-    low.assign(blocks, kInfinity);
-    high.assign(blocks, -kInfinity);
+    low.resize(blocks);
+    high.resize(blocks);
+    // Lane by lane, without a branch on the values: the compiler turns each lane into one
+    // vector min and max, where the loop above costs a mispredicted branch a record.
+    constexpr size_t kLanes = 8;
     for (size_t b = 0; b < blocks; ++b) {
-        Extend(values, b * kBlock, (b + 1) * kBlock, low[b], high[b]);
+        const float* block = values + b * kBlock;
+        float lows[kLanes];
+        float highs[kLanes];
+        std::fill(lows, lows + kLanes, kInfinity);
+        std::fill(highs, highs + kLanes, -kInfinity);
+        for (size_t i = 0; i < kBlock; i += kLanes) {
+            for (size_t k = 0; k < kLanes; ++k) {
+                const float v = block[i + k];
+                const bool finite = v > -kInfinity && v < kInfinity;  // false for NaN too
+                const float up = finite ? v : -kInfinity;
+                const float down = finite ? v : kInfinity;
+                highs[k] = up > highs[k] ? up : highs[k];
+                lows[k] = down < lows[k] ? down : lows[k];
+            }
+        }
+        low[b] = *std::min_element(lows, lows + kLanes);
+        high[b] = *std::max_element(highs, highs + kLanes);
     }
 }
 
