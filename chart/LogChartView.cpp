@@ -309,7 +309,10 @@ void LogChartView::updateCrosshair(QPoint pos) {
 
 void LogChartView::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
-    refresh();
+    // The chart's new layout has mostly refreshed the view already, through plotAreaChanged.
+    if (plotRect() != m_lastPlot) {
+        refresh();
+    }
 }
 
 void LogChartView::mousePressEvent(QMouseEvent* event) {

@@ -28,13 +28,21 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// NaN compares false and the infinities are kept out, so only finite values win.
+// NaN compares false and the infinities are kept out, so only finite values win. Selects,
+// not branches: the values of a log rise and fall too unpredictably for a branch.
 void Extend(const float* values, size_t begin, size_t end, float& low, float& high) {
+    float lowest = low;
+    float highest = high;
     for (size_t i = begin; i < end; ++i) {
         const float v = values[i];
-        low = v < low && v > -kInfinity ? v : low;
-        high = v > high && v < kInfinity ? v : high;
+        const bool finite = v > -kInfinity && v < kInfinity;
+        const float up = finite ? v : -kInfinity;
+        const float down = finite ? v : kInfinity;
+        highest = up > highest ? up : highest;
+        lowest = down < lowest ? down : lowest;
     }
+    low = lowest;
+    high = highest;
 }
 
 }  // namespace

@@ -76,10 +76,10 @@ void DrawColumnLine(QPainter& painter, const std::vector<ColumnPoint>& run,
 
 namespace {
 
-// The pixel rows a run covers at each column of the plot, widened into top and bottom (top
-// greater than bottom: not yet covered). Where a run has points, the rows between its highest
-// and lowest point there; between two columns with points, the row of the segment joining
-// them at the column's middle.
+// Widens top and bottom (top greater than bottom: nothing yet) of each column of the plot
+// to the pixel rows a run covers there. Where it has points, the rows between its highest
+// and lowest; between two columns with points, the row of the segment joining them at the
+// column's middle.
 void CoverColumns(const std::vector<ColumnPoint>& run, const PlotFrame& frame,
                   std::vector<int>& top, std::vector<int>& bottom) {
     const int width = static_cast<int>(top.size());
@@ -93,7 +93,7 @@ void CoverColumns(const std::vector<ColumnPoint>& run, const PlotFrame& frame,
         const double column = run[i].column;
         const QPointF first = frame.Map(run[i]);
         if (i > 0) {
-            // Only the columns between the two inside the plot: a neighbour may lie years away.
+            // Only the plot's columns between the two: a neighbour may lie years away.
             const double from = previous.x() - frame.plot.left() - 0.5;
             const double slope = (first.y() - previous.y()) / (column - from);
             const int begin = static_cast<int>(std::max(from + 1, 0.0));
@@ -114,14 +114,15 @@ void CoverColumns(const std::vector<ColumnPoint>& run, const PlotFrame& frame,
 
 }  // namespace
 
-void DrawBand(QPainter& painter, const std::vector<ColumnPoint>& upper,
-              const std::vector<ColumnPoint>& lower, const PlotFrame& frame) {
+void DrawBand(QPainter& painter, const std::vector<const std::vector<ColumnPoint>*>& edges,
+              const PlotFrame& frame) {
     const QRect& plot = frame.plot;
     const size_t width = static_cast<size_t>(std::max(plot.width(), 0));
     std::vector<int> top(width, std::numeric_limits<int>::max());
     std::vector<int> bottom(width, std::numeric_limits<int>::min());
-    CoverColumns(upper, frame, top, bottom);
-    CoverColumns(lower, frame, top, bottom);
+    for (const std::vector<ColumnPoint>* edge : edges) {
+        CoverColumns(*edge, frame, top, bottom);
+    }
     // Rows run across the columns that cover them: the raster engine fills long rows fast,
     // while a column a pixel wide costs a span per pixel. The fill is translucent, so the
     // rectangles must not overlap.
@@ -324,9 +325,12 @@ void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     if (m_visible[Band]) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(ColorOf(Band));
+        std::vector<const std::vector<ColumnPoint>*> edges;
         for (const Run& run : m_runs) {
-            DrawBand(*painter, run.points[Band], run.lower, m_frame);
+            edges.push_back(&run.points[Band]);
+            edges.push_back(&run.lower);
         }
+        DrawBand(*painter, edges, m_frame);
         painter->setBrush(Qt::NoBrush);
     }
     for (Series series : {Average, Last}) {

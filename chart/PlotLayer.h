@@ -26,12 +26,13 @@ struct PlotFrame {
 // Draws one unbroken run as a polyline, aliased, as the aggregate and the full data alike.
 void DrawColumnLine(QPainter& painter, const std::vector<ColumnPoint>& run, const PlotFrame& frame);
 
-// Fills the band between two runs (the highest and the lowest values) with the painter's
-// brush: in each pixel column, every row either edge covers there and the rows between.
-// Column by column, the aggregate fills what every record fills, and a band as jagged as
-// millions of records make it costs no polygon scan.
-void DrawBand(QPainter& painter, const std::vector<ColumnPoint>& upper,
-              const std::vector<ColumnPoint>& lower, const PlotFrame& frame);
+// Fills the band between the highest and the lowest values of the runs of a view (edges:
+// both series of every run) with the painter's brush: in each pixel column, every row an
+// edge covers there and the rows between. Column by column, the aggregate fills what every
+// record fills, a band as jagged as millions of records make it costs no polygon scan, and
+// no pixel is filled twice, not even in a column that a gap shares between two runs.
+void DrawBand(QPainter& painter, const std::vector<const std::vector<ColumnPoint>*>& edges,
+              const PlotFrame& frame);
 
 class PlotLayer : public QGraphicsItem {
 public:

@@ -77,42 +77,117 @@ std::vector<ColumnPoint> Aggregate(const Synthetic& s, const ColumnScale& scale,
     return points;
 }
 
-TEST(M4Test, AggregateDrawsTheSamePixelsAsEveryRecord) {
-    const Synthetic s = MakeSynthetic(1'000'000);
+struct View {
+    const char* name;
+    ColumnScale scale;
+};
+
+std::vector<View> Views(const Synthetic& s) {
     const double first = s.times.front();
     const double last = s.times.back();
-    const struct {
-        const char* name;
-        ColumnScale scale;
-    } views[] = {
+    return {
         {"full view", {first, last + 1, kWidth}},
         {"a day", {first + 200'000, first + 286'400, kWidth}},
         {"a hole at the edge", {first + 2'990'000, first + 3'010'000, kWidth}},
         {"an hour, records wider than a column", {first + 500'000, first + 503'600, kWidth}},
     };
-    for (const auto& v : views) {
+}
+
+// Pixels that differ; at is set to the last of them.
+int Differing(const QImage& expected, const QImage& actual, QPoint& at) {
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (expected.pixel(x, y) != actual.pixel(x, y)) {
+                ++differing;
+                at = QPoint(x, y);
+            }
+        }
+    }
+    return differing;
+}
+
+TEST(M4Test, AggregateDrawsTheSamePixelsAsEveryRecord) {
+    const Synthetic s = MakeSynthetic(1'000'000);
+    const std::vector<View> views = Views(s);
+    for (const View& v : views) {
         SCOPED_TRACE(v.name);
         const auto everyPoint = [&](size_t a, size_t b) { return Every(s, v.scale, a, b); };
         const auto aggregate = [&](size_t a, size_t b) { return Aggregate(s, v.scale, a, b); };
         const QImage expected = Render(s, v.scale, everyPoint);
         const QImage actual = Render(s, v.scale, aggregate);
-        int differing = 0;
         QPoint at;
-        for (int y = 0; y < expected.height(); ++y) {
-            for (int x = 0; x < expected.width(); ++x) {
-                if (expected.pixel(x, y) != actual.pixel(x, y)) {
-                    ++differing;
-                    at = QPoint(x, y);
-                }
-            }
-        }
+        const int differing = Differing(expected, actual, at);
         EXPECT_EQ(differing, 0) << "the aggregate changed pixels, the last at " << at.x() << ","
                                 << at.y() << " (every record: " << std::hex << expected.pixel(at)
                                 << ")";
         if (differing) {
-            expected.save(QString("/tmp/m4-expected-%1.png").arg(&v - views));
-            actual.save(QString("/tmp/m4-actual-%1.png").arg(&v - views));
+            expected.save(QString("/tmp/m4-expected-%1.png").arg(&v - views.data()));
+            actual.save(QString("/tmp/m4-actual-%1.png").arg(&v - views.data()));
         }
+    }
+}
+
+// The band between a log's highest and lowest values, each run drawn from `points` of
+// both series, translucent as the chart fills it.
+template <class Points>
+QImage RenderBand(const Synthetic& upper, const Synthetic& lower, Points points) {
+    QImage image(kWidth + 40, kHeight + 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 255, 100));
+    const PlotFrame frame{QRect(20, 20, kWidth, kHeight), -100, 100};
+    const std::vector<uint32_t> breaks = FindGaps(LogKind::Minute, upper.times);
+    std::vector<std::vector<ColumnPoint>> runs;
+    size_t begin = 0;
+    for (size_t b = 0; b <= breaks.size(); ++b) {
+        const size_t stop = b < breaks.size() ? breaks[b] + 1 : upper.times.size();
+        runs.push_back(points(upper, begin, stop));
+        runs.push_back(points(lower, begin, stop));
+        begin = stop;
+    }
+    std::vector<const std::vector<ColumnPoint>*> edges;
+    for (const auto& run : runs) {
+        edges.push_back(&run);
+    }
+    DrawBand(painter, edges, frame);
+    return image;
+}
+
+TEST(M4Test, BandFromTheAggregatesFillsTheSamePixelsAsFromEveryRecord) {
+    const Synthetic upper = MakeSynthetic(1'000'000);
+    Synthetic lower = upper;
+    for (size_t i = 0; i < lower.values.size(); ++i) {
+        lower.values[i] -= 4.0f + static_cast<float>(i % 7);
+    }
+    QImage once(1, 1, QImage::Format_RGB32);
+    once.fill(Qt::white);
+    QPainter(&once).fillRect(0, 0, 1, 1, QColor(0, 0, 255, 100));
+    for (const View& v : Views(upper)) {
+        SCOPED_TRACE(v.name);
+        const QImage expected = RenderBand(
+            upper, lower,
+            [&](const Synthetic& s, size_t a, size_t b) { return Every(s, v.scale, a, b); });
+        const QImage actual = RenderBand(upper, lower, [&](const Synthetic& s, size_t a, size_t b) {
+            return Aggregate(s, v.scale, a, b);
+        });
+        QPoint at;
+        EXPECT_EQ(Differing(expected, actual, at), 0)
+            << "the aggregate changed pixels, the last at " << at.x() << "," << at.y();
+        // Filled once or not at all: a pixel filled twice would show darker.
+        int filled = 0;
+        int twice = 0;
+        for (int y = 0; y < actual.height(); ++y) {
+            for (int x = 0; x < actual.width(); ++x) {
+                const QRgb pixel = actual.pixel(x, y);
+                filled += pixel == once.pixel(0, 0);
+                twice += pixel != once.pixel(0, 0) && pixel != QColor(Qt::white).rgb();
+            }
+        }
+        EXPECT_GT(filled, 0);
+        EXPECT_EQ(twice, 0);
     }
 }
 
