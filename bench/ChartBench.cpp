@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
@@ -46,10 +47,29 @@ double Milliseconds(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Paints the view now, as the window system would after a change.
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Paints the view as the window system would after a change: once, when the event loop
+// delivers the updates the change has queued. Painting at once and then letting the loop
+// run would paint the view twice, the second time for the scene's queued updates.
 void Paint(QWidget* view) {
-    view->repaint();
+    PaintCounter counter;
+    view->installEventFilter(&counter);
     QApplication::processEvents();
+    if (counter.paints == 0) {
+        view->repaint();
+    }
+    view->removeEventFilter(&counter);
 }
 
 int AllPoints(const char* path) {
@@ -157,7 +177,6 @@ int main(int argc, char** argv) {
         const double cpu = CpuMilliseconds();
         timer.restart();
         window.resize(1600 - i * 100, 1000 - i * 50);
-        QApplication::processEvents();
         Paint(view->viewport());
         worst = std::max(worst, Milliseconds(timer));
         worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
