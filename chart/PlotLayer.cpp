@@ -96,8 +96,8 @@ void CoverColumns(const std::vector<ColumnPoint>& run, const PlotFrame& frame,
             // Only the plot's columns between the two: a neighbour may lie years away.
             const double from = previous.x() - frame.plot.left() - 0.5;
             const double slope = (first.y() - previous.y()) / (column - from);
-            const int begin = static_cast<int>(std::max(from + 1, 0.0));
-            const int end = static_cast<int>(std::min<double>(column, width));
+            const int begin = static_cast<int>(std::clamp<double>(from + 1, 0, width));
+            const int end = static_cast<int>(std::clamp<double>(column, 0, width));
             for (int c = begin; c < end; ++c) {
                 cover(c, previous.y() + (c - from) * slope);
             }
