@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 #include <algorithm>
 
@@ -27,6 +29,7 @@
 #include "platform/ui/WinApp.h"
 #include "res/Resource.h"
 #include "tests/app/DialogTesting.h"
+#include "tests/common/TempFiles.h"
 
 namespace {
 
@@ -365,13 +368,10 @@ TEST_P(FixEndTest, SaysWhyAndLeavesTheList) {
     if (c.held) {
         target = WriteLog(c.file, {Minute(120, 0, 1, 1, 1, 1), Minute(60, 0, 1, 1, 1, 1)});
     }
-    int lockFd = -1;
+    std::optional<WriterLock> writer;  // a logger holding the file
     if (c.held) {
-        lockFd = ::open(target.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        ASSERT_EQ(fcntl(lockFd, F_OFD_SETLK, &lock), 0);
+        writer.emplace(target);
+        ASSERT_TRUE(writer->Locked());
     }
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
@@ -386,9 +386,7 @@ TEST_P(FixEndTest, SaysWhyAndLeavesTheList) {
         EXPECT_NE(boxes.Boxes()[0].icon, QMessageBox::Information);
         PressKey(window, Qt::Key_Escape);
     });
-    if (lockFd >= 0) {
-        ::close(lockFd);
-    }
+    writer.reset();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(target + ".bak")));
 }
 

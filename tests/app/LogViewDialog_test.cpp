@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <optional>
 
 #include <QApplication>
 #include <QFile>
@@ -30,6 +32,7 @@
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
 #include "tests/app/DialogTesting.h"
+#include "tests/common/TempFiles.h"
 #include "tools/ModalDriver.h"
 
 namespace {
@@ -306,13 +309,10 @@ TEST_P(BrowseEndTest, LeavesListTitleAndPathAsExpected) {
             }
         }
     }
-    int lockFd = -1;
+    std::optional<WriterLock> writer;  // a logger holding the file
     if (c.locked) {
-        lockFd = ::open(second.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        ASSERT_EQ(fcntl(lockFd, F_OFD_SETLK, &lock), 0);
+        writer.emplace(second);
+        ASSERT_TRUE(writer->Locked());
     }
 
     CLogViewDialog dialog;
@@ -341,9 +341,7 @@ TEST_P(BrowseEndTest, LeavesListTitleAndPathAsExpected) {
         }
         PressKey(window, Qt::Key_Escape);
     });
-    if (lockFd >= 0) {
-        ::close(lockFd);
-    }
+    writer.reset();
 }
 
 const BrowseEndCase kBrowseEndCases[] = {
