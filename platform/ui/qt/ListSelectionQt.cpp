@@ -1,7 +1,7 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 
-#include "platform/ui/DialogKeys.h"
+#include "platform/ui/ListSelection.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/qt/WindowLink.h"
 
