@@ -1,5 +1,7 @@
 #include "datalog/LogGaps.h"
 
+#include "datalog/LogListing.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "datalog/LogFile.h"
+#include "datalog/LogListing.h"
 #include "platform/os/Files.h"
 
 uint32_t PeriodSeconds(LogKind kind) {
@@ -80,11 +83,10 @@ bool CountMissingPeriodsInFile(LPCSTR pszPath, LogKind kind, PeriodGaps& gaps, i
 
 namespace {
 
-void FormatCalendar(uint32_t nSeconds, char* pszText, size_t nSize) {
+void FormatCalendar(uint32_t nSeconds, char* pszText) {
     SYSTEMTIME st{};
     LogTimeToCalendar(LogTimeOfCalendarSeconds(nSeconds), st);
-    std::snprintf(pszText, nSize, "%d/%02d/%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay,
-                  st.wHour, st.wMinute, st.wSecond);
+    FormatLogDate(st, pszText);
 }
 
 }  // namespace
@@ -97,10 +99,10 @@ void FormatPeriodGaps(LogKind kind, const PeriodGaps& gaps, char* pszText, size_
     if (gaps.nMissing == 0 || n < 0 || static_cast<size_t>(n) >= nSize) {
         return;
     }
-    char szFrom[32];
-    char szTo[32];
-    FormatCalendar(gaps.nLongestFrom, szFrom, sizeof szFrom);
-    FormatCalendar(gaps.nLongestTo, szTo, sizeof szTo);
+    char szFrom[LogRowTexts::kTextSize];
+    char szTo[LogRowTexts::kTextSize];
+    FormatCalendar(gaps.nLongestFrom, szFrom);
+    FormatCalendar(gaps.nLongestTo, szTo);
     std::snprintf(pszText + n, nSize - static_cast<size_t>(n), "; longest gap from %s to %s",
                   szFrom, szTo);
 }

@@ -26,7 +26,9 @@ char* PutDigits(char* p, unsigned n, int width) {
     return p + width;
 }
 
-void FormatDate(const SYSTEMTIME& st, char* psz) {
+}  // namespace
+
+void FormatLogDate(const SYSTEMTIME& st, char* psz) {
     char* p = PutDigits(psz, st.wYear, st.wYear >= 10000 ? 5 : 4);
     *p++ = '/';
     p = PutDigits(p, st.wMonth, 2);
@@ -40,6 +42,8 @@ void FormatDate(const SYSTEMTIME& st, char* psz) {
     p = PutDigits(p, st.wSecond, 2);
     *p = '\0';
 }
+
+namespace {
 
 void FormatStatus(uint16_t wStatus, bool bMark, char* psz) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -86,7 +90,7 @@ void FormatLogRow(LogKind kind, const uint8_t* pRecord, bool bSampleMark, LogRow
         const SampleRecord r = DecodeSampleRecord(pRecord);
         LogTimeToCalendar(r.Time, st);
         FormatInt(r.Time, row.szTexts[0]);
-        FormatDate(st, row.szTexts[1]);
+        FormatLogDate(st, row.szTexts[1]);
         FormatStatus(r.Status, bSampleMark, row.szTexts[2]);
         FormatValue(r.LastValue, row.szTexts[3]);
         row.szTexts[4][0] = row.szTexts[5][0] = row.szTexts[6][0] = '\0';
@@ -95,7 +99,7 @@ void FormatLogRow(LogKind kind, const uint8_t* pRecord, bool bSampleMark, LogRow
     const SummaryRecord r = DecodeSummaryRecord(pRecord);
     LogTimeToCalendar(r.Time, st);
     FormatInt(r.Time, row.szTexts[0]);
-    FormatDate(st, row.szTexts[1]);
+    FormatLogDate(st, row.szTexts[1]);
     FormatStatus(r.Status, PeriodRemainder(kind, st) != 0, row.szTexts[2]);
     FormatValue(r.LastValue, row.szTexts[3]);
     FormatValue(r.MaxValue, row.szTexts[4]);

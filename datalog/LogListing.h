@@ -24,6 +24,9 @@ struct LogRowTexts {
     LogRowTexts& operator=(const LogRowTexts&) = delete;
 };
 
+// The "Date time" text of a calendar time, into psz of at least LogRowTexts::kTextSize bytes.
+void FormatLogDate(const SYSTEMTIME& st, char* psz);
+
 // Fills the seven texts of the record at pRecord. bMark is the E mark of a sample record
 // (its time equals the next record's); summary records get theirs from their own time.
 void FormatLogRow(LogKind kind, const uint8_t* pRecord, bool bSampleMark, LogRowTexts& row);
