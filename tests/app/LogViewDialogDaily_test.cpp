@@ -254,10 +254,7 @@ TEST_F(DailyTest, ExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
         MessageBoxes boxes;
-        WhenModal<QFileDialog>([csv](QFileDialog* chooser) {
-            chooser->selectFile(csv);
-            QMetaObject::invokeMethod(chooser, "accept");
-        });
+        ChooseFile(csv);  // typed into the name field, as Browse's tests choose their logs
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_EXPORT_CSV, 0), 0);
         EXPECT_EQ(boxes.Texts(),
                   std::vector<std::string>{"無法匯出到 " + csv.toStdString() +
