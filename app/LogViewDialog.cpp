@@ -280,14 +280,7 @@ void CLogViewDialog::OnFixData() {
         Tell(LoadText(IDS_FIX_NO_PATH), MB_ICONINFORMATION);
         return;
     }
-    RepairReport report;
-    try {
-        report = RepairLogFile(m_strPath);
-    } catch (const std::bad_alloc&) {
-        report = RepairReport{};
-        report.status = RepairStatus::NoMemory;
-        report.nError = ENOMEM;
-    }
+    const RepairReport report = RepairLogFile(m_strPath);  // reports memory failures itself
     // The repaired rows are shown before the message, as a Browse of the path shows them.
     Outcome relisted;
     if (RepairChangedTheLog(report)) {

@@ -80,10 +80,6 @@ BOOL LeaseIntact(HANDLE h) {
     return lease == F_RDLCK ? TRUE : Fail(EAGAIN);
 }
 
-void ReleaseLease(HANDLE h) {
-    fcntl(ToFd(h), F_SETLEASE, F_UNLCK);
-}
-
 BOOL PathNamesFile(LPCSTR pszPath, HANDLE h) {
     if (!Allowed(FileOp::SameFile, pszPath)) {
         return FALSE;

@@ -20,13 +20,12 @@ enum class LeaseResult {
     WriterOpen,   // somebody has the file open for writing
     Unavailable,  // not the file's owner, or the file system grants no leases
 };
-// Takes a read lease on h, which must be open for reading only. The lease goes with
-// ReleaseLease or the descriptor's close. SIGIO, the kernel's notice that a writer knocks,
-// is caught for good, so that it can never end the process.
+// Takes a read lease on h, which must be open for reading only; it goes with the
+// descriptor's close. SIGIO, the kernel's notice that a writer knocks, is caught for good,
+// so that it can never end the process.
 LeaseResult TakeReadLease(HANDLE h);
 // True while the lease is held and no writer is waiting for it.
 BOOL LeaseIntact(HANDLE h);
-void ReleaseLease(HANDLE h);
 
 // True when pszPath (following links) names the file behind h; false with ESTALE when it
 // names another file, or with the error of the lookup.
