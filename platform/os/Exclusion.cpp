@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/os/FaultPoint.h"
@@ -18,8 +22,30 @@ using os::detail::Allowed;
 using os::detail::Fail;
 using os::detail::ToFd;
 
-// The break itself is read back with F_GETLEASE; the signal only must not be fatal.
-void OnLeaseBreak(int) {}
+// The leases that the signal handler gives up when a writer knocks. A slot holds a leased
+// descriptor, or -1; a knocked slot keeps its descriptor until it is closed, so that the
+// knock is still seen.
+constexpr int kLeaseSlots = 16;
+std::atomic<int> g_leased[kLeaseSlots] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                          -1, -1, -1, -1, -1, -1, -1, -1};
+std::atomic<bool> g_knocked[kLeaseSlots];
+std::atomic<bool> g_bHandlerOurs{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler may only touch lock-free atomics");
+
+// A writer waits at its open until the lease is gone: give it up now, and note the knock
+// for the repair's next look. Only async-signal-safe calls here.
+void OnLeaseBreak(int, siginfo_t* pInfo, void*) {
+    const int savedErrno = errno;
+    for (int i = 0; i < kLeaseSlots; ++i) {
+        const int fd = g_leased[i].load();
+        if (fd >= 0 && (pInfo == nullptr || pInfo->si_fd == fd)) {
+            g_knocked[i].store(true);
+            fcntl(fd, F_SETLEASE, F_UNLCK);
+        }
+    }
+    errno = savedErrno;
+}
 
 // SIGIO ends a process by default. A handler the program set itself is left alone; so is
 // an ignored SIGIO, which is just as harmless.
@@ -32,11 +58,39 @@ void CatchLeaseBreaks() {
             return;
         }
         struct sigaction action {};
-        action.sa_handler = OnLeaseBreak;
+        action.sa_sigaction = OnLeaseBreak;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGIO, &action, nullptr);
+        action.sa_flags = SA_RESTART | SA_SIGINFO;
+        g_bHandlerOurs = sigaction(SIGIO, &action, nullptr) == 0;
     });
+}
+
+int SlotOf(int fd) {
+    for (int i = 0; i < kLeaseSlots; ++i) {
+        if (g_leased[i].load() == fd) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Claims a free slot for fd; -1 when all are taken (the lease is then only looked at).
+int ClaimSlot(int fd) {
+    for (int i = 0; i < kLeaseSlots; ++i) {
+        int expected = -1;
+        if (g_leased[i].compare_exchange_strong(expected, fd)) {
+            g_knocked[i].store(false);  // no lease yet, so no knock can come meanwhile
+            return i;
+        }
+    }
+    return -1;
+}
+
+void FreeSlot(int slot) {
+    if (slot >= 0) {
+        g_leased[slot].store(-1);
+        g_knocked[slot].store(false);
+    }
 }
 
 }  // namespace
@@ -60,10 +114,23 @@ LeaseResult TakeReadLease(HANDLE h) {
         return errno == EAGAIN ? LeaseResult::WriterOpen : LeaseResult::Unavailable;
     }
     CatchLeaseBreaks();
-    if (fcntl(ToFd(h), F_SETLEASE, F_RDLCK) == 0) {
+    const int fd = ToFd(h);
+    // The knock names the descriptor and reaches this thread, which WritersWait can keep
+    // it from; the slot is ready before the lease, so that no knock goes unseen.
+    int slot = -1;
+    if (g_bHandlerOurs) {
+        struct f_owner_ex owner {};
+        owner.type = F_OWNER_TID;
+        owner.pid = gettid();
+        if (fcntl(fd, F_SETSIG, SIGIO) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0) {
+            slot = ClaimSlot(fd);
+        }
+    }
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
         return LeaseResult::Held;
     }
     const int error = errno;
+    FreeSlot(slot);
     Fail(error);
     return error == EAGAIN ? LeaseResult::WriterOpen : LeaseResult::Unavailable;
 }
@@ -71,6 +138,10 @@ LeaseResult TakeReadLease(HANDLE h) {
 BOOL LeaseIntact(HANDLE h) {
     if (!Allowed(FileOp::CheckLease, nullptr)) {
         return FALSE;
+    }
+    const int slot = SlotOf(ToFd(h));
+    if (slot >= 0 && g_knocked[slot].load()) {
+        return Fail(EAGAIN);
     }
     // While a writer waits, the lease reads as what it is being broken to.
     const int lease = fcntl(ToFd(h), F_GETLEASE);
@@ -80,17 +151,47 @@ BOOL LeaseIntact(HANDLE h) {
     return lease == F_RDLCK ? TRUE : Fail(EAGAIN);
 }
 
-BOOL PathNamesFile(LPCSTR pszPath, HANDLE h) {
+WritersWait::WritersWait() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGIO);
+    sigset_t previous;
+    m_bBlocked = pthread_sigmask(SIG_BLOCK, &set, &previous) == 0 && !sigismember(&previous, SIGIO);
+}
+
+WritersWait::~WritersWait() {
+    if (m_bBlocked) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGIO);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // a waiting knock is handled here
+    }
+}
+
+BOOL PathNamesFile(LPCSTR pszPath, HANDLE h, bool bFollowLinks) {
     if (!Allowed(FileOp::SameFile, pszPath)) {
         return FALSE;
     }
     struct stat atPath {};
     struct stat opened {};
-    if (stat(pszPath, &atPath) != 0 || fstat(ToFd(h), &opened) != 0) {
+    const int rc = bFollowLinks ? stat(pszPath, &atPath) : lstat(pszPath, &atPath);
+    if (rc != 0 || fstat(ToFd(h), &opened) != 0) {
         return Fail(errno);
     }
     const bool bSame = atPath.st_dev == opened.st_dev && atPath.st_ino == opened.st_ino;
     return bSame ? TRUE : Fail(ESTALE);
+}
+
+BOOL ExchangeFiles(LPCSTR pszPath1, LPCSTR pszPath2) {
+    if (!Allowed(FileOp::Exchange, pszPath2)) {
+        return FALSE;
+    }
+    if (renameat2(AT_FDCWD, pszPath1, AT_FDCWD, pszPath2, RENAME_EXCHANGE) == 0) {
+        return TRUE;
+    }
+    // Kernels and file systems without the exchange say so in more than one way.
+    const bool bUnsupported = errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
+    return Fail(bUnsupported ? EOPNOTSUPP : errno);
 }
 
 BOOL CanReplaceFile(HANDLE h) {
@@ -104,4 +205,15 @@ BOOL CanReplaceFile(HANDLE h) {
     return (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) ? Fail(EPERM) : TRUE;
 }
 
+namespace detail {
+
+void ForgetLease(int fd) {
+    const int slot = SlotOf(fd);
+    if (slot >= 0) {
+        fcntl(fd, F_SETLEASE, F_UNLCK);  // before the slot goes, so no knock finds it freed
+        FreeSlot(slot);
+    }
+}
+
+}  // namespace detail
 }  // namespace os

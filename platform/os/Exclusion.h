@@ -21,15 +21,35 @@ enum class LeaseResult {
     Unavailable,  // not the file's owner, or the file system grants no leases
 };
 // Takes a read lease on h, which must be open for reading only; it goes with the
-// descriptor's close. SIGIO, the kernel's notice that a writer knocks, is caught for good,
-// so that it can never end the process.
+// descriptor's close. A writer that knocks is let in at once (a logger that waits misses
+// samples): the lease is given up the moment the kernel tells, and LeaseIntact says so
+// from then on. SIGIO, the kernel's notice, is caught for good, so that it can never end
+// the process; where the program caught it itself, the writer waits until LeaseIntact has
+// looked or the descriptor is closed.
 LeaseResult TakeReadLease(HANDLE h);
-// True while the lease is held and no writer is waiting for it.
+// True while the lease is held and no writer has knocked.
 BOOL LeaseIntact(HANDLE h);
 
-// True when pszPath (following links) names the file behind h; false with ESTALE when it
-// names another file, or with the error of the lookup.
-BOOL PathNamesFile(LPCSTR pszPath, HANDLE h);
+// While one exists, a writer that knocks on a lease of this thread waits at its open
+// instead of being let in, so that a step and the look at the lease after it are one.
+class WritersWait {
+public:
+    WritersWait();
+    ~WritersWait();
+    WritersWait(const WritersWait&) = delete;
+    WritersWait& operator=(const WritersWait&) = delete;
+
+private:
+    bool m_bBlocked = false;
+};
+
+// True when pszPath names the file behind h (links followed unless bFollowLinks is false);
+// false with ESTALE when it names another file, or with the error of the lookup.
+BOOL PathNamesFile(LPCSTR pszPath, HANDLE h, bool bFollowLinks = true);
+
+// Swaps the files that two names in one directory stand for, in one step. EOPNOTSUPP
+// where the file system cannot.
+BOOL ExchangeFiles(LPCSTR pszPath1, LPCSTR pszPath2);
 
 // Fails with EPERM when the file behind h is immutable or append-only, so that it cannot be
 // replaced or renamed; file systems without such flags always pass.

@@ -12,6 +12,8 @@ bool Allowed(FileOp op, LPCSTR pszPath, unsigned nMode = 0);
 BOOL Fail(int error);
 
 int ToFd(HANDLE h);
+// Called before a descriptor is closed: a lease taken on it is gone with it.
+void ForgetLease(int fd);
 HANDLE ToHandle(int fd);
 
 }  // namespace os::detail

@@ -24,6 +24,8 @@ using os::detail::ToHandle;
 thread_local DWORD t_lastError = 0;
 os::FileCallHook g_callHook;
 
+constexpr const char kAccessList[] = "system.posix_acl_access";
+
 // Where a descriptor's file can be named again: its entry in /proc.
 struct ProcPath {
     explicit ProcPath(int fd) { std::snprintf(sz, sizeof sz, "/proc/self/fd/%d", fd); }
@@ -83,7 +85,7 @@ void SetLastError(DWORD dwError) {
 }
 
 HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWORD dwDisposition,
-                   DWORD, HANDLE) {
+                   DWORD dwAttributes, HANDLE) {
     if (!pszPath || !*pszPath) {
         Fail(ENOENT);
         return INVALID_HANDLE_VALUE;
@@ -102,6 +104,9 @@ HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWO
         }
     } else {
         flags |= O_RDONLY;
+    }
+    if (dwAttributes & FILE_FLAG_OPEN_REPARSE_POINT) {
+        flags |= O_NOFOLLOW;
     }
     const int fd = open(pszPath, flags, 0666);
     if (fd < 0) {
@@ -216,6 +221,7 @@ BOOL CloseHandle(HANDLE h) {
     const bool allowed = Allowed(os::FileOp::Close, nullptr);
     const DWORD injected = t_lastError;
     // The descriptor is released either way: a failed close must not leak it or its lock.
+    os::detail::ForgetLease(ToFd(h));
     const int rc = close(ToFd(h));
     if (!allowed) {
         return Fail(static_cast<int>(injected));
@@ -313,6 +319,21 @@ BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName) {
     return linkat(ToFd(h), "", AT_FDCWD, pszNewName, AT_EMPTY_PATH) == 0 ? TRUE : Fail(errno);
 }
 
+BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo) {
+    if (!Allowed(FileOp::CopyIdentity, nullptr)) {
+        return FALSE;
+    }
+    struct stat from {};
+    struct stat to {};
+    if (fstat(ToFd(hFrom), &from) != 0 || fstat(ToFd(hTo), &to) != 0) {
+        return Fail(errno);
+    }
+    if (from.st_uid == to.st_uid && from.st_gid == to.st_gid) {
+        return TRUE;
+    }
+    return fchown(ToFd(hTo), from.st_uid, from.st_gid) == 0 ? TRUE : Fail(errno);
+}
+
 BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
     if (!Allowed(FileOp::CopyIdentity, nullptr)) {
         return FALSE;
@@ -344,6 +365,13 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
     if (to.st_gid != from.st_gid) {
         mode &= ~static_cast<mode_t>(S_ISGID);
     }
+    // A directory's default access list reaches a new file as its own; the former file's
+    // list, or none, is what the new one must have.
+    if (fgetxattr(ToFd(hFrom), kAccessList, nullptr, 0) < 0 && errno == ENODATA &&
+        fremovexattr(ToFd(hTo), kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP &&
+        errno != EOPNOTSUPP) {
+        return Fail(errno);
+    }
     if (fchmod(ToFd(hTo), mode) != 0) {
         return Fail(errno);
     }
@@ -354,15 +382,158 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
     }
 }
 
-std::unique_ptr<uint8_t[]> AllocateBytes(size_t nBytes) {
-    if (!Allowed(FileOp::Allocate, nullptr)) {
-        return nullptr;
+namespace {
+
+FileFacts FactsOf(const struct stat& st) {
+    FileFacts facts;
+    facts.nVolume = st.st_dev;
+    facts.nIndex = st.st_ino;
+    facts.nLinks = static_cast<uint32_t>(st.st_nlink);
+    facts.nOwner = st.st_uid;
+    facts.type = S_ISREG(st.st_mode)   ? FileType::Regular
+                 : S_ISDIR(st.st_mode) ? FileType::Directory
+                 : S_ISLNK(st.st_mode) ? FileType::Link
+                                       : FileType::Other;
+    return facts;
+}
+
+// Appends "/" and the n bytes at p to the path of nLength bytes in pszPath.
+bool AppendComponent(char* pszPath, size_t& nLength, size_t nSize, const char* p, size_t n) {
+    if (nLength + 1 + n >= nSize) {
+        return false;
     }
-    std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[nBytes ? nBytes : 1]);
-    if (!p) {
-        Fail(ENOMEM);
+    pszPath[nLength++] = '/';
+    std::memcpy(pszPath + nLength, p, n);
+    nLength += n;
+    pszPath[nLength] = '\0';
+    return true;
+}
+
+void DropLastComponent(char* pszPath, size_t& nLength) {
+    while (nLength > 0 && pszPath[nLength - 1] != '/') {
+        --nLength;
     }
-    return p;
+    if (nLength > 0) {
+        --nLength;  // the slash; the root is the empty path
+    }
+    pszPath[nLength] = '\0';
+}
+
+}  // namespace
+
+BOOL GetFileFacts(HANDLE h, FileFacts& facts) {
+    if (!Allowed(FileOp::Facts, nullptr)) {
+        return FALSE;
+    }
+    struct stat st {};
+    if (fstat(ToFd(h), &st) != 0) {
+        return Fail(errno);
+    }
+    facts = FactsOf(st);
+    return TRUE;
+}
+
+BOOL GetNameFacts(LPCSTR pszPath, FileFacts& facts) {
+    if (!Allowed(FileOp::Facts, pszPath)) {
+        return FALSE;
+    }
+    struct stat st {};
+    if (lstat(pszPath, &st) != 0) {
+        return Fail(errno);
+    }
+    facts = FactsOf(st);
+    return TRUE;
+}
+
+BOOL ResolveLinks(LPCSTR pszPath, char* pszResolved, size_t nResolved, LinkWalk& walk) {
+    if (!Allowed(FileOp::Resolve, pszPath)) {
+        return FALSE;
+    }
+    walk = LinkWalk{};
+    if (!pszPath || !*pszPath) {
+        return Fail(ENOENT);
+    }
+    // What is still to walk, and the resolved path so far (the root being empty).
+    char szRest[2 * kMaxPathBytes];
+    char szDone[kMaxPathBytes];
+    size_t nDone = 0;
+    szDone[0] = '\0';
+    if (std::snprintf(szRest, sizeof szRest, "%s", pszPath) >= static_cast<int>(sizeof szRest)) {
+        return Fail(ENAMETOOLONG);
+    }
+    if (pszPath[0] != '/') {
+        if (!getcwd(szDone, sizeof szDone)) {
+            return Fail(errno);
+        }
+        nDone = std::strlen(szDone);
+        if (nDone == 1) {
+            nDone = 0;  // the root
+            szDone[0] = '\0';
+        }
+    }
+    size_t nAt = 0;
+    for (;;) {
+        while (szRest[nAt] == '/') {
+            ++nAt;
+        }
+        if (szRest[nAt] == '\0') {
+            break;
+        }
+        const char* pName = szRest + nAt;
+        size_t nName = std::strcspn(pName, "/");
+        nAt += nName;
+        if (nName == 1 && pName[0] == '.') {
+            continue;
+        }
+        if (nName == 2 && pName[0] == '.' && pName[1] == '.') {
+            DropLastComponent(szDone, nDone);  // what it leaves is resolved already
+            continue;
+        }
+        if (!AppendComponent(szDone, nDone, sizeof szDone, pName, nName)) {
+            return Fail(ENAMETOOLONG);
+        }
+        struct stat st {};
+        if (lstat(szDone, &st) != 0) {
+            return Fail(errno);
+        }
+        const bool bLast = szRest[nAt + std::strspn(szRest + nAt, "/")] == '\0';
+        if (S_ISLNK(st.st_mode)) {
+            if (walk.nLinks == LinkWalk::kMaxLinks) {
+                return Fail(ELOOP);
+            }
+            walk.owners[walk.nLinks++] = st.st_uid;
+            char szTarget[kMaxPathBytes];
+            const ssize_t nTarget = readlink(szDone, szTarget, sizeof szTarget);
+            if (nTarget < 0) {
+                return Fail(errno);
+            }
+            if (static_cast<size_t>(nTarget) >= sizeof szTarget) {
+                return Fail(ENAMETOOLONG);
+            }
+            // The target takes the link's place in what is still to walk.
+            const size_t nTail = std::strlen(szRest + nAt);
+            if (static_cast<size_t>(nTarget) + nTail >= sizeof szRest) {
+                return Fail(ENAMETOOLONG);
+            }
+            std::memmove(szRest + nTarget, szRest + nAt, nTail + 1);
+            std::memcpy(szRest, szTarget, static_cast<size_t>(nTarget));
+            nAt = 0;
+            if (szTarget[0] == '/') {
+                nDone = 0;
+                szDone[0] = '\0';
+            } else {
+                DropLastComponent(szDone, nDone);
+            }
+        } else if (!bLast && !S_ISDIR(st.st_mode)) {
+            return Fail(ENOTDIR);
+        }
+    }
+    const char* pszDone = nDone == 0 ? "/" : szDone;
+    if (std::strlen(pszDone) >= nResolved) {
+        return Fail(ENAMETOOLONG);
+    }
+    std::strcpy(pszResolved, pszDone);
+    return TRUE;
 }
 
 const char* FileOpName(FileOp op) {
@@ -403,6 +574,12 @@ const char* FileOpName(FileOp op) {
             return "flags";
         case FileOp::Allocate:
             return "allocate";
+        case FileOp::Exchange:
+            return "exchange";
+        case FileOp::Facts:
+            return "facts";
+        case FileOp::Resolve:
+            return "resolve";
     }
     return "?";
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/os/Memory.h"
 #include "platform/os/Types.h"
 
 using HANDLE = void*;
@@ -28,6 +29,12 @@ inline constexpr DWORD CREATE_ALWAYS = 2;
 inline constexpr DWORD OPEN_EXISTING = 3;
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
 inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+// Opens a link itself rather than what it points to: here, a link does not open at all.
+inline constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
+
+// The longest path the operating system takes, terminator included; work names that must
+// hold any path the user can name use it rather than MAX_PATH.
+inline constexpr int kMaxPathBytes = 4096;
 
 // The error of the calling thread's last failed call: an errno value.
 DWORD GetLastError();
@@ -35,7 +42,8 @@ void SetLastError(DWORD dwError);
 
 // Opens for reading (GENERIC_READ with FILE_SHARE_READ and OPEN_EXISTING) or creates for
 // writing (GENERIC_WRITE, share mode 0, CREATE_NEW never replaces, CREATE_ALWAYS empties).
-// Only regular files open; anything else fails with EISDIR or ENODEV.
+// Only regular files open; anything else fails with EISDIR or ENODEV. With
+// FILE_FLAG_OPEN_REPARSE_POINT in dwAttributes a link at pszPath fails with ELOOP.
 HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void* pSecurity,
                    DWORD dwDisposition, DWORD dwAttributes, HANDLE hTemplate);
 // Low 32 bits of the size; the high half through pdwHigh when given.
@@ -67,13 +75,41 @@ HANDLE CreatePrivateFile(LPCSTR pszPath);
 // unnamed file its first name, an opened file a second one. EPERM or EXDEV where the file
 // system or the kernel's link rules forbid it.
 BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName);
+// Gives the file behind hTo the owner and group of the file behind hFrom; EPERM when this
+// process may not give files away to them.
+BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo);
 // Gives the file behind hTo the owner and group (where allowed), then the permission bits,
-// then the extended attributes (the access list among them) of the file behind hFrom. A
-// set-id bit is dropped when the owner or group it refers to could not be given.
+// then the extended attributes of the file behind hFrom. Its access list becomes exactly
+// hFrom's: one inherited from the directory goes when hFrom has none. A set-id bit is
+// dropped when the owner or group it refers to could not be given.
 BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo);
 
-// A block of nBytes, or null when there is not enough memory.
-std::unique_ptr<uint8_t[]> AllocateBytes(size_t nBytes);
+enum class FileType { Regular, Directory, Link, Other };
+// What tells files apart and who owns them.
+struct FileFacts {
+    uint64_t nVolume = 0;
+    uint64_t nIndex = 0;  // with nVolume, the file itself whatever its names
+    uint32_t nLinks = 0;  // how many names it has
+    uint32_t nOwner = 0;
+    FileType type = FileType::Other;
+};
+inline bool SameFile(const FileFacts& a, const FileFacts& b) {
+    return a.nVolume == b.nVolume && a.nIndex == b.nIndex;
+}
+BOOL GetFileFacts(HANDLE h, FileFacts& facts);
+// The facts of the name itself: a link is not followed. ENOENT when there is no such name.
+BOOL GetNameFacts(LPCSTR pszPath, FileFacts& facts);
+
+// The links met on the way to a file, folders included.
+struct LinkWalk {
+    static constexpr int kMaxLinks = 40;
+    int nLinks = 0;
+    uint32_t owners[kMaxLinks] = {};
+};
+// Resolves every symbolic link in pszPath, in its folders too, into pszResolved: an
+// absolute path without links, "." or "..". Fails with the lookup's error, ELOOP past
+// kMaxLinks links, or ENAMETOOLONG when the result does not fit nResolved bytes.
+BOOL ResolveLinks(LPCSTR pszPath, char* pszResolved, size_t nResolved, LinkWalk& walk);
 
 enum class FileOp {
     Open,
@@ -94,6 +130,9 @@ enum class FileOp {
     SameFile,
     Flags,
     Allocate,
+    Exchange,
+    Facts,
+    Resolve,
 };
 const char* FileOpName(FileOp op);
 

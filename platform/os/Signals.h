@@ -1,0 +1,27 @@
+// What the operating system may tell a process in the middle of a repair, turned into
+// results that the repair looks at between its steps.
+#pragma once
+
+namespace os {
+
+// From now on a request to stop (Ctrl+C, a terminal hang-up, a polite kill) no longer ends
+// the process at once: it is noted, and StopRequested() says so, so that the current step
+// can be finished or rolled back first.
+void CatchStopRequests();
+bool StopRequested();
+
+// While one exists, writing past the process's file-size limit makes the write fail with
+// EFBIG instead of ending the process, so that the failure path can run.
+class FileSizeLimitAsError {
+public:
+    FileSizeLimitAsError();
+    ~FileSizeLimitAsError();
+    FileSizeLimitAsError(const FileSizeLimitAsError&) = delete;
+    FileSizeLimitAsError& operator=(const FileSizeLimitAsError&) = delete;
+
+private:
+    alignas(16) unsigned char m_previous[256];  // the disposition to restore
+    bool m_bChanged = false;
+};
+
+}  // namespace os
