@@ -107,6 +107,11 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
                                    static_cast<long long>(report.nTrailingBytes));
                 outcome.strText += strTrailing;
             }
+            if (report.nLogNames > 1) {
+                CString strNames;
+                strNames.Format(Load(IDS_FIX_OTHER_NAMES), report.nLogNames);
+                outcome.strText += strNames;
+            }
             if (report.status == RepairStatus::NotDurable) {
                 CString strNote;
                 strNote.Format(Load(IDS_FIX_NOT_DURABLE), ReasonText(report.nError).GetString());
@@ -125,6 +130,29 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
             break;
         case RepairStatus::KindMismatch:
             outcome = PathMessage(IDS_FIX_KIND_MISMATCH, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::LinkNotLog:
+            outcome = PathMessage(IDS_FIX_LINK_NOT_LOG, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::ForeignLink:
+            outcome = PathMessage(IDS_FIX_FOREIGN_LINK, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::NotOwner:
+            outcome = PathMessage(IDS_FIX_NOT_OWNER, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::BackupNotFile:
+            outcome.nIcon = MB_ICONWARNING;
+            outcome.strText.Format(Load(IDS_FIX_BACKUP_NOT_FILE), pszPath, report.szBackup);
+            break;
+        case RepairStatus::Leftover:
+            outcome.nIcon = MB_ICONWARNING;
+            outcome.strText.Format(Load(IDS_FIX_LEFTOVER), pszPath, report.szLeftover);
+            break;
+        case RepairStatus::MountPoint:
+            outcome = PathMessage(IDS_FIX_MOUNT_POINT, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::Stopped:
+            outcome = PathMessage(IDS_FIX_STOPPED, pszPath, MB_ICONWARNING);
             break;
         case RepairStatus::NameTooLong:
             outcome = PathMessage(IDS_FIX_NAME_TOO_LONG, pszPath, MB_ICONWARNING);
@@ -162,6 +190,13 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
         // A status added to the repair after this table was written still gets a word.
         outcome.nIcon = MB_ICONWARNING;
         outcome.strText.Format(Load(IDS_FIX_UNKNOWN), pszPath, static_cast<int>(report.status));
+    }
+    if (report.recovery == Recovery::Finished || report.recovery == Recovery::Undone) {
+        CString strRecovery;
+        strRecovery.Format(Load(report.recovery == Recovery::Finished ? IDS_FIX_FINISHED_EARLIER
+                                                                      : IDS_FIX_UNDID_EARLIER),
+                           report.nLeftovers);
+        outcome.strText += strRecovery;
     }
     if (report.bWritersUnchecked) {
         outcome.strText += Load(IDS_FIX_WRITERS_UNCHECKED);

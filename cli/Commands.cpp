@@ -12,6 +12,7 @@
 
 #include "datalog/LogGaps.h"
 #include "datalog/LogRepair.h"
+#include "platform/os/Signals.h"
 
 namespace {
 
@@ -96,9 +97,35 @@ bool ReportRepairError(const char* pszPath, const RepairReport& report) {
             break;
         case RepairStatus::KindMismatch:
             PrintError(
-                "%s: the letters before the first and the last '.' of the name (or of a linked "
-                "file's name) are different kinds; left alone",
+                "%s: the letters before the first and the last '.' of the name are different "
+                "kinds; left alone",
                 n);
+            break;
+        case RepairStatus::LinkNotLog:
+            PrintError("%s: the link points to a file that is not a log of this kind; left alone",
+                       n);
+            break;
+        case RepairStatus::ForeignLink:
+            PrintError("%s: a link on the way to the log is owned by another user; left alone", n);
+            break;
+        case RepairStatus::NotOwner:
+            PrintError("%s: only the log's owner or root can repair it; left alone", n);
+            break;
+        case RepairStatus::BackupNotFile:
+            PrintError("%s: %s is %s; left alone", n, Printable(report.szBackup).c_str(),
+                       report.nError == EISDIR ? "a directory" : "not a regular file or a link");
+            break;
+        case RepairStatus::Leftover:
+            PrintError(
+                "%s: an interrupted repair left %s, which is not a file of the log's owner; "
+                "left alone",
+                n, Printable(report.szLeftover).c_str());
+            break;
+        case RepairStatus::MountPoint:
+            PrintError("%s: the log is a mount point and cannot be replaced; left alone", n);
+            break;
+        case RepairStatus::Stopped:
+            PrintError("%s: stopped on request; the log is as it was", n);
             break;
         case RepairStatus::NameTooLong:
             PrintError("%s: path too long for the backup or temporary name; left alone", n);
@@ -220,7 +247,14 @@ int RunCheck(const std::vector<const char*>& paths) {
                 nStatus = kExitTrouble;
             }
         }
-        if (report.bChanges && nStatus == kExitOk) {
+        if (report.recovery == Recovery::Found) {
+            std::printf("%s: an interrupted repair left %d work name%s beside it; a repair "
+                        "finishes or undoes it\n",
+                        Printable(pszPath).c_str(), report.nLeftovers,
+                        report.nLeftovers == 1 ? "" : "s");
+        }
+        const bool bWouldChange = report.bChanges || report.recovery == Recovery::Found;
+        if (bWouldChange && nStatus == kExitOk) {
             nStatus = kExitChanges;
         }
     }
@@ -239,12 +273,26 @@ int RunRepair(const std::vector<const char*>& paths, bool bDryRun) {
     for (size_t i = 0; i < paths.size(); ++i) {
         const char* pszPath = paths[i];
         const std::string name = Printable(pszPath);
+        if (os::StopRequested()) {
+            PrintError("stopped on request before %s; it and the files after it are untouched",
+                       name.c_str());
+            return FinishOutput(kExitTrouble);
+        }
         const auto first = std::find(ids.begin(), ids.begin() + i, ids[i]);
         if (known[i] && first != ids.begin() + i && known[first - ids.begin()]) {
             std::printf("%s: named before in this command; handled once\n", name.c_str());
             continue;
         }
         const RepairReport report = RepairLogFile(pszPath, bDryRun);
+        if (report.recovery == Recovery::Finished || report.recovery == Recovery::Undone) {
+            std::printf("%s: %s the interrupted repair that left %d work name%s beside it\n",
+                        name.c_str(), report.recovery == Recovery::Finished ? "finished" : "undid",
+                        report.nLeftovers, report.nLeftovers == 1 ? "" : "s");
+        } else if (report.recovery == Recovery::Found) {
+            std::printf("%s: an interrupted repair left %d work name%s beside it; a repair "
+                        "finishes or undoes it\n",
+                        name.c_str(), report.nLeftovers, report.nLeftovers == 1 ? "" : "s");
+        }
         const bool bReplaced =
             report.status == RepairStatus::Repaired || report.status == RepairStatus::NotDurable;
         if (bReplaced || report.status == RepairStatus::Planned ||
@@ -259,6 +307,11 @@ int RunRepair(const std::vector<const char*>& paths, bool bDryRun) {
                 static_cast<long long>(report.nTrailingBytes));
             if (bReplaced) {
                 std::printf("repaired, former contents in %s", Printable(report.szBackup).c_str());
+                if (report.nLogNames > 1) {
+                    std::printf("; the log has %u names, the other%s keep%s the former contents",
+                                report.nLogNames, report.nLogNames == 2 ? "" : "s",
+                                report.nLogNames == 2 ? "s" : "");
+                }
                 std::printf(report.bWritersUnchecked
                                 ? "; writers could not be kept out (no lease on this file)\n"
                                 : "\n");
@@ -270,6 +323,9 @@ int RunRepair(const std::vector<const char*>& paths, bool bDryRun) {
         }
         if (ReportRepairError(pszPath, report)) {
             nStatus = kExitTrouble;
+        }
+        if (report.status == RepairStatus::Stopped) {
+            return FinishOutput(kExitTrouble);
         }
     }
     return FinishOutput(nStatus);

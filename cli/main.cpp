@@ -11,6 +11,7 @@
 
 #include "cli/Commands.h"
 #include "datalog/LogFormat.h"
+#include "platform/os/Signals.h"
 
 namespace {
 
@@ -113,5 +114,7 @@ int main(int argc, char** argv) {
     if (bCheck) {
         return RunCheck(files);
     }
+    // Ctrl+C, a hang-up or a kill in the middle of a repair finishes or rolls back its step.
+    os::CatchStopRequests();
     return RunRepair(files, bDryRun);
 }

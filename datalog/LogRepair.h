@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "datalog/LogFormat.h"
+#include "platform/os/Files.h"
 #include "platform/os/Types.h"
 
 enum class RepairStatus {
@@ -13,11 +14,18 @@ enum class RepairStatus {
     NothingToRepair,  // the log is in order already: nothing was written, the backup untouched
     Planned,          // dry run: nothing was written
     NoKind,           // no kind letter in the file's name: left alone
-    KindMismatch,     // the name (or a linked file's name) carries two different kind letters
+    KindMismatch,     // the name carries two different kind letters: left alone
+    LinkNotLog,       // a link leads to a file whose own name is not a log of the link's kind
+    ForeignLink,      // a link on the way is owned by neither root nor the log's owner
     NameTooLong,      // a work name would not fit its buffer: left alone
     OpenFailed,       // missing, unreadable, locked by a writer, or no regular file
     WriterOpen,       // another program has the log open for writing: left alone
     Busy,             // another repair of this log is running: left alone
+    NotOwner,         // the new log could not be given the log's owner and group: left alone
+    BackupNotFile,    // the backup's name is taken by a directory or another non-file
+    Leftover,         // an interrupted repair left a name that is not the log owner's file
+                      // (szLeftover): left alone
+    MountPoint,       // the log is mounted over its name, which cannot be replaced
     Interrupted,      // a writer opened the log, or the log was replaced, during the repair:
                       // everything was put back as it was
     ReadFailed,       // the contents could not be had whole: nothing written
@@ -26,6 +34,15 @@ enum class RepairStatus {
     Failed,           // a later step failed: the log and its backup are as they were
                       // (see pszStep)
     NotDurable,       // the log was replaced, but the directory could not be synced after it
+    Stopped,          // asked to stop (StopRequested) before the swap: put back as it was
+};
+
+// What a repair did about the names an interrupted repair of the same log left behind.
+enum class Recovery {
+    None,      // there were none
+    Found,     // dry run: found, left for a repair
+    Finished,  // that repair had swapped the log in: its leftovers removed
+    Undone,    // it had not: the log and the earlier backup put back as they were before it
 };
 
 struct RepairReport {
@@ -41,8 +58,13 @@ struct RepairReport {
     int64_t nTrailingBytes = 0;      // bytes after the last whole record, dropped by the repair
     bool bChanges = false;           // the repaired contents differ from the former ones
     bool bWritersUnchecked = false;  // no lease could be had: a writer was not kept out
-    char szBackup[MAX_PATH] = "";    // where the former contents are kept (beside a linked
-                                     // log's target, not beside the link)
+    uint32_t nLogNames = 1;          // hard links of the log (the backup not counted): the
+                                     // others keep the former contents
+    Recovery recovery = Recovery::None;
+    int nLeftovers = 0;                     // names an interrupted repair left
+    char szBackup[kMaxPathBytes] = "";      // where the former contents are kept (beside a
+                                            // linked log's target, not beside the link)
+    char szLeftover[kMaxPathBytes] = "";    // the leftover that stopped the repair
 };
 
 // The time order of two records: their first four bytes as signed 32-bit log times.
@@ -51,5 +73,6 @@ int CompareRecordTimes(const void* pRecord1, const void* pRecord2);
 
 // Repairs the log at pszPath (bDryRun: only works out what a repair would do). After any
 // single failure, or a stop of the process at any moment, the path holds a complete log,
-// the former or the repaired one, and the former contents are at the path or the backup.
+// the former or the repaired one, and the former contents are at the path or the backup;
+// the next repair of the log finishes or undoes what a stopped one left.
 RepairReport RepairLogFile(LPCSTR pszPath, bool bDryRun = false);

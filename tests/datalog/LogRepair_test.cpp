@@ -176,21 +176,38 @@ TEST_F(LogRepairTest, PathWithoutDirectoryIsRepairedInTheCurrentDirectory) {
     ExpectRepaired("c_X.dat", former);
 }
 
+// Paths as long as the system takes are repaired; one whose work names would not fit is
+// left alone.
 TEST_F(LogRepairTest, NamesTooLongForTheirBuffersAreRefused) {
-    // A path of 255 bytes still fits with ".bak" after it; one of 256 does not.
-    const std::string base = dir.Path("");
     Bytes former;
     AppendSample(former, 2);
     AppendSample(former, 1);
-    for (const size_t length : {size_t{255}, size_t{256}}) {
-        const std::string path = base + std::string(length - base.size() - 6, 'a') + "_X.dat";
-        ASSERT_EQ(path.size(), length);
+    // A path of the given length, in folders of 200-byte names below the test's directory.
+    const auto MakePath = [&](size_t length) {
+        std::string path = dir.Root().string();
+        while (path.size() + 1 + 200 + 1 + 6 < length) {
+            path += "/" + std::string(200, 'd');
+            std::filesystem::create_directory(path);
+        }
+        path += "/";
+        return path + std::string(length - path.size() - 6, 'a') + "_X.dat";
+    };
+    const struct {
+        size_t length;
+        RepairStatus status;
+    } cases[] = {
+        {300, RepairStatus::Repaired},       // beyond the 260 bytes of the old buffers
+        {4080, RepairStatus::Repaired},      // ".NAME.bak.old" still fits
+        {4087, RepairStatus::NameTooLong},   // the backup's work name would not
+    };
+    for (const auto& c : cases) {
+        const std::string path = MakePath(c.length);
+        ASSERT_EQ(path.size(), c.length);
         WriteBytes(path, former);
-        const RepairStatus status = RepairLogFile(path.c_str()).status;
-        if (length == 255) {
-            EXPECT_EQ(status, RepairStatus::Repaired);
+        EXPECT_EQ(RepairLogFile(path.c_str()).status, c.status) << c.length;
+        if (c.status == RepairStatus::Repaired) {
+            EXPECT_EQ(ReadBytes(path + ".bak"), former) << c.length;
         } else {
-            EXPECT_EQ(status, RepairStatus::NameTooLong);
             EXPECT_EQ(ReadBytes(path), former);
             EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
         }
@@ -387,6 +404,19 @@ protected:
         return others;
     }
 
+    // After a completed repair, whatever came before: the log repaired, the former contents
+    // in the backup as a file of its own, and no other name.
+    void ExpectSettled(const std::string& when) {
+        EXPECT_EQ(ReadBytes(path), repaired) << when;
+        EXPECT_EQ(ReadBytes(path + ".bak"), former) << when;
+        EXPECT_EQ(Others(), std::vector<std::string>{}) << when;
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u) << when;
+        EXPECT_EQ(stat((path + ".bak").c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u) << when;
+    }
+
     // The path holds a complete log, and the former contents are at the path or the backup.
     void ExpectPromiseKept(const std::string& when) {
         const Bytes at = ReadBytes(path);
@@ -425,61 +455,82 @@ TEST_F(RepairFaultTest, AnyFailingCallChangesNothingOrCompletes) {
         ExpectPromiseKept(when);
         if (report.status == RepairStatus::Repaired || report.status == RepairStatus::NotDurable) {
             // Only a failure after the swap, or of what a repair can do without (a lease),
-            // still completes; a kept earlier backup that could not be removed may stay.
+            // still completes; a work name that could not be removed may stay for the next
+            // repair, but never the only copy of anything.
             EXPECT_EQ(ReadBytes(path), repaired) << when;
             for (const std::string& name : Others()) {
-                EXPECT_EQ(ReadBytes(dir.Path(name)), earlier) << when << " left " << name;
+                const Bytes left = ReadBytes(dir.Path(name));
+                EXPECT_TRUE(left == earlier || left == former) << when << " left " << name;
             }
         } else {
             EXPECT_EQ(ReadBytes(path), former) << when;
             EXPECT_EQ(ReadBytes(path + ".bak"), earlier) << when;
             EXPECT_EQ(Others(), std::vector<std::string>{}) << when;
         }
+        // Whatever it left, the next repair ends with the log repaired, the former contents
+        // in the backup, and nothing else.
+        RepairLogFile(path.c_str());
+        ExpectSettled(when);
     }
 }
 
-TEST_F(RepairFaultTest, StopAtAnyCallLeavesTheLogWhole) {
-    int nNamedNewLogs = 0;
-    for (int k = 0;; ++k) {
-        Reset();
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int calls = 0;
-            os::SetFileFaultHook([&](os::FileOp, LPCSTR) {
-                if (calls++ == k) {
-                    _exit(0);  // the process stops just before the k-th call
-                }
-                return 0;
-            });
-            RepairLogFile(path.c_str());
-            _exit(3);
+// Stopped before any call, a repair leaves the log whole, and nothing behind that passes
+// for a log; the next repair finishes or undoes it. Also where the file system has neither
+// unnamed files, hard links nor exchanges, and the work names are plain files and copies.
+TEST_F(RepairFaultTest, StopAtAnyCallIsSettledByTheNextRepair) {
+    const std::string directory = dir.Root().string();
+    const auto NoLinks = [&](os::FileOp op, LPCSTR pszPath) {
+        if (op == os::FileOp::CreateTemp && pszPath == directory) {
+            return EOPNOTSUPP;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        const std::string when = "stop before call " + std::to_string(k);
-        ExpectPromiseKept(when);
-        // Nothing left behind may pass for a log, but for the new log in the one step
-        // between its naming and the rename that swaps it in; and the earlier backup is
-        // somewhere until a repair has completed.
-        bool bEarlierKept = ReadBytes(path + ".bak") == earlier;
-        for (const std::string& name : Others()) {
-            if (name.find("M.dat") != std::string::npos) {
-                EXPECT_EQ(ReadBytes(dir.Path(name)), repaired) << when << " left " << name;
-                ++nNamedNewLogs;
+        return op == os::FileOp::Link ? EPERM : op == os::FileOp::Exchange ? EOPNOTSUPP : 0;
+    };
+    for (const bool bLinks : {true, false}) {
+        std::set<Recovery> recoveries;
+        for (int k = 0;; ++k) {
+            Reset();
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                int calls = 0;
+                os::SetFileFaultHook([&](os::FileOp op, LPCSTR pszPath) {
+                    if (calls++ == k) {
+                        _exit(0);  // the process stops just before the k-th call
+                    }
+                    return bLinks ? 0 : NoLinks(op, pszPath);
+                });
+                RepairLogFile(path.c_str());
+                _exit(3);
             }
-            bEarlierKept = bEarlierKept || ReadBytes(dir.Path(name)) == earlier;
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            const std::string when = std::string(bLinks ? "" : "without links: ") +
+                                     "stop before call " + std::to_string(k);
+            ExpectPromiseKept(when);
+            for (const std::string& name : Others()) {
+                EXPECT_EQ(name.rfind(".f_M.dat.", 0), 0u) << when << " left " << name;
+            }
+            if (!bLinks) {
+                os::SetFileFaultHook(NoLinks);
+            }
+            const RepairReport next = RepairLogFile(path.c_str());
+            os::SetFileFaultHook(nullptr);
+            EXPECT_TRUE(next.status == RepairStatus::Repaired ||
+                        next.status == RepairStatus::NothingToRepair)
+                << when << ": " << static_cast<int>(next.status);
+            recoveries.insert(next.recovery);
+            ExpectSettled(when);
+            if (WEXITSTATUS(status) == 3) {
+                EXPECT_GT(k, 12);
+                break;
+            }
         }
-        EXPECT_TRUE(bEarlierKept || ReadBytes(path) == repaired) << when;
-        if (WEXITSTATUS(status) == 3) {
-            EXPECT_EQ(ReadBytes(path), repaired);
-            EXPECT_EQ(Others(), std::vector<std::string>{});
-            EXPECT_GT(k, 12);
-            break;
-        }
+        // Stops both before and after the swap were met.
+        EXPECT_EQ(recoveries,
+                  (std::set<Recovery>{Recovery::None, Recovery::Finished, Recovery::Undone}))
+            << bLinks;
     }
-    EXPECT_LE(nNamedNewLogs, 1);
 }
 
 // Where the file system has neither hard links nor unnamed files, the new log is a named
