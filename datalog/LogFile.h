@@ -3,12 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "platform/os/Files.h"
+#include "platform/os/Memory.h"
 
 struct LogContents {
-    std::unique_ptr<uint8_t[]> pBytes;
+    os::Block pBytes;
     size_t nSize = 0;       // the file's size when it was opened
     size_t nDelivered = 0;  // bytes the read delivered: nSize unless the file shrank
 };

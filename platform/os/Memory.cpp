@@ -1,23 +1,62 @@
 #include "platform/os/Memory.h"
 
-#include <new>
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/os/FaultPoint.h"
 
 namespace os {
 
+namespace {
+
+constexpr size_t kHugePage = size_t{1} << 21;
+
+}  // namespace
+
 using detail::Allowed;
 using detail::Fail;
 
-std::unique_ptr<uint8_t[]> AllocateBytes(size_t nBytes) {
+void BlockDeleter::operator()(uint8_t* p) const noexcept {
+    std::free(p);
+}
+
+Block AllocateWorkBytes(size_t nBytes) {
+    void* p = nullptr;
+    if (nBytes < kHugePage) {
+        p = std::malloc(nBytes ? nBytes : 1);
+    } else {
+        // Rounded up to whole huge pages, so that the last one can be huge too.
+        const size_t nRounded = (nBytes + kHugePage - 1) & ~(kHugePage - 1);
+        p = nRounded >= nBytes ? std::aligned_alloc(kHugePage, nRounded) : nullptr;
+        if (p) {
+            madvise(p, nRounded, MADV_HUGEPAGE);
+        }
+    }
+    if (!p) {
+        errno = ENOMEM;
+    }
+    return Block(static_cast<uint8_t*>(p));
+}
+
+Block AllocateBytes(size_t nBytes) {
     if (!Allowed(FileOp::Allocate, nullptr)) {
         return nullptr;
     }
-    std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[nBytes ? nBytes : 1]);
+    Block p = AllocateWorkBytes(nBytes);
     if (!p) {
         Fail(ENOMEM);
     }
     return p;
+}
+
+void AdviseHugePages(void* p, size_t nBytes) {
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + nBytes) & ~(kHugePage - 1);
+    if (begin < end) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
 }
 
 }  // namespace os

@@ -1,4 +1,4 @@
-// Large blocks of memory for whole logs.
+// Large blocks of memory for whole logs and the work done on them.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,24 @@
 
 namespace os {
 
+struct BlockDeleter {
+    void operator()(uint8_t* p) const noexcept;
+};
+// A block of AllocateBytes or AllocateWorkBytes; released as it goes.
+using Block = std::unique_ptr<uint8_t[], BlockDeleter>;
+
 // A block of nBytes, or null when there is not enough memory (ENOMEM as the last error).
-// Passes the file layer's fault point as FileOp::Allocate.
-std::unique_ptr<uint8_t[]> AllocateBytes(size_t nBytes);
+// Passes the file layer's fault point as FileOp::Allocate. Blocks of 2 MiB and more lie on
+// huge pages where the system gives them: a 4 KiB page costs a fault of its own the first
+// time it is touched, and for a whole log those faults cost more than reading it.
+Block AllocateBytes(size_t nBytes);
+
+// The same without the fault point, for work space inside one step that reports its own
+// lack of memory: the fault tests count the file layer's operations, and these are none.
+Block AllocateWorkBytes(size_t nBytes);
+
+// Asks for huge pages for the untouched memory at p, of another allocator's block (a
+// vector's): a hint, small pages serve where it is refused.
+void AdviseHugePages(void* p, size_t nBytes);
 
 }  // namespace os
