@@ -1,67 +1,180 @@
 #include "datalog/RepairPlan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "datalog/LogRepair.h"
+#include "platform/os/Memory.h"
 
-std::vector<uint8_t> PlanRecords(LogKind kind, const uint8_t* pBytes, size_t nBytes,
-                                 RepairReport& report) {
-    const size_t nSize = static_cast<size_t>(RecordSize(kind));
-    const size_t n = nBytes / nSize;
+namespace {
+
+// LogTimeToCalendar counts log time t as (uint32)(t - 28800) seconds after 1970-01-01
+// 00:00:00, a midnight, in a calendar without leap seconds: the seconds into a minute, hour
+// or day are that count's remainder, wraps included, with no calendar to work out per
+// record. The plan's test holds this to the calendar conversion over the whole range.
+constexpr uint32_t kLogTimeOffset = 28800;
+
+constexpr uint32_t PeriodSeconds(LogKind kind) {
+    switch (kind) {
+        case LogKind::Minute:
+            return 60;
+        case LogKind::Hour:
+            return 3600;
+        case LogKind::Day:
+            return 86400;
+        case LogKind::Sample:
+            break;
+    }
+    return 1;
+}
+
+// Byte by byte as the format wants; the compiler makes each one load or store.
+uint32_t LoadTime(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void StoreTime(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// Wider digits mean fewer passes, until the counts and the places they scatter to no longer
+// stay in the caches.
+constexpr int kMaxDigitBits = 11;
+
+// Sorts the n items at a on their top 32 bits, all within nLow to nHigh, keeping the order of
+// equal ones; tmp is scratch for as many. Returns whichever of the two holds the result.
+uint64_t* SortOnTopHalf(uint64_t* a, uint64_t* tmp, size_t n, uint32_t nLow, uint32_t nHigh) {
+    const int nBits = std::bit_width(nHigh - nLow);
+    if (n < 2 || nBits == 0) {
+        return a;
+    }
+    const int nPasses = (nBits + kMaxDigitBits - 1) / kMaxDigitBits;
+    const int nDigitBits = (nBits + nPasses - 1) / nPasses;
+    const uint32_t nMask = (1u << nDigitBits) - 1;
+    const auto digits = [&](uint64_t item) { return static_cast<uint32_t>(item >> 32) - nLow; };
+
+    std::vector<size_t> counts(static_cast<size_t>(nPasses) << nDigitBits);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t v = digits(a[i]);
+        for (int pass = 0; pass < nPasses; ++pass) {
+            ++counts[(static_cast<size_t>(pass) << nDigitBits) + (v >> pass * nDigitBits & nMask)];
+        }
+    }
+    for (int pass = 0; pass < nPasses; ++pass) {
+        size_t* pCounts = counts.data() + (static_cast<size_t>(pass) << nDigitBits);
+        const int nShift = pass * nDigitBits;
+        if (pCounts[digits(a[0]) >> nShift & nMask] == n) {
+            continue;  // one digit for all: the pass would move nothing
+        }
+        size_t nAt = 0;
+        for (uint32_t d = 0; d <= nMask; ++d) {
+            nAt += std::exchange(pCounts[d], nAt);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            tmp[pCounts[digits(a[i]) >> nShift & nMask]++] = a[i];
+        }
+        std::swap(a, tmp);
+    }
+    return a;
+}
+
+uint64_t* WorkItems(os::Block& block, size_t n) {
+    block = os::AllocateWorkBytes(n * sizeof(uint64_t));
+    if (!block) {
+        throw std::bad_alloc();
+    }
+    return reinterpret_cast<uint64_t*>(block.get());
+}
+
+template <LogKind kKind>
+std::vector<uint8_t> Plan(const uint8_t* pBytes, size_t nBytes, RepairReport& report) {
+    constexpr size_t kSize =
+        static_cast<size_t>(kKind == LogKind::Sample ? kSampleRecordSize : kSummaryRecordSize);
+    constexpr uint32_t kPeriod = PeriodSeconds(kKind);
+    const auto remainder = [](uint32_t nTime) { return (nTime - kLogTimeOffset) % kPeriod; };
+
+    const size_t n = nBytes / kSize;
     report.nRecordsBefore = static_cast<int64_t>(n);
-    report.nTrailingBytes = static_cast<int64_t>(nBytes % nSize);
+    report.nTrailingBytes = static_cast<int64_t>(nBytes % kSize);
 
-    // One key per record: its time moved to the start of its period (biased so that the
+    // One item per record: its time moved to the start of its period (biased so that the
     // unsigned order is the signed one) above its index in the file. Sorting on the moved
     // time keeps every period together even where signed order and calendar order part
     // (at the 2038 wrap of the log time), so no time is ever written twice.
-    std::vector<uint64_t> keys(n);
+    os::Block itemBlock;
+    os::Block scratchBlock;
+    uint64_t* items = WorkItems(itemBlock, n);
+    uint64_t* scratch = WorkItems(scratchBlock, n);
+    uint32_t nLow = UINT32_MAX;
+    uint32_t nHigh = 0;
+    uint32_t nBefore = n > 0 ? LoadTime(pBytes) : 0;
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t* p = pBytes + i * nSize;
-        const int32_t nTime = ReadLogTime(p);
-        uint32_t nStart = static_cast<uint32_t>(nTime);
-        if (kind != LogKind::Sample) {
-            SYSTEMTIME st{};
-            LogTimeToCalendar(nTime, st);
-            const unsigned nRemainder = PeriodRemainder(kind, st);
-            nStart -= nRemainder;
-            report.nOffPeriod += nRemainder != 0;
-        }
-        if (i > 0 && CompareRecordTimes(p - nSize, p) > 0) {
-            ++report.nOutOfOrder;
-        }
-        keys[i] = static_cast<uint64_t>(nStart ^ 0x80000000u) << 32 | i;
+        const uint32_t nTime = LoadTime(pBytes + i * kSize);
+        const uint32_t nRemainder = remainder(nTime);
+        const uint32_t nKey = (nTime - nRemainder) ^ 0x80000000u;
+        report.nOffPeriod += nRemainder != 0;
+        report.nOutOfOrder += static_cast<int32_t>(nBefore) > static_cast<int32_t>(nTime);
+        nBefore = nTime;
+        nLow = std::min(nLow, nKey);
+        nHigh = std::max(nHigh, nKey);
+        items[i] = static_cast<uint64_t>(nKey) << 32 | i;
     }
-    std::sort(keys.begin(), keys.end());
+    const uint64_t* sorted = SortOnTopHalf(items, scratch, n, nLow, nHigh);
+    (sorted == items ? scratchBlock : itemBlock).reset();
 
     std::vector<uint8_t> out;
-    out.reserve(n * nSize);
+    out.reserve(n * kSize);
+    os::AdviseHugePages(out.data(), out.capacity());
+    out.resize(n * kSize);
+    uint8_t* pOut = out.data();
     for (size_t g = 0; g < n;) {
         // Of the records of one period keep the earliest; among equal times the first in
         // the file.
-        const uint32_t nStart = static_cast<uint32_t>(keys[g] >> 32) ^ 0x80000000u;
-        size_t best = static_cast<uint32_t>(keys[g]);
-        uint32_t bestOffset = static_cast<uint32_t>(ReadLogTime(pBytes + best * nSize)) - nStart;
+        const uint64_t nKey = sorted[g] >> 32;
+        const uint8_t* pBest = pBytes + static_cast<uint32_t>(sorted[g]) * kSize;
+        uint32_t nBestRemainder = remainder(LoadTime(pBest));
         size_t e = g + 1;
-        for (; e < n && (keys[e] >> 32) == (keys[g] >> 32); ++e) {
-            const size_t i = static_cast<uint32_t>(keys[e]);
-            const uint32_t nOffset =
-                static_cast<uint32_t>(ReadLogTime(pBytes + i * nSize)) - nStart;
-            if (nOffset < bestOffset) {
-                best = i;
-                bestOffset = nOffset;
+        for (; e < n && sorted[e] >> 32 == nKey; ++e) {
+            const uint8_t* p = pBytes + static_cast<uint32_t>(sorted[e]) * kSize;
+            const uint32_t nRemainder = remainder(LoadTime(p));
+            if (nRemainder < nBestRemainder) {
+                pBest = p;
+                nBestRemainder = nRemainder;
             }
         }
-        const size_t nAt = out.size();
-        out.insert(out.end(), pBytes + best * nSize, pBytes + (best + 1) * nSize);
-        WriteLogTime(out.data() + nAt, static_cast<int32_t>(nStart));
-        report.nMoved += bestOffset != 0;
+        std::memcpy(pOut, pBest, kSize);
+        StoreTime(pOut, LoadTime(pBest) - nBestRemainder);
+        pOut += kSize;
+        report.nMoved += nBestRemainder != 0;
         g = e;
     }
-    report.nRecordsAfter = static_cast<int64_t>(out.size() / nSize);
+    out.resize(static_cast<size_t>(pOut - out.data()));
+    report.nRecordsAfter = static_cast<int64_t>(out.size() / kSize);
     report.bChanges =
         out.size() != nBytes || (nBytes > 0 && std::memcmp(out.data(), pBytes, nBytes) != 0);
     return out;
 }
 
+}  // namespace
+
+std::vector<uint8_t> PlanRecords(LogKind kind, const uint8_t* pBytes, size_t nBytes,
+                                 RepairReport& report) {
+    switch (kind) {
+        case LogKind::Minute:
+            return Plan<LogKind::Minute>(pBytes, nBytes, report);
+        case LogKind::Hour:
+            return Plan<LogKind::Hour>(pBytes, nBytes, report);
+        case LogKind::Day:
+            return Plan<LogKind::Day>(pBytes, nBytes, report);
+        case LogKind::Sample:
+            break;
+    }
+    return Plan<LogKind::Sample>(pBytes, nBytes, report);
+}
