@@ -62,7 +62,9 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
         if (options.nFileSizeLimit >= 0) {
             const rlimit limit{static_cast<rlim_t>(options.nFileSizeLimit),
                                static_cast<rlim_t>(options.nFileSizeLimit)};
-            signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            // As from a shell: a write past the limit ends the process unless the program
+            // itself turns that into a failed write.
+            signal(SIGXFSZ, SIG_DFL);
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (options.nAddressSpaceLimit >= 0) {

@@ -122,8 +122,8 @@ TEST_F(RepairCommandsTest, KindLetterIsTheOneBeforeTheFirstDotOfTheName) {
          "0 repeated, 0 off period; nothing to repair",
          "0 missing hours"},
         {"abc_M.X.dat",
-         "the letters before the first and the last '.' of the name (or of a linked file's "
-         "name) are different kinds; left alone"},
+         "the letters before the first and the last '.' of the name are different kinds; "
+         "left alone"},
         {"abc.M.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
         {"abc_m.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
         {"abc_M", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
@@ -375,33 +375,34 @@ TEST_F(RepairCommandsTest, TooLittleMemoryForOneLogLeavesItAndGoesOn) {
               (std::vector<std::string>{"big_M.dat", "small_M.dat", "small_M.dat.bak"}));
 }
 
-// A user who may write the directory but does not own the log gets no lease: the repair
-// still runs, says that writers were not kept out, and the new log is that user's own,
-// without a set-user-id bit that would now run as somebody else.
-TEST_F(RepairCommandsTest, RepairWithoutALeaseSaysSo) {
+// A user who may write the directory (and even the log) but does not own it cannot give
+// the new log its owner: the repair is refused before anything changes, so that the log
+// stays its owner's and a logger holding it open keeps writing into the log.
+TEST_F(RepairCommandsTest, OnlyTheOwnerOrRootRepairs) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to run as another user";
     }
     constexpr int kNobody = 65534;
     std::filesystem::permissions(dir.Root(), std::filesystem::perms::all);
+    chmod(dir.Root().c_str(), 02777);  // a shared group directory
     const std::string cli = dir.Path("quarnel-cli");  // where the other user may run it
     std::filesystem::copy_file(QUARNEL_CLI_PATH, cli);
     const Bytes former = SampleLog({2, 1});
-    WriteBytes(dir.Path("s_X.dat"), former);
-    chmod(dir.Path("s_X.dat").c_str(), 04666);
     CliOptions asNobody = CliOptions::InDirectory(dir.Root().string());
     asNobody.nUid = kNobody;
-    const CliRun run = RunProgram(cli.c_str(), {"repair", "s_X.dat"}, scratch, asNobody);
-    EXPECT_EQ(run.strErr, "");
-    EXPECT_EQ(run.strOut,
-              "s_X.dat: sample log, 2 records before, 2 after, 0 dropped, 0 moved, 0 trailing "
-              "bytes dropped; repaired, former contents in s_X.dat.bak; writers could not be "
-              "kept out (no lease on this file)\n");
-    EXPECT_EQ(ReadBytes(dir.Path("s_X.dat.bak")), former);
-    struct stat st {};
-    stat(dir.Path("s_X.dat").c_str(), &st);
-    EXPECT_EQ(st.st_uid, static_cast<uid_t>(kNobody));
-    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    for (const unsigned mode : {0644u, 0666u}) {
+        WriteBytes(dir.Path("s_X.dat"), former);
+        chmod(dir.Path("s_X.dat").c_str(), mode);
+        const CliRun run = RunProgram(cli.c_str(), {"repair", "s_X.dat"}, scratch, asNobody);
+        EXPECT_EQ(run.nExit, 2) << mode;
+        EXPECT_EQ(run.strErr,
+                  "quarnel-cli: s_X.dat: only the log's owner or root can repair it; left alone\n");
+        EXPECT_EQ(ReadBytes(dir.Path("s_X.dat")), former);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"quarnel-cli", "s_X.dat"})) << mode;
+        struct stat st {};
+        stat(dir.Path("s_X.dat").c_str(), &st);
+        EXPECT_EQ(st.st_uid, 0u);
+    }
 }
 
 }  // namespace

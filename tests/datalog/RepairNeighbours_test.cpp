@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -400,38 +401,87 @@ TEST_F(RepairNeighboursTest, LogTooLargeIsRefusedUnread) {
     }
 }
 
-// A link to a log repairs the file it points to, beside that file; the link stays a link.
-TEST_F(RepairNeighboursTest, LinkedLogRepairsItsTarget) {
+// A link to a log repairs the file it points to, beside that file, and the link stays a
+// link; but only a file whose own name is a log of the link's kind, and only through links
+// owned by root or by the file's owner: as root over a user's folder, a user's link must
+// not lead the repair to a file that is no log, or that the user could not change.
+TEST_F(RepairNeighboursTest, LinksLeadOnlyToLogsOfTheirKindAndTheirOwners) {
     const Bytes former = Reversed(4);
-    const struct {
+    constexpr uid_t kNobody = 65534;
+    const bool bRoot = geteuid() == 0;
+    struct Link {
+        const char* name;    // relative to the test's directory
         const char* target;  // relative to the link's directory
+        uid_t owner;         // of the link itself
+    };
+    const struct {
+        const char* scenario;
+        std::vector<Link> links;
+        const char* given;  // the path repaired
+        const char* file;   // the file it leads to, written before the repair
+        uid_t fileOwner;
         RepairStatus status;
     } cases[] = {
-        {"real/t_X.dat", RepairStatus::Repaired},
-        {"real/data.bin", RepairStatus::Repaired},        // no kind of its own
-        {"real/data_M.dat", RepairStatus::KindMismatch},  // another kind: left alone
+        {"a log of the same kind", {{"l_X.dat", "real/t_X.dat", 0}}, "l_X.dat", "real/t_X.dat",
+         0, RepairStatus::Repaired},
+        {"no kind letter", {{"l_X.dat", "real/passwd", 0}}, "l_X.dat", "real/passwd", 0,
+         RepairStatus::LinkNotLog},
+        {"another kind", {{"l_X.dat", "real/t_M.dat", 0}}, "l_X.dat", "real/t_M.dat", 0,
+         RepairStatus::LinkNotLog},
+        {"a chain judged by its last name",
+         {{"l_X.dat", "hop", 0}, {"hop", "real/t_X.dat", 0}}, "l_X.dat", "real/t_X.dat", 0,
+         RepairStatus::Repaired},
+        {"a chain ending in no log",
+         {{"l_X.dat", "hop_X.dat", 0}, {"hop_X.dat", "real/data.bin", 0}}, "l_X.dat",
+         "real/data.bin", 0, RepairStatus::LinkNotLog},
+        {"a linked folder", {{"folder", "real", 0}}, "folder/t_X.dat", "real/t_X.dat", 0,
+         RepairStatus::Repaired},
+        {"another user's link", {{"l_X.dat", "real/t_X.dat", kNobody}}, "l_X.dat",
+         "real/t_X.dat", 0, RepairStatus::ForeignLink},
+        {"another user's folder link", {{"folder", "real", kNobody}}, "folder/t_X.dat",
+         "real/t_X.dat", 0, RepairStatus::ForeignLink},
+        {"the file owner's own link", {{"l_X.dat", "real/t_X.dat", kNobody}}, "l_X.dat",
+         "real/t_X.dat", kNobody, RepairStatus::Repaired},
     };
-    std::filesystem::create_directory(dir.Path("real"));
     for (const auto& c : cases) {
-        const std::string link = dir.Path("link_X.dat");
-        const std::string target = dir.Path(c.target);
-        std::filesystem::remove(link);
-        WriteBytes(target, former);
-        std::filesystem::create_symlink(c.target, link);
-        const RepairReport report = RepairLogFile(link.c_str());
-        EXPECT_EQ(report.status, c.status) << c.target;
-        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.target;
-        EXPECT_EQ(std::filesystem::read_symlink(link), c.target);
-        EXPECT_FALSE(std::filesystem::exists(link + ".bak")) << c.target;
+        const bool bOwners = c.fileOwner != 0 ||
+                             std::any_of(c.links.begin(), c.links.end(),
+                                         [](const Link& link) { return link.owner != 0; });
+        if (bOwners && !bRoot) {
+            continue;  // giving files and links away needs root
+        }
+        for (const std::string& name : dir.Names()) {
+            std::filesystem::remove_all(dir.Path(name));
+        }
+        std::filesystem::create_directory(dir.Path("real"));
+        const std::string file = dir.Path(c.file);
+        WriteBytes(file, former);
+        if (bRoot) {
+            ASSERT_EQ(chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+        }
+        for (const Link& link : c.links) {
+            std::filesystem::create_symlink(link.target, dir.Path(link.name));
+            if (bRoot) {
+                ASSERT_EQ(lchown(dir.Path(link.name).c_str(), link.owner, link.owner), 0);
+            }
+        }
+        const RepairReport report = RepairLogFile(dir.Path(c.given).c_str());
+        EXPECT_EQ(report.status, c.status) << c.scenario;
+        for (const Link& link : c.links) {
+            EXPECT_EQ(std::filesystem::read_symlink(dir.Path(link.name)), link.target)
+                << c.scenario;
+            EXPECT_FALSE(std::filesystem::exists(dir.Path(link.name) + ".bak")) << c.scenario;
+        }
         if (c.status == RepairStatus::Repaired) {
-            EXPECT_EQ(TimesOf(ReadBytes(target), LogKind::Sample),
-                      (std::vector<int32_t>{1000, 1001, 1002, 1003}));
-            EXPECT_EQ(ReadBytes(target + ".bak"), former) << c.target;
+            EXPECT_EQ(TimesOf(ReadBytes(file), LogKind::Sample),
+                      (std::vector<int32_t>{1000, 1001, 1002, 1003}))
+                << c.scenario;
+            EXPECT_EQ(ReadBytes(file + ".bak"), former) << c.scenario;
             EXPECT_EQ(std::string(report.szBackup),
-                      std::filesystem::canonical(target).string() + ".bak");
+                      std::filesystem::canonical(file).string() + ".bak");
         } else {
-            EXPECT_EQ(ReadBytes(target), former) << c.target;
-            EXPECT_FALSE(std::filesystem::exists(target + ".bak")) << c.target;
+            EXPECT_EQ(ReadBytes(file), former) << c.scenario;
+            EXPECT_FALSE(std::filesystem::exists(file + ".bak")) << c.scenario;
         }
     }
 }
