@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,6 +76,18 @@ public:
         char c;
         while (read(m_fds[0], &c, 1) < 0 && errno == EINTR) {
         }
+    }
+    // False when nothing came within nMilliseconds.
+    bool WaitFor(int nMilliseconds) {
+        pollfd pfd{m_fds[0], POLLIN, 0};
+        int rc;
+        while ((rc = poll(&pfd, 1, nMilliseconds)) < 0 && errno == EINTR) {
+        }
+        if (rc <= 0) {
+            return false;
+        }
+        Wait();
+        return true;
     }
 
 private:
@@ -484,6 +499,223 @@ TEST_F(RepairNeighboursTest, LinksLeadOnlyToLogsOfTheirKindAndTheirOwners) {
             EXPECT_FALSE(std::filesystem::exists(file + ".bak")) << c.scenario;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A directory's default access list reaches every new file as its own; the repaired log
+// must have the former log's list, here none, or the repair would let others read it.
+TEST_F(RepairNeighboursTest, AccessListComesFromTheLogNotTheDirectory) {
+    const std::string command = "setfacl -d -m u:65534:rw " + dir.Root().string() + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+        GTEST_SKIP() << "no access lists on this file system (or setfacl missing)";
+    }
+    const std::string path = dir.Path("acl_X.dat");
+    WriteBytes(path, Reversed(5));
+    // The file got the directory's list when it was made: take it off, as a log made
+    // elsewhere and moved here would have none.
+    ASSERT_EQ(removexattr(path.c_str(), "system.posix_acl_access"), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+
+    ASSERT_EQ(RepairLogFile(path.c_str()).status, RepairStatus::Repaired);
+    char acl[256];
+    EXPECT_LT(getxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl), 0);
+    EXPECT_EQ(errno, ENODATA);
+    struct stat st {};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// What the backup's name and the work names hold when a repair begins: a name the repair
+// would have to destroy, or a leftover it cannot trust, leaves everything as it was; a
+// backup that is the log's own second name ends as a file of its own.
+TEST_F(RepairNeighboursTest, BackupAndWorkNamesAsFound) {
+    const Bytes former = Reversed(6);
+    const Bytes other = Reversed(2, 50);
+    const std::string path = dir.Path("b_X.dat");
+    const std::string bak = path + ".bak";
+    const struct {
+        const char* scenario;
+        std::function<void()> arrange;
+        RepairStatus status;
+        std::vector<std::string> names;  // afterwards
+    } cases[] = {
+        {"a directory as the backup",
+         [&] { std::filesystem::create_directory(bak); },
+         RepairStatus::BackupNotFile,
+         {"b_X.dat", "b_X.dat.bak"}},
+        {"a pipe as the backup",
+         [&] { mkfifo(bak.c_str(), 0600); },
+         RepairStatus::BackupNotFile,
+         {"b_X.dat", "b_X.dat.bak"}},
+        {"the backup a hard link of the log",
+         [&] { link(path.c_str(), bak.c_str()); },
+         RepairStatus::Repaired,
+         {"b_X.dat", "b_X.dat.bak"}},
+        {"the backup a link to another file",
+         [&] {
+             WriteBytes(dir.Path("other"), other);
+             symlink("other", bak.c_str());
+         },
+         RepairStatus::Repaired,
+         {"b_X.dat", "b_X.dat.bak", "other"}},
+        {"a link as a leftover",
+         [&] {
+             WriteBytes(dir.Path("other"), other);
+             symlink("other", dir.Path(".b_X.dat.bak.old").c_str());
+         },
+         RepairStatus::Leftover,
+         {".b_X.dat.bak.old", "b_X.dat", "other"}},
+        {"a leftover with a name elsewhere",
+         [&] {
+             WriteBytes(dir.Path("other"), other);
+             link(dir.Path("other").c_str(), dir.Path(".b_X.dat.bak.old").c_str());
+         },
+         RepairStatus::Leftover,
+         {".b_X.dat.bak.old", "b_X.dat", "other"}},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& name : dir.Names()) {
+            std::filesystem::remove_all(dir.Path(name));
+        }
+        WriteBytes(path, former);
+        c.arrange();
+        const RepairReport report = RepairLogFile(path.c_str());
+        EXPECT_EQ(report.status, c.status) << c.scenario;
+        EXPECT_EQ(dir.Names(), c.names) << c.scenario;
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u) << c.scenario;
+        if (c.status == RepairStatus::Repaired) {
+            EXPECT_EQ(report.nLogNames, 1u) << c.scenario;
+            EXPECT_EQ(ReadBytes(bak), former) << c.scenario;
+            EXPECT_FALSE(std::filesystem::is_symlink(bak)) << c.scenario;
+            ASSERT_EQ(stat(bak.c_str(), &st), 0);
+            EXPECT_EQ(st.st_nlink, 1u) << c.scenario;
+        } else {
+            EXPECT_EQ(ReadBytes(path), former) << c.scenario;
+        }
+        if (std::filesystem::exists(dir.Path("other"))) {
+            EXPECT_EQ(ReadBytes(dir.Path("other")), other) << c.scenario;
+        }
+    }
+}
+
+// A log with a second hard link: the repair replaces one name, the other keeps the former
+// contents, and the report says so.
+TEST_F(RepairNeighboursTest, LogWithASecondNameSaysSo) {
+    const Bytes former = Reversed(3);
+    const std::string path = dir.Path("h_X.dat");
+    WriteBytes(path, former);
+    ASSERT_EQ(link(path.c_str(), dir.Path("second").c_str()), 0);
+    const RepairReport report = RepairLogFile(path.c_str());
+    EXPECT_EQ(report.status, RepairStatus::Repaired);
+    EXPECT_EQ(report.nLogNames, 2u);
+    EXPECT_EQ(ReadBytes(dir.Path("second")), former);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"h_X.dat", "h_X.dat.bak", "second"}));
+}
+
+// A logger that opens the log while the repair writes the new one gets in at once, not
+// after the repair, and the repair gives way: the record is in the log, nothing else
+// changed. (How long it waits is measured in the benchmarks.)
+TEST_F(RepairNeighboursTest, WriterThatKnocksGetsInAtOnce) {
+    if (!LeasesWork(dir)) {
+        GTEST_SKIP() << "no leases on this file system";
+    }
+    const Bytes former = Reversed(2000);
+    const std::string path = dir.Path("k_X.dat");
+    WriteBytes(path, former);
+    Signal knock;
+    Signal in;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        knock.Wait();
+        const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+        const bool ok = fd >= 0 && AppendRecord(fd, 99999) && close(fd) == 0;
+        in.Give();
+        _exit(ok ? 0 : 1);
+    }
+    bool bWriterIn = false;
+    os::SetFileFaultHook([&](os::FileOp op, LPCSTR) {
+        if (op == os::FileOp::Write && !bWriterIn) {
+            knock.Give();
+            // The repair stands still here; a writer held until it ends would never come.
+            bWriterIn = in.WaitFor(10000);
+        }
+        return 0;
+    });
+    const RepairReport report = RepairLogFile(path.c_str());
+    os::SetFileFaultHook(nullptr);
+    ASSERT_EQ(WaitForChild(pid), 0);
+    EXPECT_TRUE(bWriterIn) << "the writer was held at its open";
+    EXPECT_EQ(report.status, RepairStatus::Interrupted);
+    Bytes expected = former;
+    AppendSample(expected, 99999, 0, 1.0f);
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"k_X.dat"});
+}
+
+// Another program renames a file over the log just before the swap (here while the repair
+// names its new log): that file is not destroyed; it stays at the path, and the repair gives
+// way.
+TEST_F(RepairNeighboursTest, FileRenamedOverTheLogAtTheLastMomentStays) {
+    const Bytes former = Reversed(5);
+    const Bytes theirs = Reversed(3, 7000);
+    const std::string path = dir.Path("late_X.dat");
+    WriteBytes(path, former);
+    WriteBytes(dir.Path("theirs"), theirs);
+    Signal go;
+    Signal done;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        go.Wait();
+        const bool ok = rename(dir.Path("theirs").c_str(), path.c_str()) == 0;
+        done.Give();
+        _exit(ok ? 0 : 1);
+    }
+    const std::string newName = dir.Path(".late_X.dat.new");
+    os::SetFileFaultHook([&](os::FileOp op, LPCSTR pszPath) {
+        if (op == os::FileOp::Link && pszPath == newName) {
+            go.Give();
+            done.Wait();
+        }
+        return 0;
+    });
+    const RepairReport report = RepairLogFile(path.c_str());
+    os::SetFileFaultHook(nullptr);
+    ASSERT_EQ(WaitForChild(pid), 0);
+    EXPECT_EQ(report.status, RepairStatus::Interrupted);
+    EXPECT_EQ(ReadBytes(path), theirs);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"late_X.dat"});
+}
+
+// A log with a file mounted over its name cannot be replaced; the repair says why.
+TEST_F(RepairNeighboursTest, MountedLogIsRefused) {
+    const std::string path = dir.Path("m_X.dat");
+    WriteBytes(path, Reversed(4));
+    WriteBytes(dir.Path("source_X.dat"), Reversed(4, 300));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A mount of this process's own, gone with it.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(dir.Path("source_X.dat").c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            _exit(100);
+        }
+        _exit(static_cast<int>(RepairLogFile(path.c_str()).status));
+    }
+    const int status = WaitForChild(pid);
+    if (status == 100) {
+        GTEST_SKIP() << "no private mounts here (needs root)";
+    }
+    EXPECT_EQ(status, static_cast<int>(RepairStatus::MountPoint));
+    EXPECT_EQ(ReadBytes(path), Reversed(4));
+    EXPECT_EQ(ReadBytes(dir.Path("source_X.dat")), Reversed(4, 300));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"m_X.dat", "source_X.dat"}));
 }
 
 }  // namespace
