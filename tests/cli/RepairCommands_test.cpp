@@ -1,9 +1,12 @@
 // quarnel-cli check and repair: one line per file on stdout, one per failure on stderr,
 // every file handled in turn, and exit statuses a script can act on.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/os/Files.h"
@@ -402,6 +405,88 @@ TEST_F(RepairCommandsTest, OnlyTheOwnerOrRootRepairs) {
         struct stat st {};
         stat(dir.Path("s_X.dat").c_str(), &st);
         EXPECT_EQ(st.st_uid, 0u);
+    }
+}
+
+// What a stopped repair left beside a log: check tells, and the next repair undoes it
+// before it goes on.
+TEST_F(RepairCommandsTest, LeftoversOfAnInterruptedRepairAreToldAndSettled) {
+    const Bytes former = SampleLog({2, 1});
+    const Bytes earlier = SampleLog({9});
+    const std::string path = dir.Path("s_X.dat");
+    WriteBytes(path, former);
+    WriteBytes(path + ".bak", earlier);
+    WriteBytes(dir.Path(".s_X.dat.new"), SampleLog({1, 2}));  // a new log not yet swapped in
+
+    const CliRun check = RunCli({"check", path}, scratch);
+    EXPECT_EQ(check.nExit, 1);
+    ASSERT_EQ(Lines(check.strOut).size(), 2u);
+    EXPECT_EQ(Lines(check.strOut)[1],
+              path + ": an interrupted repair left 1 work name beside it; a repair finishes or "
+                     "undoes it");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{".s_X.dat.new", "s_X.dat", "s_X.dat.bak"}));
+
+    const CliRun repair = RunCli({"repair", path}, scratch);
+    EXPECT_EQ(repair.nExit, 0);
+    ASSERT_EQ(Lines(repair.strOut).size(), 2u);
+    EXPECT_EQ(Lines(repair.strOut)[0],
+              path + ": undid the interrupted repair that left 1 work name beside it");
+    EXPECT_EQ(ReadBytes(path), SampleLog({1, 2}));
+    EXPECT_EQ(ReadBytes(path + ".bak"), former);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"s_X.dat", "s_X.dat.bak"}));
+}
+
+// A terminal's Ctrl+C or a kill in the middle of a repair: the companion finishes or rolls
+// back the step it is in, does not start on the next file, and exits with status 2.
+TEST_F(RepairCommandsTest, StopRequestEndsTheCommandAfterTheCurrentStep) {
+    Bytes big;
+    for (int i = 400000; i > 0; --i) {
+        AppendSample(big, i);
+    }
+    const Bytes small = SampleLog({2, 1});
+    WriteBytes(dir.Path("big_X.dat"), big);
+    WriteBytes(dir.Path("small_X.dat"), small);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(QUARNEL_CLI_PATH, "quarnel-cli", "repair", dir.Path("big_X.dat").c_str(),
+                  dir.Path("small_X.dat").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Stopped the moment it has the big log open, asked to stop, then let go on.
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        bool bOpen = false;
+        for (int i = 0; i < 20000 && !bOpen; ++i) {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
+                bOpen = bOpen || std::filesystem::read_symlink(e.path(), ec) == dir.Path("big_X.dat");
+            }
+            if (!bOpen) {
+                usleep(100);
+            }
+        }
+        kill(pid, SIGSTOP);
+        kill(pid, sig);
+        kill(pid, SIGCONT);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(bOpen);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << sig;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << sig;
+        EXPECT_EQ(ReadBytes(dir.Path("small_X.dat")), small) << sig;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("small_X.dat.bak"))) << sig;
+        const Bytes now = ReadBytes(dir.Path("big_X.dat"));
+        if (now == big) {
+            EXPECT_FALSE(std::filesystem::exists(dir.Path("big_X.dat.bak"))) << sig;
+        } else {
+            EXPECT_EQ(ReadBytes(dir.Path("big_X.dat.bak")), big) << sig;
+            std::filesystem::rename(dir.Path("big_X.dat.bak"), dir.Path("big_X.dat"));
+        }
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"big_X.dat", "small_X.dat"})) << sig;
     }
 }
 

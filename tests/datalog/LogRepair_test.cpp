@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <map>
 #include <random>
 #include <set>
@@ -15,6 +16,7 @@
 
 #include "LogFixture.h"
 #include "platform/os/Files.h"
+#include "platform/os/Signals.h"
 
 namespace {
 
@@ -531,6 +533,55 @@ TEST_F(RepairFaultTest, StopAtAnyCallIsSettledByTheNextRepair) {
                   (std::set<Recovery>{Recovery::None, Recovery::Finished, Recovery::Undone}))
             << bLinks;
     }
+}
+
+// A stop asked for (Ctrl+C, a hang-up, a kill) at any call: before the swap the repair
+// puts everything back and says it stopped; after it, the repair completes.
+TEST_F(RepairFaultTest, StopRequestAtAnyCallFinishesOrRollsBack) {
+    std::set<RepairStatus> statuses;
+    for (int k = 0;; ++k) {
+        Reset();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            os::CatchStopRequests();
+            int calls = 0;
+            os::SetFileFaultHook([&](os::FileOp, LPCSTR) {
+                if (calls++ == k) {
+                    kill(getpid(), SIGTERM);
+                }
+                return 0;
+            });
+            const RepairStatus status = RepairLogFile(path.c_str()).status;
+            const char reached = calls > k ? 1 : 0;
+            _exit(write(fds[1], &reached, 1) == 1 ? static_cast<int>(status) : 100);
+        }
+        close(fds[1]);
+        char reached = 0;
+        const bool bRead = read(fds[0], &reached, 1) == 1;
+        close(fds[0]);
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        ASSERT_TRUE(bRead && WIFEXITED(wstatus)) << "the stop request ended the process";
+        const auto status = static_cast<RepairStatus>(WEXITSTATUS(wstatus));
+        const std::string when = "stop asked before call " + std::to_string(k);
+        if (!reached) {
+            EXPECT_EQ(status, RepairStatus::Repaired);
+            break;
+        }
+        statuses.insert(status);
+        if (status == RepairStatus::Stopped) {
+            EXPECT_EQ(ReadBytes(path), former) << when;
+            EXPECT_EQ(ReadBytes(path + ".bak"), earlier) << when;
+            EXPECT_EQ(Others(), std::vector<std::string>{}) << when;
+        } else {
+            EXPECT_EQ(status, RepairStatus::Repaired) << when;
+            ExpectSettled(when);
+        }
+    }
+    EXPECT_EQ(statuses, (std::set<RepairStatus>{RepairStatus::Stopped, RepairStatus::Repaired}));
 }
 
 // Where the file system has neither hard links nor unnamed files, the new log is a named
