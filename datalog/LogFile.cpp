@@ -1,6 +1,15 @@
 #include "datalog/LogFile.h"
 
+#include <algorithm>
 #include <cerrno>
+
+namespace {
+
+// A signal is handled only between two system calls: a writer's knock on the repair's lease
+// must not wait for the whole of a large log to be read.
+constexpr DWORD kReadPiece = DWORD{4} << 20;
+
+}  // namespace
 
 bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxBytes) {
     DWORD dwHigh = 0;
@@ -21,10 +30,16 @@ bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxByt
         return false;
     }
     DWORD dwRead = 0;
-    if (!ReadFile(h, contents.pBytes.get(), dwSize, &dwRead, nullptr)) {
-        nError = static_cast<int>(GetLastError());
-        return false;
-    }
+    DWORD dwPiece = 0;
+    DWORD dwAsked = 0;
+    do {
+        dwAsked = std::min(dwSize - dwRead, kReadPiece);
+        if (!ReadFile(h, contents.pBytes.get() + dwRead, dwAsked, &dwPiece, nullptr)) {
+            nError = static_cast<int>(GetLastError());
+            return false;
+        }
+        dwRead += dwPiece;
+    } while (dwPiece == dwAsked && dwRead < dwSize);  // short: the file ends early
     contents.nDelivered = dwRead;
     return true;
 }

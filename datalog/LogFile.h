@@ -16,7 +16,7 @@ struct LogContents {
 // Files of 4 GiB or more: no reader could hold their records.
 inline constexpr uint64_t kMaxLogBytes = 0xFFFFFFFFu;
 
-// Reads the open file h whole with one call. False, with errno in nError, when the size
+// Reads the open file h whole, a few MiB at a time. False, with errno in nError, when the size
 // cannot be had (EFBIG: more than nMaxBytes, found before anything is read), the block
 // cannot be allocated (ENOMEM) or the read fails.
 bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxBytes = kMaxLogBytes);
