@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Messages.h"
 
@@ -51,6 +52,13 @@ const RepairCase kRepairCases[] = {
     {"Planned", RepairStatus::Planned, 0, "沒有寫入任何檔案", MB_ICONINFORMATION},
     {"NoKind", RepairStatus::NoKind, 0, "沒有記錄種類字母", MB_ICONWARNING},
     {"KindMismatch", RepairStatus::KindMismatch, 0, "不同的記錄種類字母", MB_ICONWARNING},
+    {"LinkNotLog", RepairStatus::LinkNotLog, 0, "不是同一種類的記錄檔", MB_ICONWARNING},
+    {"ForeignLink", RepairStatus::ForeignLink, 0, "屬於另一個使用者", MB_ICONWARNING},
+    {"NotOwner", RepairStatus::NotOwner, 0, "只有檔案的擁有者或 root", MB_ICONWARNING},
+    {"BackupNotFile", RepairStatus::BackupNotFile, EISDIR, "備份檔的名稱", MB_ICONWARNING},
+    {"Leftover", RepairStatus::Leftover, EPERM, "先前中斷的修復留下了", MB_ICONWARNING},
+    {"MountPoint", RepairStatus::MountPoint, EBUSY, "掛載點", MB_ICONWARNING},
+    {"Stopped", RepairStatus::Stopped, EINTR, "應要求而停止", MB_ICONWARNING},
     {"NameTooLong", RepairStatus::NameTooLong, 0, "路徑太長", MB_ICONWARNING},
     {"Missing", RepairStatus::OpenFailed, ENOENT, "檔案不存在", MB_ICONWARNING},
     {"Denied", RepairStatus::OpenFailed, EACCES, "沒有權限", MB_ICONWARNING},
@@ -109,6 +117,31 @@ TEST(RepairOutcome, WarningsAddToTheirEnding) {
 
     report.status = RepairStatus::NothingToRepair;
     EXPECT_FALSE(RepairChangedTheLog(report));
+}
+
+TEST(RepairOutcome, NotesTellOfOtherNamesAndAnInterruptedRepair) {
+    const struct {
+        RepairStatus status;
+        uint32_t nLogNames;
+        Recovery recovery;
+        std::vector<const char*> parts;
+    } cases[] = {
+        {RepairStatus::Repaired, 2, Recovery::None, {"有 2 個名稱"}},
+        {RepairStatus::Repaired, 1, Recovery::Finished, {"已修復", "已完成並清除"}},
+        {RepairStatus::NothingToRepair, 1, Recovery::Undone, {"不需要修復", "已撤銷"}},
+    };
+    for (const auto& c : cases) {
+        RepairReport report;
+        report.status = c.status;
+        report.nLogNames = c.nLogNames;
+        report.recovery = c.recovery;
+        report.nLeftovers = 2;
+        const Outcome outcome = RepairOutcome(report, kPath);
+        for (const char* part : c.parts) {
+            EXPECT_PRED2(Has, outcome.strText, part);
+        }
+        EXPECT_FALSE(Has(outcome.strText, "%"));
+    }
 }
 
 TEST(ListingOutcome, SaysNothingForAWholeLogAndWhyForTheRest) {
