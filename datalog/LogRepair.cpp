@@ -180,6 +180,22 @@ void Close(HANDLE& h) {
     }
 }
 
+// Writes a few MiB per call: a writer's knock on the lease is answered between two calls,
+// not after the whole of a large log.
+bool WriteInPieces(HANDLE h, const uint8_t* pBytes, size_t nBytes) {
+    constexpr size_t kPiece = size_t{4} << 20;
+    size_t nAt = 0;
+    do {
+        const DWORD dwAsked = static_cast<DWORD>(std::min(nBytes - nAt, kPiece));
+        DWORD dwWritten = 0;
+        if (!WriteFile(h, pBytes + nAt, dwAsked, &dwWritten, nullptr)) {
+            return false;
+        }
+        nAt += dwAsked;
+    } while (nAt < nBytes);
+    return true;
+}
+
 // The facts of a name, or nothing when there is no such name; false on another error.
 bool LookAt(LPCSTR pszPath, std::optional<os::FileFacts>& facts) {
     os::FileFacts found;
@@ -430,8 +446,7 @@ private:
         if (!bWritten && GetLastError() == EPERM) {
             Fail(m_report, "give the new log the log's owner", EPERM, RepairStatus::NotOwner);
         } else {
-            DWORD dwWritten = 0;
-            bWritten = bWritten && WriteFile(h, pBytes, static_cast<DWORD>(nBytes), &dwWritten, nullptr) &&
+            bWritten = bWritten && WriteInPieces(h, pBytes, nBytes) &&
                        os::CopyFileIdentity(m_hLog, h) && FlushFileBuffers(h);
             if (!bWritten) {
                 Fail(m_report, pszStep, GetLastError());
