@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <cstddef>
 #include <cstring>
 
 #ifndef QUARNEL_VERSION
@@ -24,6 +25,16 @@ constexpr const char kUsage[] =
     "Qt's own options (-platform, -style, -geometry, ...) are taken by Qt.\n"
     "quarnel-cli lists, checks and repairs logs from a shell without a window.\n";
 
+// Qt's own options, as QGuiApplication and QApplication take them out of the line (with
+// one dash or two); those of the first list take the next argument as their value.
+constexpr const char* kQtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "display", "name",
+    "session", "style", "stylesheet"};
+constexpr const char* kQtFlags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb",
+                                    "sync"};
+constexpr const char* kQtOptionsWithEquals[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
 bool IsOption(const CString& arg) {
     return arg.GetLength() > 1 && arg[0] == '-';
 }
@@ -36,6 +47,37 @@ const char* CommandLineUsage() {
 
 const char* CommandLineVersion() {
     return "quarnel " QUARNEL_VERSION;
+}
+
+std::vector<CString> WithoutQtOptions(const std::vector<CString>& args) {
+    std::vector<CString> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const char* psz = args[i].GetString();
+        if (std::strcmp(psz, "--") == 0) {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        const char* pszName = psz[0] == '-' ? psz + (psz[1] == '-' ? 2 : 1) : nullptr;
+        bool bQt = false;
+        if (pszName) {
+            for (const char* option : kQtOptionsWithValue) {
+                if (std::strcmp(pszName, option) == 0 && i + 1 < args.size()) {
+                    bQt = true;
+                    ++i;  // its value
+                }
+            }
+            for (const char* flag : kQtFlags) {
+                bQt = bQt || std::strcmp(pszName, flag) == 0;
+            }
+            for (const char* prefix : kQtOptionsWithEquals) {
+                bQt = bQt || std::strncmp(pszName, prefix, std::strlen(prefix)) == 0;
+            }
+        }
+        if (!bQt) {
+            rest.push_back(args[i]);
+        }
+    }
+    return rest;
 }
 
 CommandLine ParseCommandLine(const std::vector<CString>& args) {

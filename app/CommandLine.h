@@ -18,6 +18,11 @@ struct CommandLine {
 // stand before "--", so they work before Qt has seen the line (and without a display).
 CommandLine ParseCommandLine(const std::vector<CString>& args);
 
+// args without the options that Qt takes for itself (-platform NAME, -style=NAME,
+// --reverse, ...), up to "--": what ParseCommandLine reads once Qt has run, known before it
+// needs a display.
+std::vector<CString> WithoutQtOptions(const std::vector<CString>& args);
+
 // The short usage that --help prints, and the line --version prints.
 const char* CommandLineUsage();
 const char* CommandLineVersion();

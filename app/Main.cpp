@@ -22,16 +22,22 @@ bool IsSet(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --help and --version need no display, so they are answered before Qt starts.
+    // The command line is read before anything needs a display: --help and --version need
+    // none, and a wrong line is told as such wherever it is run.
     const std::vector<CString> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    switch (ParseCommandLine(args).action) {
+    const CommandLine line = ParseCommandLine(WithoutQtOptions(args));
+    switch (line.action) {
         case CommandLine::Action::Help:
             std::fputs(CommandLineUsage(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         case CommandLine::Action::Version:
             std::puts(CommandLineVersion());
             return std::fflush(stdout) == 0 ? 0 : 1;
-        default:
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "quarnel: %s\nTry 'quarnel --help' for its usage.\n",
+                         line.strError.GetString());
+            return kExitUsage;
+        case CommandLine::Action::Run:
             break;
     }
     // Without a display Qt would stop with an error about its platform plugin.

@@ -49,4 +49,27 @@ const LineCase kLineCases[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Before Qt runs, its own options are set aside as Qt will take them, so that what is left
+// reads as it will after Qt: a wrong line is found before a display is needed.
+TEST(CommandLineBeforeQt, QtOptionsAreSetAside) {
+    const struct {
+        std::vector<CString> args;
+        std::vector<CString> rest;
+    } cases[] = {
+        {{"-platform", "offscreen", "a_M.dat"}, {"a_M.dat"}},
+        {{"--style", "fusion", "-reverse", "a_M.dat"}, {"a_M.dat"}},
+        {{"-style=fusion", "-qwindowtitle", "x y", "--bogus"}, {"--bogus"}},
+        {{"a_M.dat", "b_M.dat"}, {"a_M.dat", "b_M.dat"}},
+        {{"--", "-platform", "x"}, {"--", "-platform", "x"}},  // files from "--" on
+        {{"-platform"}, {"-platform"}},                        // no value: Qt's own error
+    };
+    for (const auto& c : cases) {
+        const std::vector<CString> rest = WithoutQtOptions(c.args);
+        ASSERT_EQ(rest.size(), c.rest.size()) << c.args.size();
+        for (size_t i = 0; i < rest.size(); ++i) {
+            EXPECT_EQ(std::string(rest[i]), std::string(c.rest[i]));
+        }
+    }
+}
+
 }  // namespace
