@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/os/FaultPoint.h"
@@ -23,13 +24,19 @@ void BlockDeleter::operator()(uint8_t* p) const noexcept {
 }
 
 Block AllocateWorkBytes(size_t nBytes) {
+    // No object is that large. Refused here, the rounding below cannot wrap, and a
+    // sanitizer's allocator, which stops the program on such a size, is never asked.
+    if (nBytes > static_cast<size_t>(PTRDIFF_MAX)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     void* p = nullptr;
     if (nBytes < kHugePage) {
         p = std::malloc(nBytes ? nBytes : 1);
     } else {
         // Rounded up to whole huge pages, so that the last one can be huge too.
         const size_t nRounded = (nBytes + kHugePage - 1) & ~(kHugePage - 1);
-        p = nRounded >= nBytes ? std::aligned_alloc(kHugePage, nRounded) : nullptr;
+        p = std::aligned_alloc(kHugePage, nRounded);
         if (p) {
             madvise(p, nRounded, MADV_HUGEPAGE);
         }

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <cstddef>
 #include <string>
 
 #include "tests/common/TempFiles.h"
@@ -57,7 +57,9 @@ TEST(ReadWholeLogTest, PiecesMakeTheWholeFile) {
         ASSERT_TRUE(bRead) << c.name << ": error " << nError;
         EXPECT_EQ(contents.nSize, c.nSize) << c.name;
         ASSERT_EQ(contents.nDelivered, c.nDelivered) << c.name;
-        EXPECT_EQ(std::memcmp(contents.pBytes.get(), bytes.data(), c.nDelivered), 0) << c.name;
+        EXPECT_TRUE(Bytes(contents.pBytes.get(), contents.pBytes.get() + c.nDelivered) ==
+                    Bytes(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(c.nDelivered)))
+            << c.name;
     }
 }
 
