@@ -227,7 +227,8 @@ public:
             return m_report;
         }
         std::snprintf(m_report.szBackup, sizeof m_report.szBackup, "%s", m_names.szBackup);
-        if (!OpenAndExclude() || !SettleLeftovers() || !ReadLog()) {
+        if (!OpenAndExclude() || !SettleLeftovers() || !ReadLog() ||
+            (!m_bDryRun && !MayGoOn())) {  // a writer that knocked meanwhile goes first
             return m_report;
         }
         const std::vector<uint8_t> repaired =
@@ -285,14 +286,14 @@ private:
                      bHeld ? RepairStatus::Busy : RepairStatus::Failed);
                 return false;
             }
-            switch (os::TakeReadLease(m_hLog)) {
-                case os::LeaseResult::Held:
+            switch (os::KeepWritersOut(m_hLog)) {
+                case os::WritersResult::Held:
                     m_bLease = true;
                     break;
-                case os::LeaseResult::WriterOpen:
+                case os::WritersResult::WriterOpen:
                     Fail(m_report, "keep writers out", EAGAIN, RepairStatus::WriterOpen);
                     return false;
-                case os::LeaseResult::Unavailable:
+                case os::WritersResult::Unavailable:
                     m_report.bWritersUnchecked = true;
                     break;
             }
@@ -419,7 +420,7 @@ private:
             Fail(m_report, "stopped on request", EINTR, RepairStatus::Stopped);
             return false;
         }
-        if (m_bLease && !os::LeaseIntact(m_hLog)) {
+        if (m_bLease && !os::WritersStayedOut(m_hLog)) {
             Fail(m_report, "a program opened the log for writing", GetLastError(),
                  RepairStatus::Interrupted);
             return false;
@@ -596,7 +597,7 @@ private:
                     return false;
                 }
                 m_bFormerAtNew = false;  // not ours to remove
-            } else if (m_bLease && !os::LeaseIntact(m_hLog)) {
+            } else if (m_bLease && !os::WritersStayedOut(m_hLog)) {
                 const DWORD dwError = GetLastError();
                 if (ExchangeBack()) {
                     Fail(m_report, "a program opened the log for writing", dwError,
@@ -615,7 +616,7 @@ private:
         m_bNewNamed = false;
         // A writer that opened the log during the rename holds the former file, now the
         // backup: put that back at the path, where its records belong.
-        if (m_bLease && !os::LeaseIntact(m_hLog)) {
+        if (m_bLease && !os::WritersStayedOut(m_hLog)) {
             if (os::LinkOpenFile(m_hLog, m_names.szNew)) {
                 if (MoveFileExA(m_names.szNew, m_names.szPath, MOVEFILE_REPLACE_EXISTING)) {
                     Fail(m_report, "a program opened the log for writing", EAGAIN,

@@ -109,9 +109,9 @@ BOOL LockExclusive(HANDLE h) {
     return TRUE;
 }
 
-LeaseResult TakeReadLease(HANDLE h) {
+WritersResult KeepWritersOut(HANDLE h) {
     if (!Allowed(FileOp::Lease, nullptr)) {
-        return errno == EAGAIN ? LeaseResult::WriterOpen : LeaseResult::Unavailable;
+        return errno == EAGAIN ? WritersResult::WriterOpen : WritersResult::Unavailable;
     }
     CatchLeaseBreaks();
     const int fd = ToFd(h);
@@ -127,15 +127,15 @@ LeaseResult TakeReadLease(HANDLE h) {
         }
     }
     if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        return LeaseResult::Held;
+        return WritersResult::Held;
     }
     const int error = errno;
     FreeSlot(slot);
     Fail(error);
-    return error == EAGAIN ? LeaseResult::WriterOpen : LeaseResult::Unavailable;
+    return error == EAGAIN ? WritersResult::WriterOpen : WritersResult::Unavailable;
 }
 
-BOOL LeaseIntact(HANDLE h) {
+BOOL WritersStayedOut(HANDLE h) {
     if (!Allowed(FileOp::CheckLease, nullptr)) {
         return FALSE;
     }

@@ -15,20 +15,20 @@ namespace os {
 // open of the file holds it.
 BOOL LockExclusive(HANDLE h);
 
-enum class LeaseResult {
-    Held,         // no writer has the file open; one that opens it now is held and noticed
+enum class WritersResult {
+    Held,         // no writer has the file open; one that opens it now is noticed
     WriterOpen,   // somebody has the file open for writing
     Unavailable,  // not the file's owner, or the file system grants no leases
 };
-// Takes a read lease on h, which must be open for reading only; it goes with the
-// descriptor's close. A writer that knocks is let in at once (a logger that waits misses
-// samples): the lease is given up the moment the kernel tells, and LeaseIntact says so
-// from then on. SIGIO, the kernel's notice, is caught for good, so that it can never end
-// the process; where the program caught it itself, the writer waits until LeaseIntact has
-// looked or the descriptor is closed.
-LeaseResult TakeReadLease(HANDLE h);
-// True while the lease is held and no writer has knocked.
-BOOL LeaseIntact(HANDLE h);
+// Watches for writers of the file behind h, which must be open for reading only, until it
+// is closed: here with a read lease. A writer that knocks is let in at once (a logger that
+// waits misses samples): the lease is given up the moment the kernel tells (SIGIO), and
+// WritersStayedOut says so from then on. SIGIO is caught for good, so that it can never end
+// the process; where the program caught it itself, the writer waits until WritersStayedOut
+// has looked or the descriptor is closed.
+WritersResult KeepWritersOut(HANDLE h);
+// True while no writer has opened the file since KeepWritersOut.
+BOOL WritersStayedOut(HANDLE h);
 
 // While one exists, a writer that knocks on a lease of this thread waits at its open
 // instead of being let in, so that a step and the look at the lease after it are one.
