@@ -6,8 +6,10 @@
 # Then: sudo apt-get install ./build/quarnel_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh lintian
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/setup.sh --package
+# The package holds the program, not its tests.
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_BUILD_TESTS=OFF \
+    -DQUARNEL_BUILD_BENCH=OFF
 rm -f build/quarnel_*.deb
 cmake --build build --target package
 deb=$(ls build/quarnel_*.deb)

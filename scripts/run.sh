@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Quarnel.
+# Sets up what running needs, builds the window and the companion (nothing else), and
+# starts Quarnel. scripts/test.sh builds the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/setup.sh --run
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_BUILD_TESTS=OFF \
+    -DQUARNEL_BUILD_BENCH=OFF -- quarnel quarnel-cli
 # Without a display the program says so in one line, with the command that runs
 # it under a virtual one, instead of Qt's platform error.
-exec build/app/quarnel
+exec build/app/quarnel "$@"

@@ -1,17 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Quarnel need,
-# and only those that are missing. Root runs apt-get itself; anyone else goes through sudo.
+# scripts/setup.sh [--run | --test | --package] [PACKAGE...]: installs the Debian packages
+# that one use of the project needs, and only those that are missing:
+#   --run      building and starting the window and the companion (scripts/run.sh)
+#   --test     that, and building and running every test (scripts/test.sh); the default
+#   --package  that of --run, and making and checking the Debian package (scripts/package.sh)
+# Further arguments are extra packages (the benchmarks name theirs). Root runs apt-get
+# itself; anyone else goes through sudo.
 set -euo pipefail
 
-packages=(
+run=(
     build-essential cmake ninja-build pkg-config
-    googletest libgtest-dev libgmock-dev
     qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n
-    xvfb xauth fonts-arphic-uming
-    locales acl attr
-    desktop-file-utils appstream scdoc man-db bash-completion
+    fonts-arphic-uming
 )
+test=(
+    googletest libgtest-dev libgmock-dev
+    xvfb xauth locales acl attr
+    desktop-file-utils appstream scdoc man-db bash-completion
+    file  # CPack's dependency computation, run by the package's install test
+)
+package=(scdoc file lintian)
+
+use=test
+if [ "${1:-}" = --run ] || [ "${1:-}" = --test ] || [ "${1:-}" = --package ]; then
+    use="${1#--}"
+    shift
+fi
+packages=("${run[@]}")
+case "$use" in
+    test) packages+=("${test[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+esac
 packages+=("$@")
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,21 +46,13 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo"
-    fi
     echo "Installing: ${missing[*]}"
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # The sort tests compare against the collation of a real user locale as well as C.UTF-8.
-if ! locale -a 2>/dev/null | grep -qi '^en_US\.utf-\?8$'; then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo"
-    fi
+if [ "$use" = test ] && ! locale -a 2>/dev/null | grep -qi '^en_US\.utf-\?8$'; then
     $sudo sed -i 's/^# *en_US.UTF-8 UTF-8/en_US.UTF-8 UTF-8/' /etc/locale.gen
     $sudo locale-gen >/dev/null
 fi
