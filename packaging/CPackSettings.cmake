@@ -16,6 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # translations are read at run time, which no library link shows.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, qt6-translations-l10n")
+# Without a display the window's message points to xvfb-run.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xvfb")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "list, sort and repair data-logger files
 Quarnel shows the records of binary data-log files (the fixed-size,
