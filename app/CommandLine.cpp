@@ -27,12 +27,16 @@ constexpr const char kUsage[] =
 
 // Qt's own options, as QGuiApplication and QApplication take them out of the line (with
 // one dash or two); those of the first list take the next argument as their value.
-constexpr const char* kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "display", "name",
-    "session", "style", "stylesheet"};
-constexpr const char* kQtFlags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb",
-                                    "sync"};
+constexpr const char* kQtOptionsWithValue[] = {"platform",        "platformpluginpath",
+                                               "platformtheme",   "plugin",
+                                               "qwindowgeometry", "geometry",
+                                               "qwindowicon",     "icon",
+                                               "qwindowtitle",    "title",
+                                               "display",         "name",
+                                               "session",         "style",
+                                               "stylesheet"};
+constexpr const char* kQtFlags[] = {"reverse", "widgetcount", "testability",
+                                    "nograb",  "dograb",      "sync"};
 constexpr const char* kQtOptionsWithEquals[] = {"style=", "stylesheet=", "qmljsdebugger="};
 
 bool IsOption(const CString& arg) {

@@ -248,10 +248,10 @@ int RunCheck(const std::vector<const char*>& paths) {
             }
         }
         if (report.recovery == Recovery::Found) {
-            std::printf("%s: an interrupted repair left %d work name%s beside it; a repair "
-                        "finishes or undoes it\n",
-                        Printable(pszPath).c_str(), report.nLeftovers,
-                        report.nLeftovers == 1 ? "" : "s");
+            std::printf(
+                "%s: an interrupted repair left %d work name%s beside it; a repair "
+                "finishes or undoes it\n",
+                Printable(pszPath).c_str(), report.nLeftovers, report.nLeftovers == 1 ? "" : "s");
         }
         const bool bWouldChange = report.bChanges || report.recovery == Recovery::Found;
         if (bWouldChange && nStatus == kExitOk) {
@@ -289,9 +289,10 @@ int RunRepair(const std::vector<const char*>& paths, bool bDryRun) {
                         name.c_str(), report.recovery == Recovery::Finished ? "finished" : "undid",
                         report.nLeftovers, report.nLeftovers == 1 ? "" : "s");
         } else if (report.recovery == Recovery::Found) {
-            std::printf("%s: an interrupted repair left %d work name%s beside it; a repair "
-                        "finishes or undoes it\n",
-                        name.c_str(), report.nLeftovers, report.nLeftovers == 1 ? "" : "s");
+            std::printf(
+                "%s: an interrupted repair left %d work name%s beside it; a repair "
+                "finishes or undoes it\n",
+                name.c_str(), report.nLeftovers, report.nLeftovers == 1 ? "" : "s");
         }
         const bool bReplaced =
             report.status == RepairStatus::Repaired || report.status == RepairStatus::NotDurable;

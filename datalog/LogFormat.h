@@ -74,3 +74,18 @@ void LogTimeToCalendar(int32_t nTime, SYSTEMTIME& st);
 // Seconds past the start of the minute, hour or day that the converted time lies in;
 // 0 for sample logs, which have no period.
 unsigned PeriodRemainder(LogKind kind, const SYSTEMTIME& st);
+
+// 60, 3600 or 86400 for the summary kinds; 0 for sample logs, which have no period.
+constexpr uint32_t PeriodSeconds(LogKind kind) {
+    switch (kind) {
+        case LogKind::Minute:
+            return 60;
+        case LogKind::Hour:
+            return 3600;
+        case LogKind::Day:
+            return 86400;
+        case LogKind::Sample:
+            break;
+    }
+    return 0;
+}

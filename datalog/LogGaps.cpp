@@ -12,20 +12,6 @@
 #include "datalog/LogListing.h"
 #include "platform/os/Files.h"
 
-uint32_t PeriodSeconds(LogKind kind) {
-    switch (kind) {
-        case LogKind::Minute:
-            return 60;
-        case LogKind::Hour:
-            return 3600;
-        case LogKind::Day:
-            return 86400;
-        case LogKind::Sample:
-            break;
-    }
-    return 0;
-}
-
 PeriodGaps CountMissingPeriods(LogKind kind, const uint8_t* pRecords, size_t nRecords) {
     PeriodGaps gaps;
     const uint32_t period = PeriodSeconds(kind);

@@ -17,9 +17,6 @@ inline int32_t LogTimeOfCalendarSeconds(uint32_t nSeconds) {
     return static_cast<int32_t>(nSeconds + 28800u);
 }
 
-// 60, 3600 or 86400 for the summary kinds; 0 for sample logs, which have no period.
-uint32_t PeriodSeconds(LogKind kind);
-
 struct PeriodGaps {
     int64_t nMissing = 0;  // period starts that no record would occupy
     // The longest run of missing periods (the earliest of equal ones), in calendar seconds:

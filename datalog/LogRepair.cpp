@@ -71,8 +71,8 @@ constexpr uint64_t kMaxRepairBytes = 0x7FFFFFFFu;
 using PathBuffer = char[kMaxPathBytes];
 
 struct WorkNames {
-    PathBuffer szGiven;      // the path as the user gave it
-    PathBuffer szPath;       // the file repaired: the given path, or where its links lead
+    PathBuffer szGiven;  // the path as the user gave it
+    PathBuffer szPath;   // the file repaired: the given path, or where its links lead
     PathBuffer szDirectory;
     PathBuffer szBackup;
     PathBuffer szNew;        // the new log until the swap; the former one after an exchange
@@ -333,12 +333,15 @@ private:
             return false;
         }
         if (m_bak && m_bak->type != os::FileType::Regular && m_bak->type != os::FileType::Link) {
-            Fail(m_report, "keep the backup", m_bak->type == os::FileType::Directory ? EISDIR : ENODEV,
+            Fail(m_report, "keep the backup",
+                 m_bak->type == os::FileType::Directory ? EISDIR : ENODEV,
                  RepairStatus::BackupNotFile);
             return false;
         }
         const std::pair<const std::optional<os::FileFacts>&, const char*> leftovers[] = {
-            {fresh, m_names.szNew}, {backupNew, m_names.szBackupNew}, {backupOld, m_names.szBackupOld}};
+            {fresh, m_names.szNew},
+            {backupNew, m_names.szBackupNew},
+            {backupOld, m_names.szBackupOld}};
         for (const auto& [facts, pszName] : leftovers) {
             if (!facts) {
                 continue;
@@ -430,8 +433,8 @@ private:
 
     // A new private file in the log's directory with the log's identity and the given
     // contents, flushed; unnamed where the file system allows it, else under szName.
-    bool WriteNewFile(const uint8_t* pBytes, size_t nBytes, HANDLE& h, LPCSTR pszName,
-                      bool& bNamed, const char* pszStep) {
+    bool WriteNewFile(const uint8_t* pBytes, size_t nBytes, HANDLE& h, LPCSTR pszName, bool& bNamed,
+                      const char* pszStep) {
         bNamed = false;
         h = os::CreateUnnamedFile(m_names.szDirectory);
         if (h == INVALID_HANDLE_VALUE && GetLastError() == EOPNOTSUPP) {

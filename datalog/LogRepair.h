@@ -61,10 +61,10 @@ struct RepairReport {
     uint32_t nLogNames = 1;          // hard links of the log (the backup not counted): the
                                      // others keep the former contents
     Recovery recovery = Recovery::None;
-    int nLeftovers = 0;                     // names an interrupted repair left
-    char szBackup[kMaxPathBytes] = "";      // where the former contents are kept (beside a
-                                            // linked log's target, not beside the link)
-    char szLeftover[kMaxPathBytes] = "";    // the leftover that stopped the repair
+    int nLeftovers = 0;                   // names an interrupted repair left
+    char szBackup[kMaxPathBytes] = "";    // where the former contents are kept (beside a
+                                          // linked log's target, not beside the link)
+    char szLeftover[kMaxPathBytes] = "";  // the leftover that stopped the repair
 };
 
 // The time order of two records: their first four bytes as signed 32-bit log times.

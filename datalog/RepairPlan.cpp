@@ -17,20 +17,6 @@ namespace {
 // record. The plan's test holds this to the calendar conversion over the whole range.
 constexpr uint32_t kLogTimeOffset = 28800;
 
-constexpr uint32_t PeriodSeconds(LogKind kind) {
-    switch (kind) {
-        case LogKind::Minute:
-            return 60;
-        case LogKind::Hour:
-            return 3600;
-        case LogKind::Day:
-            return 86400;
-        case LogKind::Sample:
-            break;
-    }
-    return 1;
-}
-
 // Byte by byte as the format wants; the compiler makes each one load or store.
 uint32_t LoadTime(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -97,7 +83,7 @@ template <LogKind kKind>
 std::vector<uint8_t> Plan(const uint8_t* pBytes, size_t nBytes, RepairReport& report) {
     constexpr size_t kSize =
         static_cast<size_t>(kKind == LogKind::Sample ? kSampleRecordSize : kSummaryRecordSize);
-    constexpr uint32_t kPeriod = PeriodSeconds(kKind);
+    constexpr uint32_t kPeriod = kKind == LogKind::Sample ? 1 : PeriodSeconds(kKind);
     const auto remainder = [](uint32_t nTime) { return (nTime - kLogTimeOffset) % kPeriod; };
 
     const size_t n = nBytes / kSize;

@@ -319,14 +319,22 @@ BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName) {
     return linkat(ToFd(h), "", AT_FDCWD, pszNewName, AT_EMPTY_PATH) == 0 ? TRUE : Fail(errno);
 }
 
+bool StatBoth(HANDLE hFrom, HANDLE hTo, struct stat& from, struct stat& to) {
+    if (fstat(ToFd(hFrom), &from) != 0 || fstat(ToFd(hTo), &to) != 0) {
+        Fail(errno);
+        return false;
+    }
+    return true;
+}
+
 BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo) {
     if (!Allowed(FileOp::CopyIdentity, nullptr)) {
         return FALSE;
     }
     struct stat from {};
     struct stat to {};
-    if (fstat(ToFd(hFrom), &from) != 0 || fstat(ToFd(hTo), &to) != 0) {
-        return Fail(errno);
+    if (!StatBoth(hFrom, hTo, from, to)) {
+        return FALSE;
     }
     if (from.st_uid == to.st_uid && from.st_gid == to.st_gid) {
         return TRUE;
@@ -340,8 +348,8 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
     }
     struct stat from {};
     struct stat to {};
-    if (fstat(ToFd(hFrom), &from) != 0 || fstat(ToFd(hTo), &to) != 0) {
-        return Fail(errno);
+    if (!StatBoth(hFrom, hTo, from, to)) {
+        return FALSE;
     }
     // Owner before mode: a change of owner clears set-id bits, which must come after it.
     if (from.st_uid != to.st_uid || from.st_gid != to.st_gid) {

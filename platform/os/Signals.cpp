@@ -34,8 +34,7 @@ FileSizeLimitAsError::FileSizeLimitAsError() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    m_bChanged =
-        sigaction(SIGXFSZ, &ignore, reinterpret_cast<struct sigaction*>(m_previous)) == 0;
+    m_bChanged = sigaction(SIGXFSZ, &ignore, reinterpret_cast<struct sigaction*>(m_previous)) == 0;
 }
 
 FileSizeLimitAsError::~FileSizeLimitAsError() {

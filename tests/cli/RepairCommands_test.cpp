@@ -1,7 +1,7 @@
 // quarnel-cli check and repair: one line per file on stdout, one per failure on stderr,
 // every file handled in turn, and exit statuses a script can act on.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -387,7 +387,7 @@ TEST_F(RepairCommandsTest, OnlyTheOwnerOrRootRepairs) {
     }
     constexpr int kNobody = 65534;
     std::filesystem::permissions(dir.Root(), std::filesystem::perms::all);
-    chmod(dir.Root().c_str(), 02777);  // a shared group directory
+    chmod(dir.Root().c_str(), 02777);                 // a shared group directory
     const std::string cli = dir.Path("quarnel-cli");  // where the other user may run it
     std::filesystem::copy_file(QUARNEL_CLI_PATH, cli);
     const Bytes former = SampleLog({2, 1});
@@ -422,8 +422,9 @@ TEST_F(RepairCommandsTest, LeftoversOfAnInterruptedRepairAreToldAndSettled) {
     EXPECT_EQ(check.nExit, 1);
     ASSERT_EQ(Lines(check.strOut).size(), 2u);
     EXPECT_EQ(Lines(check.strOut)[1],
-              path + ": an interrupted repair left 1 work name beside it; a repair finishes or "
-                     "undoes it");
+              path +
+                  ": an interrupted repair left 1 work name beside it; a repair finishes or "
+                  "undoes it");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{".s_X.dat.new", "s_X.dat", "s_X.dat.bak"}));
 
     const CliRun repair = RunCli({"repair", path}, scratch);
@@ -463,7 +464,8 @@ TEST_F(RepairCommandsTest, StopRequestEndsTheCommandAfterTheCurrentStep) {
         for (int i = 0; i < 20000 && !bOpen; ++i) {
             std::error_code ec;
             for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
-                bOpen = bOpen || std::filesystem::read_symlink(e.path(), ec) == dir.Path("big_X.dat");
+                bOpen =
+                    bOpen || std::filesystem::read_symlink(e.path(), ec) == dir.Path("big_X.dat");
             }
             if (!bOpen) {
                 usleep(100);

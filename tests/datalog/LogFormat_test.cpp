@@ -11,7 +11,7 @@ namespace {
 std::string Calendar(int32_t time) {
     SYSTEMTIME st{};
     LogTimeToCalendar(time, st);
-    char text[32];
+    char text[48];  // room for any WORD in each field
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay,
                   st.wHour, st.wMinute, st.wSecond);
     return text;

@@ -217,7 +217,7 @@ TEST(LogRowTextTest, TimeTextsMatchPrintf) {
         FormatLogRow(LogKind::Sample, record, false, row);
         SYSTEMTIME st{};
         LogTimeToCalendar(t, st);
-        char date[32];
+        char date[48];  // room for any WORD in each field
         char time[16];
         std::snprintf(date, sizeof date, "%d/%02d/%02d %02d:%02d:%02d", st.wYear, st.wMonth,
                       st.wDay, st.wHour, st.wMinute, st.wSecond);

@@ -198,9 +198,9 @@ TEST_F(LogRepairTest, NamesTooLongForTheirBuffersAreRefused) {
         size_t length;
         RepairStatus status;
     } cases[] = {
-        {300, RepairStatus::Repaired},       // beyond the 260 bytes of the old buffers
-        {4080, RepairStatus::Repaired},      // ".NAME.bak.old" still fits
-        {4087, RepairStatus::NameTooLong},   // the backup's work name would not
+        {300, RepairStatus::Repaired},      // beyond the 260 bytes of the old buffers
+        {4080, RepairStatus::Repaired},     // ".NAME.bak.old" still fits
+        {4087, RepairStatus::NameTooLong},  // the backup's work name would not
     };
     for (const auto& c : cases) {
         const std::string path = MakePath(c.length);

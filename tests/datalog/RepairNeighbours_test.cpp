@@ -7,8 +7,8 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -350,7 +350,7 @@ TEST_F(RepairNeighboursTest, RefusalsChangeNothing) {
                      return EACCES;
                  }
                  if (op == os::FileOp::Read) {
-                     truncate(path.c_str(), 15);
+                     EXPECT_EQ(truncate(path.c_str(), 15), 0);
                  }
                  return 0;
              });
@@ -437,31 +437,65 @@ TEST_F(RepairNeighboursTest, LinksLeadOnlyToLogsOfTheirKindAndTheirOwners) {
         uid_t fileOwner;
         RepairStatus status;
     } cases[] = {
-        {"a log of the same kind", {{"l_X.dat", "real/t_X.dat", 0}}, "l_X.dat", "real/t_X.dat",
-         0, RepairStatus::Repaired},
-        {"no kind letter", {{"l_X.dat", "real/passwd", 0}}, "l_X.dat", "real/passwd", 0,
+        {"a log of the same kind",
+         {{"l_X.dat", "real/t_X.dat", 0}},
+         "l_X.dat",
+         "real/t_X.dat",
+         0,
+         RepairStatus::Repaired},
+        {"no kind letter",
+         {{"l_X.dat", "real/passwd", 0}},
+         "l_X.dat",
+         "real/passwd",
+         0,
          RepairStatus::LinkNotLog},
-        {"another kind", {{"l_X.dat", "real/t_M.dat", 0}}, "l_X.dat", "real/t_M.dat", 0,
+        {"another kind",
+         {{"l_X.dat", "real/t_M.dat", 0}},
+         "l_X.dat",
+         "real/t_M.dat",
+         0,
          RepairStatus::LinkNotLog},
         {"a chain judged by its last name",
-         {{"l_X.dat", "hop", 0}, {"hop", "real/t_X.dat", 0}}, "l_X.dat", "real/t_X.dat", 0,
+         {{"l_X.dat", "hop", 0}, {"hop", "real/t_X.dat", 0}},
+         "l_X.dat",
+         "real/t_X.dat",
+         0,
          RepairStatus::Repaired},
         {"a chain ending in no log",
-         {{"l_X.dat", "hop_X.dat", 0}, {"hop_X.dat", "real/data.bin", 0}}, "l_X.dat",
-         "real/data.bin", 0, RepairStatus::LinkNotLog},
-        {"a linked folder", {{"folder", "real", 0}}, "folder/t_X.dat", "real/t_X.dat", 0,
+         {{"l_X.dat", "hop_X.dat", 0}, {"hop_X.dat", "real/data.bin", 0}},
+         "l_X.dat",
+         "real/data.bin",
+         0,
+         RepairStatus::LinkNotLog},
+        {"a linked folder",
+         {{"folder", "real", 0}},
+         "folder/t_X.dat",
+         "real/t_X.dat",
+         0,
          RepairStatus::Repaired},
-        {"another user's link", {{"l_X.dat", "real/t_X.dat", kNobody}}, "l_X.dat",
-         "real/t_X.dat", 0, RepairStatus::ForeignLink},
-        {"another user's folder link", {{"folder", "real", kNobody}}, "folder/t_X.dat",
-         "real/t_X.dat", 0, RepairStatus::ForeignLink},
-        {"the file owner's own link", {{"l_X.dat", "real/t_X.dat", kNobody}}, "l_X.dat",
-         "real/t_X.dat", kNobody, RepairStatus::Repaired},
+        {"another user's link",
+         {{"l_X.dat", "real/t_X.dat", kNobody}},
+         "l_X.dat",
+         "real/t_X.dat",
+         0,
+         RepairStatus::ForeignLink},
+        {"another user's folder link",
+         {{"folder", "real", kNobody}},
+         "folder/t_X.dat",
+         "real/t_X.dat",
+         0,
+         RepairStatus::ForeignLink},
+        {"the file owner's own link",
+         {{"l_X.dat", "real/t_X.dat", kNobody}},
+         "l_X.dat",
+         "real/t_X.dat",
+         kNobody,
+         RepairStatus::Repaired},
     };
     for (const auto& c : cases) {
-        const bool bOwners = c.fileOwner != 0 ||
-                             std::any_of(c.links.begin(), c.links.end(),
-                                         [](const Link& link) { return link.owner != 0; });
+        const bool bOwners =
+            c.fileOwner != 0 || std::any_of(c.links.begin(), c.links.end(),
+                                            [](const Link& link) { return link.owner != 0; });
         if (bOwners && !bRoot) {
             continue;  // giving files and links away needs root
         }
@@ -551,27 +585,27 @@ TEST_F(RepairNeighboursTest, BackupAndWorkNamesAsFound) {
          RepairStatus::BackupNotFile,
          {"b_X.dat", "b_X.dat.bak"}},
         {"the backup a hard link of the log",
-         [&] { link(path.c_str(), bak.c_str()); },
+         [&] { EXPECT_EQ(link(path.c_str(), bak.c_str()), 0); },
          RepairStatus::Repaired,
          {"b_X.dat", "b_X.dat.bak"}},
         {"the backup a link to another file",
          [&] {
              WriteBytes(dir.Path("other"), other);
-             symlink("other", bak.c_str());
+             EXPECT_EQ(symlink("other", bak.c_str()), 0);
          },
          RepairStatus::Repaired,
          {"b_X.dat", "b_X.dat.bak", "other"}},
         {"a link as a leftover",
          [&] {
              WriteBytes(dir.Path("other"), other);
-             symlink("other", dir.Path(".b_X.dat.bak.old").c_str());
+             EXPECT_EQ(symlink("other", dir.Path(".b_X.dat.bak.old").c_str()), 0);
          },
          RepairStatus::Leftover,
          {".b_X.dat.bak.old", "b_X.dat", "other"}},
         {"a leftover with a name elsewhere",
          [&] {
              WriteBytes(dir.Path("other"), other);
-             link(dir.Path("other").c_str(), dir.Path(".b_X.dat.bak.old").c_str());
+             EXPECT_EQ(link(dir.Path("other").c_str(), dir.Path(".b_X.dat.bak.old").c_str()), 0);
          },
          RepairStatus::Leftover,
          {".b_X.dat.bak.old", "b_X.dat", "other"}},
@@ -702,7 +736,8 @@ TEST_F(RepairNeighboursTest, MountedLogIsRefused) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         // A mount of this process's own, gone with it.
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount(dir.Path("source_X.dat").c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             _exit(100);
         }
