@@ -35,16 +35,6 @@ inline constexpr UINT IDS_FIX_NO_MEMORY = 225;
 inline constexpr UINT IDS_FIX_FAILED = 226;  // path, step, reason
 inline constexpr UINT IDS_FIX_WRITERS_UNCHECKED = 227;
 inline constexpr UINT IDS_FIX_UNKNOWN = 228;    // path, status number
-inline constexpr UINT IDS_FIX_LINK_NOT_LOG = 270;
-inline constexpr UINT IDS_FIX_FOREIGN_LINK = 271;
-inline constexpr UINT IDS_FIX_NOT_OWNER = 272;
-inline constexpr UINT IDS_FIX_BACKUP_NOT_FILE = 273;  // path, backup's path
-inline constexpr UINT IDS_FIX_LEFTOVER = 274;         // path, leftover's path
-inline constexpr UINT IDS_FIX_MOUNT_POINT = 275;
-inline constexpr UINT IDS_FIX_STOPPED = 276;
-inline constexpr UINT IDS_FIX_FINISHED_EARLIER = 277;  // the leftovers' count
-inline constexpr UINT IDS_FIX_UNDID_EARLIER = 278;     // the leftovers' count
-inline constexpr UINT IDS_FIX_OTHER_NAMES = 279;       // the log's names
 inline constexpr UINT IDS_COPY_FAILED = 230;    // reason
 inline constexpr UINT IDS_EXPORT_FAILED = 231;  // path, reason
 inline constexpr UINT IDS_EXPORT_FILTER = 232;  // the save dialog's filter, '|' between texts
@@ -89,3 +79,15 @@ inline constexpr UINT IDM_ABOUTBOX = 0x0010;
 
 // The language of every resource: Chinese (Traditional, Taiwan).
 inline constexpr WORD RESOURCE_LANGUAGE = 0x0404;
+
+// Fix Data's further endings and notes.
+inline constexpr UINT IDS_FIX_LINK_NOT_LOG = 270;
+inline constexpr UINT IDS_FIX_FOREIGN_LINK = 271;
+inline constexpr UINT IDS_FIX_NOT_OWNER = 272;
+inline constexpr UINT IDS_FIX_BACKUP_NOT_FILE = 273;  // path, backup's path
+inline constexpr UINT IDS_FIX_LEFTOVER = 274;         // path, leftover's path
+inline constexpr UINT IDS_FIX_MOUNT_POINT = 275;
+inline constexpr UINT IDS_FIX_STOPPED = 276;
+inline constexpr UINT IDS_FIX_FINISHED_EARLIER = 277;  // the leftovers' count
+inline constexpr UINT IDS_FIX_UNDID_EARLIER = 278;     // the leftovers' count
+inline constexpr UINT IDS_FIX_OTHER_NAMES = 279;       // the log's names
