@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --package
 # The package holds the program, not its tests.
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_BUILD_TESTS=OFF \
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DQUARNEL_BUILD_TESTS=OFF \
     -DQUARNEL_BUILD_BENCH=OFF
 rm -f build/quarnel_*.deb
 cmake --build build --target package

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 log="${1:-samples/sample_M.dat}"
 scripts/setup.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
     build/app/quarnel-screenshot --size 960x560 --shown-path /srv/logs/station_M.dat \

@@ -26,7 +26,7 @@ phase() {
     fi
 }
 
-phase "normal" build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_BUILD_TESTS=ON \
+phase "normal" build -DCMAKE_BUILD_TYPE=Release -DQUARNEL_BUILD_TESTS=ON \
     -DQUARNEL_BUILD_BENCH=ON
 phase "sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=ON \
     -DQUARNEL_BUILD_TESTS=ON -DQUARNEL_BUILD_BENCH=OFF
