@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Proves that the README's two commands work on a fresh Debian 12 machine, and that the
 # package its Install section makes installs there: a check to run by hand before a
-# release or after changing what setup needs. It is not part of CI (it takes from half an
-# hour to an hour on two cores and downloads a few hundred MiB of packages).
+# release or after changing what setup needs. It is not part of CI (it takes from a quarter
+# of an hour to an hour on two cores and downloads a few hundred MiB of packages).
 #
 #   sudo bash scripts/fresh-check.sh [DIR]
 #
 # It makes a minimal Debian 12 (bookworm) root with debootstrap in DIR/rootfs (default: a
-# new folder /var/tmp/quarnel-fresh.XXXXXX; it needs about 5 GiB, so not inside the
+# new folder /var/tmp/quarnel-fresh.XXXXXX; it takes several GiB, so not inside the
 # project), clones the committed HEAD of this checkout into /root/quarnel there, and runs
 # in it, through chroot with a new user's environment:
 #   run      the README's first command without a display, as over ssh: it must set up,
