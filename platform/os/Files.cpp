@@ -319,7 +319,11 @@ BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName) {
     return linkat(ToFd(h), "", AT_FDCWD, pszNewName, AT_EMPTY_PATH) == 0 ? TRUE : Fail(errno);
 }
 
+// The fault point of an identity copy, then both files' facts.
 bool StatBoth(HANDLE hFrom, HANDLE hTo, struct stat& from, struct stat& to) {
+    if (!Allowed(FileOp::CopyIdentity, nullptr)) {
+        return false;
+    }
     if (fstat(ToFd(hFrom), &from) != 0 || fstat(ToFd(hTo), &to) != 0) {
         Fail(errno);
         return false;
@@ -328,9 +332,6 @@ bool StatBoth(HANDLE hFrom, HANDLE hTo, struct stat& from, struct stat& to) {
 }
 
 BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo) {
-    if (!Allowed(FileOp::CopyIdentity, nullptr)) {
-        return FALSE;
-    }
     struct stat from {};
     struct stat to {};
     if (!StatBoth(hFrom, hTo, from, to)) {
@@ -343,9 +344,6 @@ BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo) {
 }
 
 BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
-    if (!Allowed(FileOp::CopyIdentity, nullptr)) {
-        return FALSE;
-    }
     struct stat from {};
     struct stat to {};
     if (!StatBoth(hFrom, hTo, from, to)) {
