@@ -1,0 +1,95 @@
+#include "datalog/LogTable.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "platform/os/Files.h"
+
+LogTable::LogTable(LogKind kind, LogContents contents)
+    : m_kind(kind),
+      m_nRecordBytes(RecordSize(kind)),
+      m_contents(std::move(contents)),
+      m_nCount(static_cast<uint32_t>(m_contents.nDelivered / m_nRecordBytes)),
+      m_nTrailing(m_contents.nDelivered % m_nRecordBytes) {}
+
+LogTable::Opened LogTable::Open(LPCSTR pszPath) {
+    Opened opened;
+    const std::optional<LogKind> kind = ListingKindOfPath(pszPath);
+    if (!kind) {
+        return opened;
+    }
+    const HANDLE h =
+        CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        opened.status = OpenStatus::OpenFailed;
+        opened.nError = static_cast<int>(GetLastError());
+        return opened;
+    }
+    LogContents contents;
+    const bool bRead = ReadWholeLog(h, contents, opened.nError);
+    CloseHandle(h);  // nothing was written, so a failing close loses nothing
+    if (!bRead) {
+        opened.status = OpenStatus::ReadFailed;
+        return opened;
+    }
+    opened.pTable.reset(new (std::nothrow) LogTable(*kind, std::move(contents)));
+    if (!opened.pTable) {
+        opened.status = OpenStatus::ReadFailed;
+        opened.nError = ENOMEM;
+        return opened;
+    }
+    opened.status = OpenStatus::Read;
+    return opened;
+}
+
+std::shared_ptr<const LogTable> LogTable::FromBytes(LogKind kind, const uint8_t* pBytes,
+                                                    size_t nSize) {
+    LogContents contents;
+    contents.pBytes = os::AllocateWorkBytes(nSize);
+    if (!contents.pBytes) {
+        return nullptr;
+    }
+    if (nSize > 0) {
+        std::memcpy(contents.pBytes.get(), pBytes, nSize);
+    }
+    contents.nSize = contents.nDelivered = nSize;
+    return std::shared_ptr<const LogTable>(new (std::nothrow) LogTable(kind, std::move(contents)));
+}
+
+uint16_t LogTable::Status(uint32_t i) const {
+    return m_kind == LogKind::Sample ? DecodeSampleRecord(Record(i)).Status
+                                     : DecodeSummaryRecord(Record(i)).Status;
+}
+
+float LogTable::Value(uint32_t i, LogValue value) const {
+    if (m_kind == LogKind::Sample) {
+        return DecodeSampleRecord(Record(i)).LastValue;
+    }
+    const SummaryRecord r = DecodeSummaryRecord(Record(i));
+    switch (value) {
+        case LogValue::Max:
+            return r.MaxValue;
+        case LogValue::Min:
+            return r.MinValue;
+        case LogValue::Avg:
+            return r.AvgValue;
+        case LogValue::Last:
+            break;
+    }
+    return r.LastValue;
+}
+
+bool LogTable::Mark(uint32_t i) const {
+    if (m_kind == LogKind::Sample) {
+        return i + 1 < m_nCount && Time(i) == Time(i + 1);
+    }
+    // The time base starts at a midnight, so the seconds into the converted minute, hour or
+    // day are the calendar seconds modulo the period, without a calendar conversion.
+    return CalendarSeconds(i) % PeriodSeconds(m_kind) != 0;
+}
+
+void LogTable::FormatRow(uint32_t i, LogRowTexts& row) const {
+    FormatLogRow(m_kind, Record(i), Mark(i), row);
+}

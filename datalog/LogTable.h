@@ -1,0 +1,82 @@
+// The records of one log, read once and never changed: the table the list, the chart, copy
+// and export share. Records are addressed by their index in file order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "datalog/LogFile.h"
+#include "datalog/LogFormat.h"
+#include "datalog/LogListing.h"
+#include "platform/os/Types.h"
+
+// The float fields in the order of the value columns; a sample record has only the first.
+enum class LogValue : int { Last = 0, Max = 1, Min = 2, Avg = 3 };
+inline constexpr int kLogValueCount = 4;
+
+// The time base's offset (LogTimeToCalendar): log time t is the calendar second t - 28800.
+inline constexpr uint32_t kLogTimeOffset = 28800;
+
+class LogTable final {
+public:
+    enum class OpenStatus {
+        Read,        // opened and read: the table holds every whole record
+        NoKind,      // the path names no kind (ListingKindOfPath); nothing was opened
+        OpenFailed,  // the file could not be opened (nError)
+        ReadFailed,  // the file opened but its contents could not be had (nError; ENOMEM
+                     // when there was no memory for them)
+    };
+    struct Opened {
+        OpenStatus status = OpenStatus::NoKind;
+        int nError = 0;                          // errno of the failure
+        std::shared_ptr<const LogTable> pTable;  // set when status is Read
+    };
+
+    // Reads the log at pszPath whole, as the listing does: kind from the path, the file
+    // opened for reading with others allowed to read but not write, closed before return.
+    static Opened Open(LPCSTR pszPath);
+    // A table of a copy of nSize bytes at pBytes; null when there is no memory for them.
+    static std::shared_ptr<const LogTable> FromBytes(LogKind kind, const uint8_t* pBytes,
+                                                     size_t nSize);
+
+    LogTable(const LogTable&) = delete;
+    LogTable& operator=(const LogTable&) = delete;
+
+    LogKind Kind() const { return m_kind; }
+    int RecordBytes() const { return m_nRecordBytes; }
+    // Whole records; a log under 4 GiB holds fewer than 2^32 of them.
+    uint32_t Count() const { return m_nCount; }
+    // Bytes after the last whole record, which no record covers.
+    size_t TrailingBytes() const { return m_nTrailing; }
+    // How many value columns the kind fills: 1 for sample logs, 4 for the summary kinds.
+    int ValueCount() const { return m_kind == LogKind::Sample ? 1 : kLogValueCount; }
+
+    // The record's bytes, valid as long as the table is.
+    const uint8_t* Record(uint32_t i) const {
+        return m_contents.pBytes.get() + static_cast<size_t>(i) * m_nRecordBytes;
+    }
+    int32_t Time(uint32_t i) const { return ReadLogTime(Record(i)); }
+    uint16_t Status(uint32_t i) const;
+    // The field of a value column; value must be below ValueCount().
+    float Value(uint32_t i, LogValue value) const;
+    // The E mark of the "AL Q P E" text exactly as the listing sets it: a sample record's
+    // time equals the next record's in file order; a summary record's time is off its period.
+    bool Mark(uint32_t i) const;
+    // Seconds from 1970-01-01 00:00:00 to the record's "Date time": its time less the offset,
+    // wrapped to 32 bits without sign, so that calendar order is the order of these seconds.
+    uint32_t CalendarSeconds(uint32_t i) const {
+        return static_cast<uint32_t>(Time(i)) - kLogTimeOffset;
+    }
+    // The seven texts of the record, as the listing makes them.
+    void FormatRow(uint32_t i, LogRowTexts& row) const;
+
+private:
+    LogTable(LogKind kind, LogContents contents);
+
+    LogKind m_kind;
+    int m_nRecordBytes;
+    LogContents m_contents;
+    uint32_t m_nCount;
+    size_t m_nTrailing;
+};
