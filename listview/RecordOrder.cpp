@@ -1,0 +1,198 @@
+#include "listview/RecordOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/os/Memory.h"
+#include "platform/os/Strings.h"
+
+namespace {
+
+constexpr int kTimeColumn = 0;
+constexpr int kDateColumn = 1;
+constexpr int kStatusColumn = 2;
+constexpr int kFirstValueColumn = 3;
+
+// The AL, Q and P bits and the E mark make the whole "AL Q P E" text.
+constexpr unsigned kStatusTextBits = 0x07FF;
+constexpr unsigned kMarkBit = 0x0800;
+constexpr unsigned kStatusTextCount = 0x1000;
+
+// A key beside its record, 12 bytes: two arrays of them are the sort's whole scratch.
+struct KeyedIndex {
+    uint32_t nKeyLow;
+    uint32_t nKeyHigh;
+    uint32_t nIndex;
+};
+static_assert(sizeof(KeyedIndex) == 12);
+
+// Eleven-bit digits: six counting passes cover 64 bits, and a pass whose digit is the same
+// for every key (the high digits of a 32-bit key) is skipped.
+constexpr int kDigitBits = 11;
+constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
+constexpr uint32_t kBuckets = uint32_t{1} << kDigitBits;
+
+uint32_t DigitOf(const KeyedIndex& k, int nDigit) {
+    const uint64_t nKey = uint64_t{k.nKeyHigh} << 32 | k.nKeyLow;
+    return static_cast<uint32_t>(nKey >> (nDigit * kDigitBits)) & (kBuckets - 1);
+}
+
+// A stable LSD radix sort of n keyed indices at pFrom, with pTo as the other half of the
+// scratch; gives the array that holds the result.
+KeyedIndex* RadixSort(KeyedIndex* pFrom, KeyedIndex* pTo, size_t n) {
+    std::vector<std::array<uint32_t, kBuckets>> counts(kDigits);
+    for (auto& c : counts) {
+        c.fill(0);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (int d = 0; d < kDigits; ++d) {
+            ++counts[d][DigitOf(pFrom[i], d)];
+        }
+    }
+    for (int d = 0; d < kDigits; ++d) {
+        std::array<uint32_t, kBuckets>& c = counts[d];
+        if (c[DigitOf(pFrom[0], d)] == n) {
+            continue;
+        }
+        uint32_t nStart = 0;
+        for (uint32_t& nCount : c) {
+            const uint32_t nNext = nStart + nCount;
+            nCount = nStart;
+            nStart = nNext;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            pTo[c[DigitOf(pFrom[i], d)]++] = pFrom[i];
+        }
+        std::swap(pFrom, pTo);
+    }
+    return pFrom;
+}
+
+template <class KeyOf>
+void FillKeys(const std::vector<uint32_t>& order, KeyedIndex* pKeys, KeyOf keyOf) {
+    for (size_t p = 0; p < order.size(); ++p) {
+        const uint64_t nKey = keyOf(order[p]);
+        pKeys[p] =
+            KeyedIndex{static_cast<uint32_t>(nKey), static_cast<uint32_t>(nKey >> 32), order[p]};
+    }
+}
+
+unsigned StatusTextCode(const LogTable& table, uint32_t i) {
+    return (table.Status(i) & kStatusTextBits) | (table.Mark(i) ? kMarkBit : 0u);
+}
+
+// The rank of each status text code in lstrcmpA order, texts that compare equal sharing
+// one; firstRecord[code] is a record with that text, or UINT32_MAX where none has it.
+std::vector<uint32_t> RankStatusTexts(const LogTable& table,
+                                      const std::vector<uint32_t>& firstRecord) {
+    std::vector<unsigned> codes;
+    std::vector<std::string> texts(kStatusTextCount);
+    LogRowTexts row;
+    for (unsigned code = 0; code < kStatusTextCount; ++code) {
+        if (firstRecord[code] != UINT32_MAX) {
+            table.FormatRow(firstRecord[code], row);
+            texts[code] = row.szTexts[kStatusColumn];
+            codes.push_back(code);
+        }
+    }
+    std::stable_sort(codes.begin(), codes.end(), [&](unsigned a, unsigned b) {
+        return lstrcmpA(texts[a].c_str(), texts[b].c_str()) < 0;
+    });
+    std::vector<uint32_t> ranks(kStatusTextCount, 0);
+    uint32_t nRank = 0;
+    for (size_t k = 0; k < codes.size(); ++k) {
+        if (k > 0 && lstrcmpA(texts[codes[k - 1]].c_str(), texts[codes[k]].c_str()) != 0) {
+            ++nRank;
+        }
+        ranks[codes[k]] = nRank;
+    }
+    return ranks;
+}
+
+// Keys of an ascending order; a descending one complements them.
+void FillColumnKeys(const LogTable& table, int nColumn, const std::vector<uint32_t>& order,
+                    KeyedIndex* pKeys) {
+    switch (nColumn) {
+        case kTimeColumn:
+            FillKeys(order, pKeys, [&](uint32_t i) {
+                return uint64_t{static_cast<uint32_t>(table.Time(i)) ^ 0x80000000u};
+            });
+            return;
+        case kDateColumn:
+            FillKeys(order, pKeys, [&](uint32_t i) { return uint64_t{table.CalendarSeconds(i)}; });
+            return;
+        case kStatusColumn: {
+            std::vector<uint32_t> firstRecord(kStatusTextCount, UINT32_MAX);
+            FillKeys(order, pKeys, [&](uint32_t i) {
+                const unsigned code = StatusTextCode(table, i);
+                firstRecord[code] = std::min(firstRecord[code], i);
+                return uint64_t{code};
+            });
+            const std::vector<uint32_t> ranks = RankStatusTexts(table, firstRecord);
+            for (size_t p = 0; p < order.size(); ++p) {
+                pKeys[p].nKeyLow = ranks[pKeys[p].nKeyLow];
+            }
+            return;
+        }
+        default: {
+            const auto value = static_cast<LogValue>(nColumn - kFirstValueColumn);
+            FillKeys(order, pKeys, [&](uint32_t i) { return ValueTextKey(table.Value(i, value)); });
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+uint64_t ValueTextKey(float f) {
+    if (std::isnan(f)) {
+        return UINT64_MAX;
+    }
+    // The product is exact (24 significant bits times 7), so rounding it to an integer,
+    // ties to even, gives the hundredths that the fixed-point text rounds its exact value
+    // to. Their values then order as the texts' values do: below 2^24 the texts have at
+    // most ten digits, which a double tells apart; above it every float is a whole number
+    // that its text gives exactly.
+    const double x = static_cast<double>(f) * 100.0;
+    double r = std::round(x);
+    if (std::fabs(r - x) == 0.5 && std::fmod(r, 2.0) != 0.0) {
+        r -= std::copysign(1.0, x);
+    }
+    r += 0.0;  // -0.00 is zero
+    const auto nBits = std::bit_cast<uint64_t>(r);
+    return (nBits >> 63) != 0 ? ~nBits : nBits | uint64_t{1} << 63;
+}
+
+bool SortRecordOrder(const LogTable& table, int nColumn, bool bAscending,
+                     std::vector<uint32_t>& order) {
+    const size_t n = order.size();
+    if (nColumn < 0 || nColumn >= kLogColumnCount || n < 2) {
+        return true;
+    }
+    // A sample log's summary columns are empty texts, all equal.
+    if (nColumn >= kFirstValueColumn + table.ValueCount()) {
+        return true;
+    }
+    const os::Block pFirst = os::AllocateWorkBytes(n * sizeof(KeyedIndex));
+    const os::Block pSecond = os::AllocateWorkBytes(n * sizeof(KeyedIndex));
+    if (!pFirst || !pSecond) {
+        return false;
+    }
+    auto* pKeys = reinterpret_cast<KeyedIndex*>(pFirst.get());
+    FillColumnKeys(table, nColumn, order, pKeys);
+    if (!bAscending) {
+        for (size_t p = 0; p < n; ++p) {
+            pKeys[p].nKeyLow = ~pKeys[p].nKeyLow;
+            pKeys[p].nKeyHigh = ~pKeys[p].nKeyHigh;
+        }
+    }
+    const KeyedIndex* pSorted = RadixSort(pKeys, reinterpret_cast<KeyedIndex*>(pSecond.get()), n);
+    for (size_t p = 0; p < n; ++p) {
+        order[p] = pSorted[p].nIndex;
+    }
+    return true;
+}

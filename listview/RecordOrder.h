@@ -1,0 +1,28 @@
+// Ordering of a log's records by a clicked column, from keys taken from the records: the
+// order the list gives their texts (CSortListCtrl::CompareRows, a stable sort of the shown
+// order), ties included, without making a text per record.
+//
+//   TimeT        the signed time
+//   Date time    the calendar seconds, Time - 28800 wrapped without sign: the texts are one
+//                shape of digits, which collate in calendar order
+//   AL Q P E     the rank of the text in lstrcmpA order among the (at most 4,096) texts of
+//                the AL, Q and P bits and the E mark
+//   values       the value of the "%10.2f" text, NaN after every number; a sample log's
+//                Max, Min and Avg texts are empty and all equal
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datalog/LogTable.h"
+
+// Reorders order (record indices of table, in the shown order) by the column nColumn
+// (0..6, the list's columns), keeping the shown order among rows whose texts compare equal.
+// A column the list does not have leaves the order as it is. False, with the order
+// unchanged, when there is no memory for the work: 24 bytes per index.
+bool SortRecordOrder(const LogTable& table, int nColumn, bool bAscending,
+                     std::vector<uint32_t>& order);
+
+// The key of a value: keys order and equal exactly as CompareRows orders the values'
+// "%10.2f" texts ascending (1.001 and 1.004 equal, -0.001 equal to 0, NaN after +inf).
+uint64_t ValueTextKey(float f);
