@@ -745,7 +745,7 @@ TEST_F(RepairNeighboursTest, MountedLogIsRefused) {
     }
     const int status = WaitForChild(pid);
     if (status == 100) {
-        GTEST_SKIP() << "no private mounts here (needs root)";
+        GTEST_SKIP() << "no private mount namespace here (needs root, outside a chroot)";
     }
     EXPECT_EQ(status, static_cast<int>(RepairStatus::MountPoint));
     EXPECT_EQ(ReadBytes(path), Reversed(4));
