@@ -72,12 +72,12 @@ KeyedIndex* RadixSort(KeyedIndex* pFrom, KeyedIndex* pTo, size_t n) {
     return pFrom;
 }
 
+// Keys go in record order first, where the records are read one after the other whatever
+// the shown order is; only the keys are then fetched in the shown order.
 template <class KeyOf>
-void FillKeys(const std::vector<uint32_t>& order, KeyedIndex* pKeys, KeyOf keyOf) {
-    for (size_t p = 0; p < order.size(); ++p) {
-        const uint64_t nKey = keyOf(order[p]);
-        pKeys[p] =
-            KeyedIndex{static_cast<uint32_t>(nKey), static_cast<uint32_t>(nKey >> 32), order[p]};
+void ComputeKeys(uint32_t nCount, uint64_t* pKeys, KeyOf keyOf) {
+    for (uint32_t i = 0; i < nCount; ++i) {
+        pKeys[i] = keyOf(i);
     }
 }
 
@@ -113,36 +113,55 @@ std::vector<uint32_t> RankStatusTexts(const LogTable& table,
     return ranks;
 }
 
-// Keys of an ascending order; a descending one complements them.
-void FillColumnKeys(const LogTable& table, int nColumn, const std::vector<uint32_t>& order,
-                    KeyedIndex* pKeys) {
+// The key of every record of the table for an ascending order.
+void ComputeColumnKeys(const LogTable& table, int nColumn, uint64_t* pKeys) {
+    const uint32_t nCount = table.Count();
     switch (nColumn) {
         case kTimeColumn:
-            FillKeys(order, pKeys, [&](uint32_t i) {
+            ComputeKeys(nCount, pKeys, [&](uint32_t i) {
                 return uint64_t{static_cast<uint32_t>(table.Time(i)) ^ 0x80000000u};
             });
             return;
         case kDateColumn:
-            FillKeys(order, pKeys, [&](uint32_t i) { return uint64_t{table.CalendarSeconds(i)}; });
+            ComputeKeys(nCount, pKeys,
+                        [&](uint32_t i) { return uint64_t{table.CalendarSeconds(i)}; });
             return;
         case kStatusColumn: {
             std::vector<uint32_t> firstRecord(kStatusTextCount, UINT32_MAX);
-            FillKeys(order, pKeys, [&](uint32_t i) {
+            ComputeKeys(nCount, pKeys, [&](uint32_t i) {
                 const unsigned code = StatusTextCode(table, i);
                 firstRecord[code] = std::min(firstRecord[code], i);
                 return uint64_t{code};
             });
             const std::vector<uint32_t> ranks = RankStatusTexts(table, firstRecord);
-            for (size_t p = 0; p < order.size(); ++p) {
-                pKeys[p].nKeyLow = ranks[pKeys[p].nKeyLow];
+            for (uint32_t i = 0; i < nCount; ++i) {
+                pKeys[i] = ranks[pKeys[i]];
             }
             return;
         }
         default: {
             const auto value = static_cast<LogValue>(nColumn - kFirstValueColumn);
-            FillKeys(order, pKeys, [&](uint32_t i) { return ValueTextKey(table.Value(i, value)); });
+            ComputeKeys(nCount, pKeys,
+                        [&](uint32_t i) { return ValueTextKey(table.Value(i, value)); });
             return;
         }
+    }
+}
+
+// The keys of the shown order beside their records, complemented for a descending order.
+void GatherKeys(const uint64_t* pRecordKeys, const std::vector<uint32_t>& order, bool bAscending,
+                KeyedIndex* pKeys) {
+    // The shown order may be any order: the keys it reads are fetched well ahead of use.
+    constexpr size_t kAhead = 32;
+    const uint64_t nFlip = bAscending ? 0 : UINT64_MAX;
+    const size_t n = order.size();
+    for (size_t p = 0; p < n; ++p) {
+        if (p + kAhead < n) {
+            __builtin_prefetch(pRecordKeys + order[p + kAhead]);
+        }
+        const uint64_t nKey = pRecordKeys[order[p]] ^ nFlip;
+        pKeys[p] =
+            KeyedIndex{static_cast<uint32_t>(nKey), static_cast<uint32_t>(nKey >> 32), order[p]};
     }
 }
 
@@ -152,7 +171,7 @@ uint64_t ValueTextKey(float f) {
     if (std::isnan(f)) {
         return UINT64_MAX;
     }
-    // The product is exact (24 significant bits times 7), so rounding it to an integer,
+    // The product is exact (24 significant bits times the 7 of 100), so rounding it to an integer,
     // ties to even, gives the hundredths that the fixed-point text rounds its exact value
     // to. Their values then order as the texts' values do: below 2^24 the texts have at
     // most ten digits, which a double tells apart; above it every float is a whole number
@@ -177,19 +196,19 @@ bool SortRecordOrder(const LogTable& table, int nColumn, bool bAscending,
     if (nColumn >= kFirstValueColumn + table.ValueCount()) {
         return true;
     }
+    // The first half holds the keyed indices; the second, the keys in record order until
+    // they are gathered, then the other half of the radix sort.
+    const size_t nRecordKeyBytes = size_t{table.Count()} * sizeof(uint64_t);
     const os::Block pFirst = os::AllocateWorkBytes(n * sizeof(KeyedIndex));
-    const os::Block pSecond = os::AllocateWorkBytes(n * sizeof(KeyedIndex));
+    const os::Block pSecond =
+        os::AllocateWorkBytes(std::max(n * sizeof(KeyedIndex), nRecordKeyBytes));
     if (!pFirst || !pSecond) {
         return false;
     }
     auto* pKeys = reinterpret_cast<KeyedIndex*>(pFirst.get());
-    FillColumnKeys(table, nColumn, order, pKeys);
-    if (!bAscending) {
-        for (size_t p = 0; p < n; ++p) {
-            pKeys[p].nKeyLow = ~pKeys[p].nKeyLow;
-            pKeys[p].nKeyHigh = ~pKeys[p].nKeyHigh;
-        }
-    }
+    auto* pRecordKeys = reinterpret_cast<uint64_t*>(pSecond.get());
+    ComputeColumnKeys(table, nColumn, pRecordKeys);
+    GatherKeys(pRecordKeys, order, bAscending, pKeys);
     const KeyedIndex* pSorted = RadixSort(pKeys, reinterpret_cast<KeyedIndex*>(pSecond.get()), n);
     for (size_t p = 0; p < n; ++p) {
         order[p] = pSorted[p].nIndex;
