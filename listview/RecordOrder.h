@@ -4,7 +4,8 @@
 //
 //   TimeT        the signed time
 //   Date time    the calendar seconds, Time - 28800 wrapped without sign: the texts are one
-//                shape of digits, which collate in calendar order
+//                shape of digits, which collate in calendar order wherever the locale
+//                orders digits as numbers (DigitsCollateInOrder; C and en_US do)
 //   AL Q P E     the rank of the text in lstrcmpA order among the (at most 4,096) texts of
 //                the AL, Q and P bits and the E mark
 //   values       the value of the "%10.2f" text, NaN after every number; a sample log's
@@ -19,7 +20,8 @@
 // Reorders order (record indices of table, in the shown order) by the column nColumn
 // (0..6, the list's columns), keeping the shown order among rows whose texts compare equal.
 // A column the list does not have leaves the order as it is. False, with the order
-// unchanged, when there is no memory for the work: 24 bytes per index.
+// unchanged, when there is no memory for the work: 24 bytes per index when order holds
+// every record, and at least 8 bytes per record of the table.
 bool SortRecordOrder(const LogTable& table, int nColumn, bool bAscending,
                      std::vector<uint32_t>& order);
 

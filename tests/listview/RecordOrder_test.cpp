@@ -179,13 +179,15 @@ const uint16_t kNastyStatuses[] = {0x0000, 0x0001, 0x00FF, 0x0100, 0x01FF, 0x020
                                    0x0400, 0x0600, 0x07FF, 0xF800, 0x0800, 0xFFFF};
 
 float NastyValue(std::mt19937& rng) {
-    switch (rng() % 4) {
+    switch (rng() % 5) {
         case 0:
             return FloatOfBits(static_cast<uint32_t>(rng()));
-        case 1:  // hundredths and the floats next to them
+        case 1:  // the floats on either side of a half hundredth
             return std::nextafter(
                 static_cast<float>(static_cast<int>(rng() % 2001) - 1000) / 100.0f + 0.005f,
                 (rng() % 2) ? INFINITY : -INFINITY);
+        case 2:  // eighths: odd ones lie exactly half way between two hundredths
+            return static_cast<float>(static_cast<int>(rng() % 20001) - 10000) / 8.0f;
         default:
             return kNastyValues[rng() % std::size(kNastyValues)];
     }
