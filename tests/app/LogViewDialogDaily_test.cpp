@@ -185,8 +185,14 @@ TEST_F(DailyTest, CopyOfAllRowsIsTheCompanionsListing) {
         PressKey(window, Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(dialog.GetList().GetSelectedCount(), 50u);
         PressKey(window, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
-                  Companion({QStringLiteral("list"), QString::fromStdString(path)}));
+        const std::string listing =
+            Companion({QStringLiteral("list"), QString::fromStdString(path)});
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), listing);
+        // Plain "text/plain" too: X11 offers only that as UTF8_STRING, STRING and TEXT,
+        // which terminals and older programs paste.
+        const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(pData, nullptr);
+        EXPECT_EQ(pData->data(QStringLiteral("text/plain")).toStdString(), listing);
         PressKey(window, Qt::Key_Escape);
     });
 }

@@ -257,10 +257,13 @@ BOOL SetClipboardText(std::string_view text) {
     if (pClipboard == nullptr) {
         return FALSE;
     }
-    // The bytes as they are (UTF-8): no second copy of a large text as UTF-16.
+    // The bytes as they are (UTF-8): no second copy of a large text as UTF-16. Plain
+    // "text/plain" is what the X11 clipboard offers as UTF8_STRING, STRING and TEXT, the
+    // targets terminals and older programs ask for; both share one buffer.
     auto* pData = new QMimeData;
-    pData->setData(QStringLiteral("text/plain;charset=utf-8"),
-                   QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    pData->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+    pData->setData(QStringLiteral("text/plain"), bytes);
     pClipboard->setMimeData(pData);
     return TRUE;
 }
