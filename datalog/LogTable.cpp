@@ -7,6 +7,15 @@
 
 #include "platform/os/Files.h"
 
+// The table shared, or null when there is no memory for it or for its sharing.
+std::shared_ptr<const LogTable> LogTable::Share(LogKind kind, LogContents& contents) {
+    try {
+        return std::shared_ptr<const LogTable>(new LogTable(kind, std::move(contents)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 LogTable::LogTable(LogKind kind, LogContents contents)
     : m_kind(kind),
       m_nRecordBytes(RecordSize(kind)),
@@ -34,7 +43,7 @@ LogTable::Opened LogTable::Open(LPCSTR pszPath) {
         opened.status = OpenStatus::ReadFailed;
         return opened;
     }
-    opened.pTable.reset(new (std::nothrow) LogTable(*kind, std::move(contents)));
+    opened.pTable = Share(*kind, contents);
     if (!opened.pTable) {
         opened.status = OpenStatus::ReadFailed;
         opened.nError = ENOMEM;
@@ -55,7 +64,7 @@ std::shared_ptr<const LogTable> LogTable::FromBytes(LogKind kind, const uint8_t*
         std::memcpy(contents.pBytes.get(), pBytes, nSize);
     }
     contents.nSize = contents.nDelivered = nSize;
-    return std::shared_ptr<const LogTable>(new (std::nothrow) LogTable(kind, std::move(contents)));
+    return Share(kind, contents);
 }
 
 uint16_t LogTable::Status(uint32_t i) const {

@@ -72,6 +72,7 @@ public:
     void FormatRow(uint32_t i, LogRowTexts& row) const;
 
 private:
+    static std::shared_ptr<const LogTable> Share(LogKind kind, LogContents& contents);
     LogTable(LogKind kind, LogContents contents);
 
     LogKind m_kind;

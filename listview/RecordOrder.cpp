@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/os/Memory.h"
@@ -171,10 +172,10 @@ uint64_t ValueTextKey(float f) {
     if (std::isnan(f)) {
         return UINT64_MAX;
     }
-    // The product is exact (24 significant bits times the 7 of 100), so rounding it to an integer,
-    // ties to even, gives the hundredths that the fixed-point text rounds its exact value
-    // to. Their values then order as the texts' values do: below 2^24 the texts have at
-    // most ten digits, which a double tells apart; above it every float is a whole number
+    // The product is exact (24 significant bits times the 7 of 100), so rounding it to an
+    // integer, ties to even, gives the hundredths that the fixed-point text rounds its exact
+    // value to. Their values then order as the texts' values do: below 2^24 the texts have
+    // at most ten digits, which a double tells apart; above it every float is a whole number
     // that its text gives exactly.
     const double x = static_cast<double>(f) * 100.0;
     double r = std::round(x);
@@ -186,8 +187,10 @@ uint64_t ValueTextKey(float f) {
     return (nBits >> 63) != 0 ? ~nBits : nBits | uint64_t{1} << 63;
 }
 
-bool SortRecordOrder(const LogTable& table, int nColumn, bool bAscending,
-                     std::vector<uint32_t>& order) {
+namespace {
+
+bool SortRecordOrderOrThrow(const LogTable& table, int nColumn, bool bAscending,
+                            std::vector<uint32_t>& order) {
     const size_t n = order.size();
     if (nColumn < 0 || nColumn >= kLogColumnCount || n < 2) {
         return true;
@@ -214,4 +217,17 @@ bool SortRecordOrder(const LogTable& table, int nColumn, bool bAscending,
         order[p] = pSorted[p].nIndex;
     }
     return true;
+}
+
+}  // namespace
+
+bool SortRecordOrder(const LogTable& table, int nColumn, bool bAscending,
+                     std::vector<uint32_t>& order) {
+    // The small work vectors (counts, ranks) are the only things that throw; the order is
+    // written only after the sort, so it is unchanged when they do.
+    try {
+        return SortRecordOrderOrThrow(table, nColumn, bAscending, order);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
