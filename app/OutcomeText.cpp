@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/ui/Messages.h"
 #include "res/Resource.h"
@@ -28,6 +29,21 @@ Outcome PathReasonMessage(UINT nID, LPCSTR pszPath, int nError, UINT nIcon) {
 }
 
 }  // namespace
+
+CString GroupedCount(long long nCount) {
+    const unsigned long long nMagnitude = nCount < 0
+                                              ? 0ULL - static_cast<unsigned long long>(nCount)
+                                              : static_cast<unsigned long long>(nCount);
+    const std::string digits = std::to_string(nMagnitude);
+    std::string text = nCount < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text += ',';
+        }
+        text += digits[i];
+    }
+    return CString(text.c_str());
+}
 
 CString ReasonText(int nError) {
     static constexpr struct {
@@ -59,8 +75,8 @@ Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath) {
             if (result.nTrailingBytes > 0) {
                 Outcome outcome{{}, MB_ICONINFORMATION};
                 outcome.strText.Format(Load(IDS_LIST_TRAILING), pszPath,
-                                       static_cast<long long>(result.nRecords),
-                                       static_cast<long long>(result.nTrailingBytes));
+                                       GroupedCount(result.nRecords).GetString(),
+                                       GroupedCount(result.nTrailingBytes).GetString());
                 return outcome;
             }
             return {};
@@ -73,8 +89,8 @@ Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath) {
         case ListStatus::NoMemory: {
             Outcome outcome{{}, MB_ICONERROR};
             outcome.strText.Format(Load(IDS_LIST_NO_MEMORY), pszPath,
-                                   static_cast<long long>(result.nRecords),
-                                   static_cast<long long>(result.nRecordsInFile));
+                                   GroupedCount(result.nRecords).GetString(),
+                                   GroupedCount(result.nRecordsInFile).GetString());
             return outcome;
         }
     }
@@ -98,13 +114,13 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
             const CString strBackup =
                 report.szBackup[0] != '\0' ? CString(report.szBackup) : CString(pszPath) + ".bak";
             outcome.strText.Format(
-                Load(IDS_FIX_REPAIRED), pszPath, static_cast<long long>(report.nRecordsBefore),
-                static_cast<long long>(report.nRecordsAfter), static_cast<long long>(nDropped),
-                static_cast<long long>(report.nMoved), strBackup.GetString());
+                Load(IDS_FIX_REPAIRED), pszPath, GroupedCount(report.nRecordsBefore).GetString(),
+                GroupedCount(report.nRecordsAfter).GetString(), GroupedCount(nDropped).GetString(),
+                GroupedCount(report.nMoved).GetString(), strBackup.GetString());
             if (report.nTrailingBytes > 0) {
                 CString strTrailing;
                 strTrailing.Format(Load(IDS_FIX_TRAILING),
-                                   static_cast<long long>(report.nTrailingBytes));
+                                   GroupedCount(report.nTrailingBytes).GetString());
                 outcome.strText += strTrailing;
             }
             if (report.nLogNames > 1) {

@@ -12,6 +12,9 @@ struct Outcome {
     UINT nIcon = 0;   // MB_ICONINFORMATION, MB_ICONWARNING or MB_ICONERROR
 };
 
+// A count with its thousands grouped ("1,000,000"), so that large ones read at a glance.
+CString GroupedCount(long long nCount);
+
 // The reason of a file error (errno) in words.
 CString ReasonText(int nError);
 

@@ -11,13 +11,13 @@ inline constexpr StringResource kStringTable[] = {
     {IDS_LIST_NO_KIND, "無法列出 %s：\n檔名在最後一個「.」之前沒有記錄種類字母（X、M、H 或 D）。"},
     {IDS_LIST_OPEN_FAILED, "無法開啟 %s：\n%s。"},
     {IDS_LIST_READ_FAILED, "無法讀取 %s：\n%s。"},
-    {IDS_LIST_NO_MEMORY, "記憶體不足，無法列出 %s 的全部記錄：\n只列出前 %lld 筆，共 %lld 筆。"},
-    {IDS_LIST_TRAILING, "%s 列出 %lld 筆記錄；檔尾有 %lld 個位元組不足一筆記錄，已略過。"},
+    {IDS_LIST_NO_MEMORY, "記憶體不足，無法列出 %s 的全部記錄：\n只列出前 %s 筆，共 %s 筆。"},
+    {IDS_LIST_TRAILING, "%s 列出 %s 筆記錄；檔尾有 %s 個位元組不足一筆記錄，已略過。"},
     {IDS_FIX_NO_PATH, "尚未選擇記錄檔：請先按「瀏覽」選擇要修復的記錄檔。"},
     {IDS_FIX_REPAIRED,
-     "已修復 %s。\n\n修復前 %lld 筆記錄，修復後 %lld 筆：\n刪除時間重複的記錄 %lld 筆，"
-     "時間移到週期開頭的記錄 %lld 筆。\n\n原來的檔案保存在：\n%s"},
-    {IDS_FIX_TRAILING, "\n檔尾不足一筆記錄的 %lld 個位元組沒有寫入修復後的檔案。"},
+     "已修復 %s。\n\n修復前 %s 筆記錄，修復後 %s 筆：\n刪除時間重複的記錄 %s 筆，"
+     "時間移到週期開頭的記錄 %s 筆。\n\n原來的檔案保存在：\n%s"},
+    {IDS_FIX_TRAILING, "\n檔尾不足一筆記錄的 %s 個位元組沒有寫入修復後的檔案。"},
     {IDS_FIX_NOT_DURABLE,
      "\n\n注意：換上修復後的檔案之後，目錄無法寫入磁碟（%s）；若系統此刻當機，"
      "這次更換可能遺失。"},

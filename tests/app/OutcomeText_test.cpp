@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,7 +89,7 @@ TEST(RepairOutcome, RepairedGivesTheCountsAndWhereTheFormerFileIs) {
     std::strcpy(report.szBackup, "/srv/real/station_M.dat.bak");
     const Outcome outcome = RepairOutcome(report, kPath);
     EXPECT_EQ(outcome.nIcon, MB_ICONINFORMATION);
-    EXPECT_PRED2(Has, outcome.strText, "修復前 1200 筆記錄，修復後 1150 筆");
+    EXPECT_PRED2(Has, outcome.strText, "修復前 1,200 筆記錄，修復後 1,150 筆");
     EXPECT_PRED2(Has, outcome.strText, "刪除時間重複的記錄 50 筆");
     EXPECT_PRED2(Has, outcome.strText, "時間移到週期開頭的記錄 7 筆");
     EXPECT_PRED2(Has, outcome.strText, "/srv/real/station_M.dat.bak");
@@ -117,6 +118,22 @@ TEST(RepairOutcome, WarningsAddToTheirEnding) {
 
     report.status = RepairStatus::NothingToRepair;
     EXPECT_FALSE(RepairChangedTheLog(report));
+}
+
+TEST(GroupedCount, GroupsThousands) {
+    const struct {
+        long long nCount;
+        const char* text;
+    } cases[] = {{0, "0"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {1000000, "1,000,000"},
+                 {31536000, "31,536,000"},
+                 {-1234, "-1,234"},
+                 {LLONG_MIN, "-9,223,372,036,854,775,808"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(GroupedCount(c.nCount)), c.text);
+    }
 }
 
 TEST(RepairOutcome, NotesTellOfOtherNamesAndAnInterruptedRepair) {
@@ -160,7 +177,7 @@ TEST(ListingOutcome, SaysNothingForAWholeLogAndWhyForTheRest) {
     result.nRecordsInFile = 1000;
     outcome = ListingOutcome(result, kPath);
     EXPECT_EQ(outcome.nIcon, MB_ICONERROR);
-    EXPECT_PRED2(Has, outcome.strText, "只列出前 400 筆，共 1000 筆");
+    EXPECT_PRED2(Has, outcome.strText, "只列出前 400 筆，共 1,000 筆");
 
     result.status = ListStatus::ReadFailed;
     result.nError = ENOMEM;
