@@ -21,6 +21,15 @@
 
 namespace {
 
+// The folder part of a path ("" for a bare name); the root stays "/".
+std::string FolderOf(const std::string& strPath) {
+    const size_t nSlash = strPath.rfind('/');
+    if (nSlash == std::string::npos) {
+        return {};
+    }
+    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+}
+
 // Pairs of display name and pattern, ended by an empty text.
 constexpr char kLogFilter[] = "Data log files\0*.dat\0All files\0*.*\0";
 
@@ -197,6 +206,11 @@ void CLogViewDialog::OnOK() {
     InitTimeBase();
     CFileChooser chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kLogFilter,
                          this);
+    // The next log is most often a neighbour of the one listed: start in its folder.
+    const std::string strFolder = FolderOf(m_strListedPath.GetString());
+    if (!strFolder.empty()) {
+        chooser.m_openFileName.lpstrInitialDir = strFolder.c_str();
+    }
     m_strPath.Empty();
     if (chooser.RunDialog() == IDOK) {
         if (LPSTR pos = chooser.GetPathStart()) {

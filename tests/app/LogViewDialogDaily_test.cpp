@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -170,6 +171,25 @@ TEST_F(DailyTest, ControlsFollowTheWindowsEdges) {
         // Never smaller than the template.
         window->resize(first - QSize(100, 100));
         EXPECT_EQ(window->size(), first);
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
+// The next Browse starts in the listed log's folder, where its neighbours are.
+TEST_F(DailyTest, BrowseStartsInTheListedLogsFolder) {
+    QDir(m_dir.path()).mkdir(QStringLiteral("station"));
+    const std::string path = WriteLog("station/s_M.dat", {Minute(1000000020, 0, 1, 1, 1, 1)});
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        Browse(window, path);
+        QString folder;
+        WhenModal<QFileDialog>([&](QFileDialog* chooser) {
+            folder = chooser->directory().absolutePath();
+            chooser->reject();
+        });
+        PressKey(window, Qt::Key_Return);
+        EXPECT_EQ(folder, QFileInfo(QString::fromStdString(path)).absolutePath());
+        EXPECT_EQ(Title(window), path);  // a cancelled Browse keeps the listed log
         PressKey(window, Qt::Key_Escape);
     });
 }
