@@ -160,7 +160,8 @@ BOOL CLogViewDialog::OnInitDialog() {
     if (!m_strStartPath.IsEmpty()) {
         OpenLog(AbsolutePath(m_strStartPath));
     }
-    return TRUE;
+    // FALSE: the focus was given to the list, and stays there.
+    return m_wndList.GetItemCount() == 0;
 }
 
 void CLogViewDialog::BuildListMenu() {
@@ -224,6 +225,7 @@ void CLogViewDialog::OnOK() {
     const ListResult result = ListChosenLog();
     const Outcome outcome = ListingOutcome(result, m_strPath);
     Tell(outcome.strText, outcome.nIcon);
+    FocusList();
 }
 
 void CLogViewDialog::OpenLog(const CString& strPath) {
@@ -235,6 +237,15 @@ void CLogViewDialog::OpenLog(const CString& strPath) {
     const ListResult result = ListChosenLog();
     const Outcome outcome = ListingOutcome(result, m_strPath);
     Tell(outcome.strText, outcome.nIcon);
+    FocusList();
+}
+
+void CLogViewDialog::FocusList() {
+    // Keys work on the list the moment a log is listed, from its first row.
+    if (m_wndList.GetItemCount() > 0) {
+        m_wndList.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+        m_wndList.SetFocus();
+    }
 }
 
 ListResult CLogViewDialog::ListChosenLog() {

@@ -61,6 +61,8 @@ private:
     void BuildListMenu();
     // Fills the list from m_strPath and sets the title when the file opened; no message.
     ListResult ListChosenLog();
+    // After a listing: the list takes the keys, its first row current.
+    void FocusList();
     // The headings, then the rows (the selected ones, or all) in the order shown.
     bool WriteShownRows(OutputBuffer& out, ListingFormat format, bool bSelectedOnly);
     void Tell(const CString& strText, UINT nIcon);

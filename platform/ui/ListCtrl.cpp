@@ -260,11 +260,22 @@ UINT CListCtrl::GetSelectedCount() const {
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
     uiqt::ListView* pView = ViewOf(this);
-    if (pView == nullptr || (nMask & LVIS_SELECTED) == 0) {
-        return pView != nullptr;
+    if (pView == nullptr) {
+        return FALSE;
     }
     uiqt::ListModel* pModel = pView->Model();
     pModel->Flush();
+    if ((nMask & LVIS_FOCUSED) != 0 && (nState & LVIS_FOCUSED) != 0) {
+        // The current row, where the keys start, without touching the selection.
+        if (nItem < 0 || nItem >= pModel->RowCount()) {
+            return FALSE;
+        }
+        pView->selectionModel()->setCurrentIndex(pModel->index(nItem, 0),
+                                                 QItemSelectionModel::NoUpdate);
+    }
+    if ((nMask & LVIS_SELECTED) == 0) {
+        return TRUE;
+    }
     const bool bSelect = (nState & LVIS_SELECTED) != 0;
     QItemSelectionModel* pSelection = pView->selectionModel();
     if (nItem < 0) {

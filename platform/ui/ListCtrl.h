@@ -24,6 +24,7 @@ inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 inline constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 
+inline constexpr UINT LVIS_FOCUSED = 0x0001;
 inline constexpr UINT LVIS_SELECTED = 0x0002;
 inline constexpr UINT LVNI_ALL = 0x0000;
 inline constexpr UINT LVNI_SELECTED = 0x0002;
@@ -97,7 +98,8 @@ public:
     // (LVNI_ALL, or LVNI_SELECTED), in the order shown; -1 when there is none.
     int GetNextItem(int nItem, int nFlags) const;
     UINT GetSelectedCount() const;
-    // Only LVIS_SELECTED is kept: nItem -1 selects or clears every row.
+    // LVIS_SELECTED: nItem -1 selects or clears every row. LVIS_FOCUSED set: nItem becomes
+    // the current row (the focus cannot be taken from a row, only moved to another).
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);
     BOOL DeleteAllItems();
 

@@ -347,6 +347,15 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
     return bWasDisabled;
 }
 
+CWnd* CWnd::SetFocus() {
+    QWidget* pWidget = GetWidget();
+    QWidget* pPrevious = QApplication::focusWidget();
+    if (pWidget != nullptr) {
+        pWidget->setFocus(Qt::OtherFocusReason);
+    }
+    return pPrevious != nullptr ? FromHandlePermanent(uiqt::ToHwnd(pPrevious)) : nullptr;
+}
+
 void CWnd::Invalidate(BOOL bErase) {
     InvalidateRect(nullptr, bErase);
 }

@@ -67,6 +67,9 @@ public:
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
     BOOL EnableWindow(BOOL bEnable = TRUE);
+    // Gives this window the keyboard focus; the window that had it, when it is attached to
+    // an object, else nullptr.
+    CWnd* SetFocus();
 
     // A modal message box owned by this window, in its font, with an OK button and the
     // icon of nType (MB_ICON...); the caption is the application's title when none is

@@ -175,6 +175,31 @@ TEST_F(DailyTest, ControlsFollowTheWindowsEdges) {
     });
 }
 
+// Once a log is listed, by Browse or from the command line, the keys work on the list at
+// once, from its first row: End goes to the last row without a click first.
+TEST_F(DailyTest, ListedLogTakesTheKeys) {
+    const std::string path = LongLog("keys_M.dat", 30);
+    for (const bool bStartPath : {false, true}) {
+        CLogViewDialog dialog;
+        if (bStartPath) {
+            dialog.SetStartPath(path.c_str());
+        }
+        RunModal(dialog, [&](QDialog* window) {
+            if (!bStartPath) {
+                Browse(window, path);
+            }
+            auto* view = window->findChild<QTableView*>();
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), view) << bStartPath;
+            EXPECT_EQ(view->currentIndex().row(), 0) << bStartPath;
+            EXPECT_EQ(dialog.GetList().GetSelectedCount(), 0u) << bStartPath;
+            PressKey(view, Qt::Key_End);
+            EXPECT_EQ(view->currentIndex().row(), 29) << bStartPath;
+            PressKey(window, Qt::Key_Escape);
+        });
+    }
+}
+
 // The next Browse starts in the listed log's folder, where its neighbours are.
 TEST_F(DailyTest, BrowseStartsInTheListedLogsFolder) {
     QDir(m_dir.path()).mkdir(QStringLiteral("station"));
