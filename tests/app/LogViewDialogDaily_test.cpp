@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -159,11 +160,21 @@ TEST_F(DailyTest, ControlsFollowTheWindowsEdges) {
         const QRect list = geometryOf(IDC_LOG_LIST), browse = geometryOf(IDOK),
                     cancel = geometryOf(IDCANCEL), fix = geometryOf(IDC_FIX_DATA);
         EXPECT_EQ(fix.bottom(), list.bottom());
+        // The columns as the template made them; the last one takes what the list gains.
+        const QHeaderView* header = window->findChild<QTableView*>()->horizontalHeader();
+        std::vector<int> widths;
+        for (int i = 0; i < header->count(); ++i) {
+            widths.push_back(header->sectionSize(i));
+        }
+        ASSERT_EQ(widths.size(), 7u);
         for (const QSize grow : {QSize(300, 200), QSize(1, 0), QSize(0, 0)}) {
             window->resize(first + grow);
             QApplication::processEvents();
             const int dx = grow.width(), dy = grow.height();
             EXPECT_EQ(geometryOf(IDC_LOG_LIST), list.adjusted(0, 0, dx, dy));
+            for (int i = 0; i < header->count(); ++i) {
+                EXPECT_EQ(header->sectionSize(i), widths[i] + (i == 6 ? dx : 0)) << i;
+            }
             EXPECT_EQ(geometryOf(IDOK), browse.translated(dx, 0));
             EXPECT_EQ(geometryOf(IDCANCEL), cancel.translated(dx, 0));
             EXPECT_EQ(geometryOf(IDC_FIX_DATA), fix.translated(dx, dy));

@@ -1,6 +1,9 @@
 #include "platform/ui/qt/ListView.h"
 
 #include <QFontMetrics>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/qt/HeaderView.h"
@@ -44,6 +47,18 @@ QModelIndex ListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
         return m_pModel->index(cursorAction == MoveHome ? 0 : nRows - 1, nColumn);
     }
     return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void ListView::resizeEvent(QResizeEvent* pEvent) {
+    QTableView::resizeEvent(pEvent);
+    const int nDelta = pEvent->size().width() - pEvent->oldSize().width();
+    const int nSections = m_pHeader->count();
+    if (!isVisible() || !pEvent->oldSize().isValid() || nDelta == 0 || nSections == 0) {
+        return;
+    }
+    const int nLast = m_pHeader->logicalIndex(nSections - 1);
+    const int nWidth = m_pHeader->sectionSize(nLast) + nDelta;
+    m_pHeader->resizeSection(nLast, std::max(nWidth, m_pHeader->minimumSectionSize()));
 }
 
 ListView::~ListView() {

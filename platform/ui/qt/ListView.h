@@ -2,7 +2,9 @@
 // its column headings. Rows have one fixed height; a click on a heading is sent to the
 // parent as LVN_COLUMNCLICK, and Qt's own sort indicator and column selection stay off.
 // Keys move as in a report list: Home and End to the first and last row, Page Up and
-// Page Down by a page; emptying the list scrolls it back to the top.
+// Page Down by a page; emptying the list scrolls it back to the top. Once shown, the last
+// column takes what the list gains or loses in width, so a maximised window has no blank
+// band, and its first layout keeps the widths it was given.
 #pragma once
 
 #include <QTableView>
@@ -31,6 +33,7 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     void OnSectionClicked(int nSection);
