@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -116,6 +117,15 @@ inline const Rows kUnorderedRows = {
      "      3.00"},
 };
 
+// What a message box says, as its reader sees it: its text is laid out as rich text (for
+// the line height), with the message's own line breaks.
+inline std::string MessageText(const QMessageBox* box) {
+    return QTextDocumentFragment::fromHtml(box->text())
+        .toPlainText()
+        .replace(QChar::LineSeparator, QLatin1Char('\n'))
+        .toStdString();
+}
+
 // Answers every message box that shows up while it lives (its OK), keeping what each
 // said; so a test sees both the boxes it expects and any it does not.
 class MessageBoxes {
@@ -130,8 +140,8 @@ public:
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                m_boxes.push_back({box->text().toStdString(), box->windowTitle().toStdString(),
-                                   box->icon(), box->parentWidget()});
+                m_boxes.push_back({MessageText(box), box->windowTitle().toStdString(), box->icon(),
+                                   box->parentWidget()});
                 box->accept();
             }
         });

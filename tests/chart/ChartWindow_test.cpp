@@ -12,6 +12,7 @@
 #include <QLegendMarker>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <filesystem>
 
 #include "chart/ChartLauncher.h"
@@ -109,7 +110,8 @@ TEST_F(ChartWindowTest, OneWindowPerOwnerBroughtBackAndReloadedWhenTheLogChanged
 TEST_F(ChartWindowTest, ALogThatCannotBeReadIsSaidSoAndOpensNothing) {
     QString message;
     testing_modal::WhenModal<QMessageBox>([&](QMessageBox* box) {
-        message = box->text();
+        // Laid out as rich text for its line height; what it says is its plain text.
+        message = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
         box->accept();
     });
     const std::string missing = dir.Path("missing_M.dat");

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
 #include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/qt/WindowLink.h"
+#include "tools/ModalDriver.h"
 
 namespace {
 
@@ -170,6 +175,31 @@ TEST_F(WndTest, WindowTextRoundTripsAsUtf8Bytes) {
     EXPECT_EQ(wnd.GetWindowText(buffer, sizeof buffer), 7);
     EXPECT_STREQ(buffer, "/tmp/\xE6\x97");
     EXPECT_EQ(wnd.GetWindowTextLength(), 16);
+}
+
+// A path's underscores on a message's last line: the Ming face draws "_" below the line
+// box of a line of Latin letters alone, where the label used to cut it off.
+TEST(MessageBoxTest, UnderscoresOfTheLastLineAreDrawn) {
+    QWidget owner;
+    owner.setFont(QFont(QStringLiteral("AR PL UMing TW"), 9));
+    CWnd wnd;
+    ASSERT_TRUE(wnd.Attach(uiqt::ToHwnd(&owner)));
+    int nDark = -1;
+    testing_modal::WhenModal<QMessageBox>([&](QMessageBox* box) {
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            const QImage image = label->grab().toImage();
+            nDark = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    nDark += qGray(image.pixel(x, y)) < 128;
+                }
+            }
+        }
+        box->accept();
+    });
+    wnd.MessageBox("________");
+    wnd.Detach();
+    EXPECT_GT(nDark, 8);
 }
 
 }  // namespace

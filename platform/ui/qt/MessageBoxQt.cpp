@@ -24,16 +24,19 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     }
     const QString caption = lpszCaption != nullptr ? uiqt::ToQString(lpszCaption)
                                                    : QApplication::applicationDisplayName();
-    QMessageBox box(icon, caption, uiqt::ToQString(lpszText), QMessageBox::Ok, owner);
-    // Plain text: a path may hold '<' and '&'.
-    box.setTextFormat(Qt::PlainText);
+    // The Ming face draws "_" below the line box of a line of Latin letters alone, and the
+    // text's last line is cut at its box: a path's underscores would vanish. The text goes
+    // in as rich text only to give every line room for them; it is escaped, so a path's
+    // '<' and '&' stay themselves.
+    const QString text = uiqt::ToQString(lpszText).toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                                           QStringLiteral("<br>"));
+    QMessageBox box(icon, caption,
+                    QStringLiteral("<div style=\"line-height:120%; white-space:pre-wrap\">") +
+                        text + QStringLiteral("</div>"),
+                    QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::RichText);
     if (owner != nullptr) {
         box.setFont(owner->font());
-    }
-    // The Ming face draws "_" below its descent: room for it on the text's last line,
-    // where a path's underscores would otherwise be cut off.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        label->setContentsMargins(0, 0, 0, 3);
     }
     box.exec();
     return IDOK;
