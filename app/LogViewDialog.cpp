@@ -257,6 +257,12 @@ ListResult CLogViewDialog::ListChosenLog() {
         SetWindowText(m_strPath);
         m_strListedPath = m_strPath;
     }
+    // An open chart shows what the list shows: the new log, or nothing.
+    if (result.status == ListStatus::Listed) {
+        FollowLogChart(this, m_strListedPath);
+    } else if (result.status != ListStatus::NoKind) {
+        FollowLogChart(this, nullptr);
+    }
     m_recordRowData.clear();
     try {
         const int nRows = m_wndList.GetItemCount();
@@ -290,8 +296,8 @@ void CLogViewDialog::Tell(const CString& strText, UINT nIcon) {
     }
 }
 
-// The chart reads the listed log again by itself; a click on one of its points picks
-// that record's row.
+// The chart reads the listed log again by itself, and follows each new listing; a click on
+// one of its points picks that record's row.
 void CLogViewDialog::OnChart() {
     if (m_strListedPath.IsEmpty()) {
         return;

@@ -76,6 +76,17 @@ bool ShowLogChart(const void* owner, const char* pszPath,
     return true;
 }
 
+void FollowLogChart(const void* owner, const char* pszPath) {
+    const auto it = Charts().find(owner);
+    if (it == Charts().end() || !it->second) {
+        return;
+    }
+    if (pszPath == nullptr || *pszPath == '\0' ||
+        it->second->load(QString::fromLocal8Bit(pszPath)).status != SeriesLoad::Loaded) {
+        CloseLogChart(owner);
+    }
+}
+
 void CloseLogChart(const void* owner) {
     auto it = Charts().find(owner);
     if (it != Charts().end()) {

@@ -12,5 +12,10 @@
 bool ShowLogChart(const void* owner, const char* pszPath,
                   std::function<void(int64_t nRecord)> onRecordClicked);
 
+// Brings the owner's chart window, if it has one, to the log now listed at pszPath, read
+// anew, without raising it; closes it when nothing is listed (pszPath null or empty) or the
+// log cannot be read. A chart left open never shows another log than the list's.
+void FollowLogChart(const void* owner, const char* pszPath);
+
 // Closes the owner's chart window, if it has one.
 void CloseLogChart(const void* owner);

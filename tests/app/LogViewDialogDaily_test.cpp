@@ -206,6 +206,14 @@ TEST_F(DailyTest, ListedLogTakesTheKeys) {
             EXPECT_EQ(dialog.GetList().GetSelectedCount(), 0u) << bStartPath;
             PressKey(view, Qt::Key_End);
             EXPECT_EQ(view->currentIndex().row(), 29) << bStartPath;
+            // Enter still means Browse, as the dialog's default button.
+            bool bChooser = false;
+            WhenModal<QFileDialog>([&](QFileDialog* chooser) {
+                bChooser = true;
+                chooser->reject();
+            });
+            PressKey(window, Qt::Key_Return);
+            EXPECT_TRUE(bChooser) << bStartPath;
             PressKey(window, Qt::Key_Escape);
         });
     }

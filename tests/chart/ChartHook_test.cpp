@@ -8,11 +8,14 @@
 #include <QMessageBox>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
 
 #include "app/LogViewDialog.h"
 #include "chart/ChartWindow.h"
 #include "chart/LogChartView.h"
 #include "datalog/LogGaps.h"
+#include "platform/ui/Wnd.h"
+#include "res/Resource.h"
 #include "tests/datalog/LogFixture.h"
 #include "tools/ModalDriver.h"
 
@@ -120,6 +123,58 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
     EXPECT_TRUE(ran);
     QApplication::processEvents();
     EXPECT_EQ(OpenChart(), nullptr) << "the chart goes with its dialog";
+}
+
+// A chart left open follows the list: a Browse of another log, a repair that relists the
+// log, and a listing that fails (nothing listed: the chart closes).
+TEST_F(ChartHookTest, AChartLeftOpenFollowsTheListedLog) {
+    const std::string first = WriteLog("first_M.dat", {0, 1, 2, 5, 3, 4});
+    const std::string second = WriteLog("second_M.dat", {0, 10, 20});
+    CLogViewDialog dialog;
+    bool ran = false;
+    WhenModal<QDialog>([&](QDialog* window) {
+        window->activateWindow();
+        QApplication::processEvents();
+        Browse(window, second);
+        PressKey(window, Qt::Key_G, Qt::ControlModifier);
+        ChartWindow* chart = OpenChart();
+        ASSERT_NE(chart, nullptr);
+
+        Browse(window, first);  // no Ctrl+G: the open chart follows
+        EXPECT_EQ(OpenChart(), chart);
+        EXPECT_EQ(chart->path(), QString::fromStdString(first));
+        EXPECT_EQ(chart->view()->series()->size(), 6u);
+
+        // Fix Data rewrites the log and lists it again: the chart shows the file as it is.
+        WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
+        window->activateWindow();
+        auto* fix =
+            reinterpret_cast<QWidget*>(::GetDlgItem(reinterpret_cast<HWND>(window), IDC_FIX_DATA));
+        ASSERT_NE(fix, nullptr);
+        QTest::mouseClick(fix, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(chart->shows(QString::fromStdString(first)));
+        EXPECT_TRUE(std::filesystem::exists(first + ".bak"));
+
+        // The offscreen platform gives no activation back after a message box; and Enter
+        // on the Fix Data button, which the click focused, would press it again.
+        window->activateWindow();
+        window->findChild<QTableView*>()->setFocus();
+        QApplication::processEvents();
+        // A log that cannot be opened (a logger holds it) empties the list: the chart goes.
+        const std::string held = WriteLog("held_M.dat", {0, 1});
+        WriterLock writer(held);
+        ASSERT_TRUE(writer.Locked());
+        WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
+        Browse(window, held);
+        QApplication::processEvents();
+        EXPECT_EQ(window->findChild<QTableView*>()->model()->rowCount(), 0);
+        EXPECT_EQ(OpenChart(), nullptr);
+        ran = true;
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace
