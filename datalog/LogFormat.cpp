@@ -98,14 +98,6 @@ void EncodeSummaryRecord(const SummaryRecord& r, uint8_t* p) {
     WriteFloat(p + 18, r.AvgValue);
 }
 
-int32_t ReadLogTime(const uint8_t* p) {
-    return static_cast<int32_t>(ReadU32(p));
-}
-
-void WriteLogTime(uint8_t* p, int32_t nTime) {
-    WriteU32(p, static_cast<uint32_t>(nTime));
-}
-
 void InitTimeBase() {
     SYSTEMTIME st{};
     st.wYear = 1970;

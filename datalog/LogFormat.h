@@ -49,9 +49,20 @@ SummaryRecord DecodeSummaryRecord(const uint8_t* pRecord);
 void EncodeSampleRecord(const SampleRecord& record, uint8_t* pRecord);
 void EncodeSummaryRecord(const SummaryRecord& record, uint8_t* pRecord);
 
-// The log time is the first field of both layouts.
-int32_t ReadLogTime(const uint8_t* pRecord);
-void WriteLogTime(uint8_t* pRecord, int32_t nTime);
+// The log time is the first field of both layouts. Inline, byte by byte, as the repair
+// and the sorts read it once per record: the compiler makes each one load or store.
+inline int32_t ReadLogTime(const uint8_t* pRecord) {
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(pRecord[0]) | static_cast<uint32_t>(pRecord[1]) << 8 |
+        static_cast<uint32_t>(pRecord[2]) << 16 | static_cast<uint32_t>(pRecord[3]) << 24);
+}
+inline void WriteLogTime(uint8_t* pRecord, int32_t nTime) {
+    const auto v = static_cast<uint32_t>(nTime);
+    pRecord[0] = static_cast<uint8_t>(v);
+    pRecord[1] = static_cast<uint8_t>(v >> 8);
+    pRecord[2] = static_cast<uint8_t>(v >> 16);
+    pRecord[3] = static_cast<uint8_t>(v >> 24);
+}
 
 inline unsigned AL(uint16_t wStatus) {
     return wStatus & 0x01FFu;

@@ -151,7 +151,7 @@ RepairStatus ParseLogPath(LPCSTR pszPath, WorkNames& names, LogKind& kind, int& 
         std::memcpy(names.szDirectory, names.szPath, n);
         names.szDirectory[n] = '\0';
     }
-    const char* pszDir = !pSlash ? "." : pSlash == names.szPath ? "" : names.szDirectory;
+    const char* pszDir = pSlash == names.szPath ? "" : names.szDirectory;  // no "//" at the root
     const bool bFits = FormatName(names.szBackup, "%s.bak", names.szPath) &&
                        FormatName(names.szNew, "%s/.%s.new", pszDir, pszName) &&
                        FormatName(names.szBackupNew, "%s/.%s.bak.new", pszDir, pszName) &&

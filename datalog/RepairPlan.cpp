@@ -17,17 +17,8 @@ namespace {
 // record. The plan's test holds this to the calendar conversion over the whole range.
 constexpr uint32_t kLogTimeOffset = 28800;
 
-// Byte by byte as the format wants; the compiler makes each one load or store.
 uint32_t LoadTime(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void StoreTime(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
+    return static_cast<uint32_t>(ReadLogTime(p));
 }
 
 // Wider digits mean fewer passes, until the counts and the places they scatter to no longer
@@ -136,7 +127,7 @@ std::vector<uint8_t> Plan(const uint8_t* pBytes, size_t nBytes, RepairReport& re
             }
         }
         std::memcpy(pOut, pBest, kSize);
-        StoreTime(pOut, LoadTime(pBest) - nBestRemainder);
+        WriteLogTime(pOut, static_cast<int32_t>(LoadTime(pBest) - nBestRemainder));
         pOut += kSize;
         report.nMoved += nBestRemainder != 0;
         g = e;

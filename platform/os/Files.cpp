@@ -319,6 +319,8 @@ BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName) {
     return linkat(ToFd(h), "", AT_FDCWD, pszNewName, AT_EMPTY_PATH) == 0 ? TRUE : Fail(errno);
 }
 
+namespace {
+
 // The fault point of an identity copy, then both files' facts.
 bool StatBoth(HANDLE hFrom, HANDLE hTo, struct stat& from, struct stat& to) {
     if (!Allowed(FileOp::CopyIdentity, nullptr)) {
@@ -331,45 +333,28 @@ bool StatBoth(HANDLE hFrom, HANDLE hTo, struct stat& from, struct stat& to) {
     return true;
 }
 
-BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo) {
-    struct stat from {};
-    struct stat to {};
-    if (!StatBoth(hFrom, hTo, from, to)) {
-        return FALSE;
-    }
+// Gives the file behind fdTo the owner and group in from, unless it has them already.
+BOOL GiveOwner(int fdTo, const struct stat& from, const struct stat& to) {
     if (from.st_uid == to.st_uid && from.st_gid == to.st_gid) {
         return TRUE;
     }
-    return fchown(ToFd(hTo), from.st_uid, from.st_gid) == 0 ? TRUE : Fail(errno);
+    return fchown(fdTo, from.st_uid, from.st_gid) == 0 ? TRUE : Fail(errno);
+}
+
+}  // namespace
+
+BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo) {
+    struct stat from {};
+    struct stat to {};
+    return StatBoth(hFrom, hTo, from, to) ? GiveOwner(ToFd(hTo), from, to) : FALSE;
 }
 
 BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
     struct stat from {};
     struct stat to {};
-    if (!StatBoth(hFrom, hTo, from, to)) {
-        return FALSE;
-    }
     // Owner before mode: a change of owner clears set-id bits, which must come after it.
-    if (from.st_uid != to.st_uid || from.st_gid != to.st_gid) {
-        if (fchown(ToFd(hTo), from.st_uid, from.st_gid) != 0) {
-            if (errno != EPERM) {
-                return Fail(errno);
-            }
-            // Not allowed to give the file away: keep at least the group where we may.
-            if (fchown(ToFd(hTo), static_cast<uid_t>(-1), from.st_gid) != 0 && errno != EPERM) {
-                return Fail(errno);
-            }
-        }
-        if (fstat(ToFd(hTo), &to) != 0) {
-            return Fail(errno);
-        }
-    }
-    mode_t mode = from.st_mode & 07777;
-    if (to.st_uid != from.st_uid) {
-        mode &= ~static_cast<mode_t>(S_ISUID);  // it would run as somebody else
-    }
-    if (to.st_gid != from.st_gid) {
-        mode &= ~static_cast<mode_t>(S_ISGID);
+    if (!StatBoth(hFrom, hTo, from, to) || !GiveOwner(ToFd(hTo), from, to)) {
+        return FALSE;
     }
     // A directory's default access list reaches a new file as its own; the former file's
     // list, or none, is what the new one must have.
@@ -378,7 +363,7 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
         errno != EOPNOTSUPP) {
         return Fail(errno);
     }
-    if (fchmod(ToFd(hTo), mode) != 0) {
+    if (fchmod(ToFd(hTo), from.st_mode & 07777) != 0) {
         return Fail(errno);
     }
     try {

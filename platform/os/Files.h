@@ -78,10 +78,9 @@ BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName);
 // Gives the file behind hTo the owner and group of the file behind hFrom; EPERM when this
 // process may not give files away to them.
 BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo);
-// Gives the file behind hTo the owner and group (where allowed), then the permission bits,
-// then the extended attributes of the file behind hFrom. Its access list becomes exactly
-// hFrom's: one inherited from the directory goes when hFrom has none. A set-id bit is
-// dropped when the owner or group it refers to could not be given.
+// Gives the file behind hTo the owner and group (EPERM where this process may not), then
+// the permission bits, then the extended attributes of the file behind hFrom. Its access
+// list becomes exactly hFrom's: one inherited from the directory goes when hFrom has none.
 BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo);
 
 enum class FileType { Regular, Directory, Link, Other };
