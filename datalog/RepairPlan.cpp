@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "datalog/LogRepair.h"
+#include "datalog/RadixSort.h"
 #include "platform/os/Memory.h"
 
 namespace {
@@ -19,47 +20,6 @@ constexpr uint32_t kLogTimeOffset = 28800;
 
 uint32_t LoadTime(const uint8_t* p) {
     return static_cast<uint32_t>(ReadLogTime(p));
-}
-
-// Wider digits mean fewer passes, until the counts and the places they scatter to no longer
-// stay in the caches.
-constexpr int kMaxDigitBits = 11;
-
-// Sorts the n items at a on their top 32 bits, all within nLow to nHigh, keeping the order of
-// equal ones; tmp is scratch for as many. Returns whichever of the two holds the result.
-uint64_t* SortOnTopHalf(uint64_t* a, uint64_t* tmp, size_t n, uint32_t nLow, uint32_t nHigh) {
-    const int nBits = std::bit_width(nHigh - nLow);
-    if (n < 2 || nBits == 0) {
-        return a;
-    }
-    const int nPasses = (nBits + kMaxDigitBits - 1) / kMaxDigitBits;
-    const int nDigitBits = (nBits + nPasses - 1) / nPasses;
-    const uint32_t nMask = (1u << nDigitBits) - 1;
-    const auto digits = [&](uint64_t item) { return static_cast<uint32_t>(item >> 32) - nLow; };
-
-    std::vector<size_t> counts(static_cast<size_t>(nPasses) << nDigitBits);
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t v = digits(a[i]);
-        for (int pass = 0; pass < nPasses; ++pass) {
-            ++counts[(static_cast<size_t>(pass) << nDigitBits) + (v >> pass * nDigitBits & nMask)];
-        }
-    }
-    for (int pass = 0; pass < nPasses; ++pass) {
-        size_t* pCounts = counts.data() + (static_cast<size_t>(pass) << nDigitBits);
-        const int nShift = pass * nDigitBits;
-        if (pCounts[digits(a[0]) >> nShift & nMask] == n) {
-            continue;  // one digit for all: the pass would move nothing
-        }
-        size_t nAt = 0;
-        for (uint32_t d = 0; d <= nMask; ++d) {
-            nAt += std::exchange(pCounts[d], nAt);
-        }
-        for (size_t i = 0; i < n; ++i) {
-            tmp[pCounts[digits(a[i]) >> nShift & nMask]++] = a[i];
-        }
-        std::swap(a, tmp);
-    }
-    return a;
 }
 
 uint64_t* WorkItems(os::Block& block, size_t n) {
@@ -103,7 +63,9 @@ std::vector<uint8_t> Plan(const uint8_t* pBytes, size_t nBytes, RepairReport& re
         nHigh = std::max(nHigh, nKey);
         items[i] = static_cast<uint64_t>(nKey) << 32 | i;
     }
-    const uint64_t* sorted = SortOnTopHalf(items, scratch, n, nLow, nHigh);
+    const uint64_t* sorted =
+        StableRadixSort(items, scratch, n, n > 0 ? std::bit_width(nHigh - nLow) : 0,
+                        [nLow](uint64_t item) { return static_cast<uint32_t>(item >> 32) - nLow; });
     (sorted == items ? scratchBlock : itemBlock).reset();
 
     std::vector<uint8_t> out;

@@ -1,13 +1,13 @@
 #include "listview/RecordOrder.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "datalog/RadixSort.h"
 #include "platform/os/Memory.h"
 #include "platform/os/Strings.h"
 
@@ -31,46 +31,8 @@ struct KeyedIndex {
 };
 static_assert(sizeof(KeyedIndex) == 12);
 
-// Eleven-bit digits: six counting passes cover 64 bits, and a pass whose digit is the same
-// for every key (the high digits of a 32-bit key) is skipped.
-constexpr int kDigitBits = 11;
-constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
-constexpr uint32_t kBuckets = uint32_t{1} << kDigitBits;
-
-uint32_t DigitOf(const KeyedIndex& k, int nDigit) {
-    const uint64_t nKey = uint64_t{k.nKeyHigh} << 32 | k.nKeyLow;
-    return static_cast<uint32_t>(nKey >> (nDigit * kDigitBits)) & (kBuckets - 1);
-}
-
-// A stable LSD radix sort of n keyed indices at pFrom, with pTo as the other half of the
-// scratch; gives the array that holds the result.
-KeyedIndex* RadixSort(KeyedIndex* pFrom, KeyedIndex* pTo, size_t n) {
-    std::vector<std::array<uint32_t, kBuckets>> counts(kDigits);
-    for (auto& c : counts) {
-        c.fill(0);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        for (int d = 0; d < kDigits; ++d) {
-            ++counts[d][DigitOf(pFrom[i], d)];
-        }
-    }
-    for (int d = 0; d < kDigits; ++d) {
-        std::array<uint32_t, kBuckets>& c = counts[d];
-        if (c[DigitOf(pFrom[0], d)] == n) {
-            continue;
-        }
-        uint32_t nStart = 0;
-        for (uint32_t& nCount : c) {
-            const uint32_t nNext = nStart + nCount;
-            nCount = nStart;
-            nStart = nNext;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            pTo[c[DigitOf(pFrom[i], d)]++] = pFrom[i];
-        }
-        std::swap(pFrom, pTo);
-    }
-    return pFrom;
+uint64_t KeyOf(const KeyedIndex& k) {
+    return uint64_t{k.nKeyHigh} << 32 | k.nKeyLow;
 }
 
 // Keys go in record order first, where the records are read one after the other whatever
@@ -212,7 +174,10 @@ bool SortRecordOrderOrThrow(const LogTable& table, int nColumn, bool bAscending,
     auto* pRecordKeys = reinterpret_cast<uint64_t*>(pSecond.get());
     ComputeColumnKeys(table, nColumn, pRecordKeys);
     GatherKeys(pRecordKeys, order, bAscending, pKeys);
-    const KeyedIndex* pSorted = RadixSort(pKeys, reinterpret_cast<KeyedIndex*>(pSecond.get()), n);
+    // A pass whose digit is the same for every key (the high digits of a 32-bit key) is
+    // skipped.
+    const KeyedIndex* pSorted =
+        StableRadixSort(pKeys, reinterpret_cast<KeyedIndex*>(pSecond.get()), n, 64, KeyOf);
     for (size_t p = 0; p < n; ++p) {
         order[p] = pSorted[p].nIndex;
     }
