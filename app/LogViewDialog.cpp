@@ -13,6 +13,8 @@
 #include "datalog/LogFormat.h"
 #include "datalog/LogListing.h"
 #include "datalog/LogRepair.h"
+#include "datalog/LogTable.h"
+#include "platform/os/Signals.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/ListSelection.h"
 #include "platform/ui/WinApp.h"
@@ -64,23 +66,6 @@ CString LoadText(UINT nID) {
     str.LoadString(nID);
     return str;
 }
-
-// Hands the listing's rows to the report list.
-class ListSink final : public LogRowSink {
-public:
-    explicit ListSink(CSortListCtrl& list) : m_list(list) {}
-    void DeleteAllRows() override { m_list.DeleteAllRows(); }
-    // The list refuses a row only when it cannot keep its texts: the listing then stops
-    // there as out of memory, rather than going on with rows that have no texts.
-    void AddRow(const char* const* t) override {
-        if (m_list.AddRow(t[0], t[1], t[2], t[3], t[4], t[5], t[6]) < 0) {
-            throw std::bad_alloc();
-        }
-    }
-
-private:
-    CSortListCtrl& m_list;
-};
 
 // The path as the file dialog gives it: absolute, without "." steps.
 CString AbsolutePath(LPCSTR pszPath) {
@@ -153,6 +138,7 @@ BOOL CLogViewDialog::OnInitDialog() {
 
     m_wndList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_wndList.SetColumns(kLogColumnSpec);
+    m_wndList.SetSortTexts(LoadText(IDS_WORK_SORTING), LoadText(IDS_SORT_NO_MEMORY));
 
     EnableDialogResizing(*this, kAnchors);
     AcceptFileDrops(*this, [this](const CString& strPath) { OpenLog(strPath); });
@@ -204,6 +190,9 @@ HCURSOR CLogViewDialog::OnQueryDragIcon() {
 }
 
 void CLogViewDialog::OnOK() {
+    if (IsBackgroundWorkRunning()) {
+        return;
+    }
     InitTimeBase();
     CFileChooser chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kLogFilter,
                          this);
@@ -212,6 +201,7 @@ void CLogViewDialog::OnOK() {
     if (!strFolder.empty()) {
         chooser.m_openFileName.lpstrInitialDir = strFolder.c_str();
     }
+    const CString strFormerPath = m_strPath;
     m_strPath.Empty();
     if (chooser.RunDialog() == IDOK) {
         if (LPSTR pos = chooser.GetPathStart()) {
@@ -222,22 +212,38 @@ void CLogViewDialog::OnOK() {
     if (m_strPath.IsEmpty()) {
         return;
     }
-    const ListResult result = ListChosenLog();
-    const Outcome outcome = ListingOutcome(result, m_strPath);
+    ListAndTell(strFormerPath);
+}
+
+void CLogViewDialog::OpenLog(const CString& strPath) {
+    if (IsBackgroundWorkRunning() || strPath.IsEmpty()) {
+        return;
+    }
+    InitTimeBase();
+    const CString strFormerPath = m_strPath;
+    m_strPath = strPath;
+    ListAndTell(strFormerPath);
+}
+
+void CLogViewDialog::ListAndTell(const CString& strFormerPath) {
+    const std::optional<ListResult> result = ListChosenLog(strFormerPath);
+    if (!result) {
+        return;  // cancelled: the user knows
+    }
+    const Outcome outcome = ListingOutcome(*result, m_strPath);
     Tell(outcome.strText, outcome.nIcon);
     FocusList();
 }
 
-void CLogViewDialog::OpenLog(const CString& strPath) {
-    InitTimeBase();
-    m_strPath = strPath;
-    if (m_strPath.IsEmpty()) {
+void CLogViewDialog::OnCancel() {
+    if (IsBackgroundWorkRunning()) {
+        CancelBackgroundWork();
+        if (m_bRepairing) {
+            os::RequestStop();  // the repair rolls back, or completes when past its swap
+        }
         return;
     }
-    const ListResult result = ListChosenLog();
-    const Outcome outcome = ListingOutcome(result, m_strPath);
-    Tell(outcome.strText, outcome.nIcon);
-    FocusList();
+    CDialog::OnCancel();
 }
 
 void CLogViewDialog::FocusList() {
@@ -248,46 +254,59 @@ void CLogViewDialog::FocusList() {
     }
 }
 
-ListResult CLogViewDialog::ListChosenLog() {
-    // The list is emptied before the file is opened; the title follows only
-    // when the file could be opened.
-    ListSink sink(m_wndList);
-    const ListResult result = ListLogRecords(m_strPath, sink);
-    if (result.status != ListStatus::NoKind && result.status != ListStatus::OpenFailed) {
+std::optional<ListResult> CLogViewDialog::ListChosenLog(const CString& strFormerPath) {
+    LogTable::Opened opened;
+    const CString strPath = m_strPath;
+    const WorkEnd end =
+        RunBackgroundWork(m_wndList, LoadText(IDS_WORK_READING), [&](WorkProgress& progress) {
+            opened = LogTable::Open(strPath, [&progress](size_t nRead, size_t nSize) {
+                progress.SetDone(nSize > 0 ? static_cast<double>(nRead) / nSize : 1.0);
+                return !progress.Cancelled();
+            });
+        });
+    if (end != WorkEnd::Done || opened.status == LogTable::OpenStatus::Stopped) {
+        m_strPath = strFormerPath;
+        return std::nullopt;
+    }
+    ListResult result;
+    result.nError = opened.nError;
+    switch (opened.status) {
+        case LogTable::OpenStatus::NoKind:
+            result.status = ListStatus::NoKind;
+            return result;  // the list is not touched
+        case LogTable::OpenStatus::OpenFailed:
+            result.status = ListStatus::OpenFailed;
+            break;
+        case LogTable::OpenStatus::ReadFailed:
+        case LogTable::OpenStatus::Stopped:
+            result.status = ListStatus::ReadFailed;
+            break;
+        case LogTable::OpenStatus::Read:
+            result.status = ListStatus::Listed;
+            result.kind = opened.pTable->Kind();
+            result.nRecords = result.nRecordsInFile = opened.pTable->Count();
+            result.nTrailingBytes = static_cast<int64_t>(opened.pTable->TrailingBytes());
+            break;
+    }
+    // The list is emptied whenever the file was looked at; a log whose rows find no memory
+    // is refused whole rather than shown in part.
+    if (!m_wndList.SetRecords(opened.pTable)) {
+        result.status = ListStatus::ReadFailed;
+        result.nError = ENOMEM;
+        result.nRecords = 0;
+    }
+    // The title follows only when the file could be opened.
+    if (result.status != ListStatus::OpenFailed) {
         SetWindowText(m_strPath);
         m_strListedPath = m_strPath;
     }
     // An open chart shows what the list shows: the new log, or nothing.
     if (result.status == ListStatus::Listed) {
         FollowLogChart(this, m_strListedPath);
-    } else if (result.status != ListStatus::NoKind) {
+    } else {
         FollowLogChart(this, nullptr);
     }
-    m_recordRowData.clear();
-    try {
-        const int nRows = m_wndList.GetItemCount();
-        m_recordRowData.reserve(static_cast<size_t>(nRows));
-        for (int i = 0; i < nRows; ++i) {
-            m_recordRowData.push_back(m_wndList.GetItemData(i));
-        }
-    } catch (const std::bad_alloc&) {
-        m_recordRowData.clear();  // the chart then picks rows by file position
-    }
     return result;
-}
-
-int CLogViewDialog::RowOfRecord(int64_t nRecord) const {
-    if (nRecord < 0 || static_cast<uint64_t>(nRecord) >= m_recordRowData.size()) {
-        return static_cast<int>(nRecord);
-    }
-    const DWORD_PTR data = m_recordRowData[static_cast<size_t>(nRecord)];
-    const int nRows = m_wndList.GetItemCount();
-    for (int i = 0; i < nRows; ++i) {
-        if (m_wndList.GetItemData(i) == data) {
-            return i;
-        }
-    }
-    return static_cast<int>(nRecord);
 }
 
 void CLogViewDialog::Tell(const CString& strText, UINT nIcon) {
@@ -299,84 +318,134 @@ void CLogViewDialog::Tell(const CString& strText, UINT nIcon) {
 // The chart reads the listed log again by itself, and follows each new listing; a click on
 // one of its points picks that record's row.
 void CLogViewDialog::OnChart() {
-    if (m_strListedPath.IsEmpty()) {
+    if (m_strListedPath.IsEmpty() || IsBackgroundWorkRunning()) {
         return;
     }
-    ShowLogChart(this, m_strListedPath,
-                 [this](int64_t nRecord) { SelectOnlyRow(m_wndList, RowOfRecord(nRecord)); });
+    ShowLogChart(this, m_strListedPath, [this](int64_t nRecord) {
+        if (nRecord >= 0 && nRecord < UINT32_MAX) {
+            SelectOnlyRow(m_wndList, m_wndList.RowOfRecord(static_cast<uint32_t>(nRecord)));
+        }
+    });
 }
 
 void CLogViewDialog::OnFixData() {
+    if (IsBackgroundWorkRunning()) {
+        return;
+    }
     if (m_strPath.IsEmpty()) {
         Tell(LoadText(IDS_FIX_NO_PATH), MB_ICONINFORMATION);
         return;
     }
-    const RepairReport report = RepairLogFile(m_strPath);  // reports memory failures itself
+    RepairReport report;
+    const CString strPath = m_strPath;
+    m_bRepairing = true;
+    try {
+        // The repair reports memory failures itself; a cancel reaches it as a stop request.
+        RunBackgroundWork(m_wndList, LoadText(IDS_WORK_REPAIRING),
+                          [&](WorkProgress&) { report = RepairLogFile(strPath); });
+    } catch (...) {
+        m_bRepairing = false;
+        os::ClearStopRequest();
+        throw;
+    }
+    m_bRepairing = false;
+    os::ClearStopRequest();
     // The repaired rows are shown before the message, as a Browse of the path shows them.
     Outcome relisted;
     if (RepairChangedTheLog(report)) {
         InitTimeBase();
-        relisted = ListingOutcome(ListChosenLog(), m_strPath);
+        const std::optional<ListResult> result = ListChosenLog(m_strPath);
+        if (result) {
+            relisted = ListingOutcome(*result, m_strPath);
+        } else {
+            // The rows shown are the log's former ones: none stay to mislead.
+            m_wndList.SetRecords(nullptr);
+            FollowLogChart(this, nullptr);
+        }
     }
     const Outcome outcome = RepairOutcome(report, m_strPath);
     Tell(outcome.strText, outcome.nIcon);
     Tell(relisted.strText, relisted.nIcon);
 }
 
-bool CLogViewDialog::WriteShownRows(OutputBuffer& out, ListingFormat format, bool bSelectedOnly) {
+int CLogViewDialog::WriteRows(OutputBuffer& out, ListingFormat format,
+                              const std::vector<std::pair<int, int>>& runs,
+                              WorkProgress* pProgress) {
     ListingWriter writer(format, out);
     writer.DeleteAllRows();  // the heading line
-    char szTexts[kLogColumnCount][LogRowTexts::kTextSize];
-    const char* pszTexts[kLogColumnCount];
-    for (int col = 0; col < kLogColumnCount; ++col) {
-        pszTexts[col] = szTexts[col];
+    const std::shared_ptr<const LogTable>& pTable = m_wndList.GetRecords();
+    size_t nTotal = 0;
+    for (const auto& [nFirst, nLast] : runs) {
+        nTotal += static_cast<size_t>(nLast - nFirst) + 1;
     }
-    const int nRows = m_wndList.GetItemCount();
-    int row = bSelectedOnly ? m_wndList.GetNextItem(-1, LVNI_SELECTED) : (nRows > 0 ? 0 : -1);
-    while (row != -1) {
-        for (int col = 0; col < kLogColumnCount; ++col) {
-            m_wndList.GetItemText(row, col, szTexts[col], LogRowTexts::kTextSize);
-        }
-        writer.AddRow(pszTexts);
-        if (bSelectedOnly) {
-            row = m_wndList.GetNextItem(row, LVNI_SELECTED);
-        } else {
-            row = row + 1 < nRows ? row + 1 : -1;
+    // Progress is told, and a cancel looked at, every so many rows.
+    constexpr int kRowsPerStep = 65536;
+    size_t nDone = 0;
+    LogRowTexts row;
+    for (const auto& [nFirst, nLast] : runs) {
+        for (int nRow = nFirst; nRow <= nLast && pTable; ++nRow) {
+            const uint32_t nRecord = m_wndList.RecordOfRow(nRow);
+            if (nRecord == UINT32_MAX) {
+                continue;
+            }
+            pTable->FormatRow(nRecord, row);
+            writer.AddRow(row.pszTexts);
+            if (++nDone % kRowsPerStep == 0 && pProgress != nullptr) {
+                pProgress->SetDone(static_cast<double>(nDone) / static_cast<double>(nTotal));
+                if (pProgress->Cancelled()) {
+                    return ECANCELED;
+                }
+            }
         }
     }
-    return out.Flush();
+    return out.Flush() ? 0 : out.Error();
 }
 
 void CLogViewDialog::OnCopy() {
-    if (m_wndList.GetNextItem(-1, LVNI_SELECTED) == -1) {
+    if (IsBackgroundWorkRunning()) {
+        return;
+    }
+    const std::vector<std::pair<int, int>> runs = GetSelectedRowRuns(m_wndList);
+    if (runs.empty()) {
         return;  // nothing selected: the clipboard keeps what it has
     }
     int nError = 0;
-    try {
-        std::string strText;
-        // A row's line is some ninety bytes; reserving spares the copies of growth.
-        strText.reserve(static_cast<size_t>(m_wndList.GetSelectedCount() + 1) * 96);
-        OutputBuffer out(strText);
-        if (!WriteShownRows(out, ListingFormat::Tabs, true)) {
-            nError = out.Error();
-        } else if (!SetClipboardText(strText)) {
-            nError = EIO;
-        }
-    } catch (const std::bad_alloc&) {
-        nError = ENOMEM;
+    std::string strText;
+    const WorkEnd end =
+        RunBackgroundWork(m_wndList, LoadText(IDS_WORK_COPYING), [&](WorkProgress& progress) {
+            try {
+                // A row's line is some ninety bytes; reserving spares the copies of growth.
+                strText.reserve(static_cast<size_t>(m_wndList.GetSelectedCount() + 1) * 96);
+                OutputBuffer out(strText);
+                nError = WriteRows(out, ListingFormat::Tabs, runs, &progress);
+            } catch (const std::bad_alloc&) {
+                nError = ENOMEM;
+            }
+        });
+    if (end != WorkEnd::Done || nError == ECANCELED) {
+        return;
+    }
+    if (nError == 0 && !SetClipboardText(strText)) {
+        nError = EIO;
     }
     if (nError != 0) {
-        CString strText;
-        strText.Format(LoadText(IDS_COPY_FAILED), ReasonText(nError).GetString());
-        Tell(strText, MB_ICONERROR);
+        CString strMessage;
+        strMessage.Format(LoadText(IDS_COPY_FAILED), ReasonText(nError).GetString());
+        Tell(strMessage, MB_ICONERROR);
     }
 }
 
 void CLogViewDialog::OnSelectAll() {
+    if (IsBackgroundWorkRunning()) {
+        return;
+    }
     m_wndList.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void CLogViewDialog::OnExportCsv() {
+    if (IsBackgroundWorkRunning()) {
+        return;
+    }
     // The filter's texts are kept with '|' between them in the string table.
     std::string strFilter(LoadText(IDS_EXPORT_FILTER).GetString());
     for (char& c : strFilter) {
@@ -398,14 +467,19 @@ void CLogViewDialog::OnExportCsv() {
     const CString strPart = strPath + ".part";
     int nError = 0;
     if (std::FILE* pFile = std::fopen(strPart, "wb")) {
-        try {
-            OutputBuffer out(pFile);
-            if (!WriteShownRows(out, ListingFormat::Csv, false)) {
-                nError = out.Error();
-            }
-        } catch (const std::bad_alloc&) {
-            nError = ENOMEM;
+        std::vector<std::pair<int, int>> runs;
+        if (m_wndList.GetItemCount() > 0) {
+            runs.emplace_back(0, m_wndList.GetItemCount() - 1);
         }
+        // Written in pieces as the rows are made, never whole in memory.
+        RunBackgroundWork(m_wndList, LoadText(IDS_WORK_EXPORTING), [&](WorkProgress& progress) {
+            try {
+                OutputBuffer out(pFile);
+                nError = WriteRows(out, ListingFormat::Csv, runs, &progress);
+            } catch (const std::bad_alloc&) {
+                nError = ENOMEM;
+            }
+        });
         errno = 0;
         if (std::fclose(pFile) != 0 && nError == 0) {
             nError = errno ? errno : EIO;
@@ -416,6 +490,9 @@ void CLogViewDialog::OnExportCsv() {
         }
         if (nError != 0) {
             std::remove(strPart);
+        }
+        if (nError == ECANCELED) {
+            return;  // the user's own choice: the former export stays
         }
     } else {
         nError = errno ? errno : EIO;

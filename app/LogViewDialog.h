@@ -10,10 +10,13 @@
 // rows as the command-line companion prints them.
 #pragma once
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "datalog/ListingWriter.h"
 #include "listview/SortListCtrl.h"
+#include "platform/ui/BackgroundWork.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/String.h"
 
@@ -24,6 +27,8 @@ public:
 
     // The Browse command.
     void OnOK() override;
+    // 取消, Escape and the close box: cancel the long work running, else end the dialog.
+    void OnCancel() override;
     // Lists the log at strPath as a Browse that chose it would, and says what went wrong.
     void OpenLog(const CString& strPath);
     // A log to open as soon as the window is made (the command line's FILE).
@@ -42,7 +47,6 @@ protected:
     HCURSOR OnQueryDragIcon();
     void OnFixData();
     void OnChart();
-    int RowOfRecord(int64_t nRecord) const;
     void OnCopy();
     void OnSelectAll();
     void OnExportCsv();
@@ -50,9 +54,6 @@ protected:
 
     CString m_strPath;        // the log chosen by the last Browse; empty when it chose none
     CString m_strListedPath;  // the log the list shows: the last Browse that opened its file
-    // Each record's row data in file order, taken when the log was listed, so that the
-    // chart can find a record's row however the list has been sorted since.
-    std::vector<DWORD_PTR> m_recordRowData;
     CSortListCtrl m_wndList;
     HICON m_hIcon;  // loaded once, never freed
 
@@ -60,14 +61,21 @@ private:
     // The list's context menu, built in this one place.
     void BuildListMenu();
     // Fills the list from m_strPath and sets the title when the file opened; no message.
-    ListResult ListChosenLog();
+    // Nothing when the user cancelled the read: the list, the title and m_strPath stay as
+    // they were before the Browse (strFormerPath).
+    std::optional<ListResult> ListChosenLog(const CString& strFormerPath);
+    // Browse's and a drop's listing, with what went wrong said.
+    void ListAndTell(const CString& strFormerPath);
     // After a listing: the list takes the keys, its first row current.
     void FocusList();
-    // The headings, then the rows (the selected ones, or all) in the order shown.
-    bool WriteShownRows(OutputBuffer& out, ListingFormat format, bool bSelectedOnly);
+    // The headings, then the rows of runs (first and last row each) in the order shown, from
+    // the listed table; progress, when given, hears how far it got and may stop it (ECANCELED).
+    int WriteRows(OutputBuffer& out, ListingFormat format,
+                  const std::vector<std::pair<int, int>>& runs, WorkProgress* pProgress);
     void Tell(const CString& strText, UINT nIcon);
 
     CString m_strStartPath;
+    bool m_bRepairing = false;  // Fix Data's repair runs: a cancel asks it to stop
 
     DECLARE_MESSAGE_MAP()
 };

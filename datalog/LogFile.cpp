@@ -11,7 +11,8 @@ constexpr DWORD kReadPiece = DWORD{4} << 20;
 
 }  // namespace
 
-bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxBytes) {
+bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxBytes,
+                  const ReadProgress& onPiece) {
     DWORD dwHigh = 0;
     SetLastError(0);
     const DWORD dwSize = GetFileSize(h, &dwHigh);
@@ -39,6 +40,10 @@ bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxByt
             return false;
         }
         dwRead += dwPiece;
+        if (onPiece && !onPiece(dwRead, dwSize)) {
+            nError = ECANCELED;
+            return false;
+        }
     } while (dwPiece == dwAsked && dwRead < dwSize);  // short: the file ends early
     contents.nDelivered = dwRead;
     return true;

@@ -1,6 +1,8 @@
 // Reading a whole log into memory, shared by the listing and the repair.
 #pragma once
 
+#include <functional>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -16,7 +18,11 @@ struct LogContents {
 // Files of 4 GiB or more: no reader could hold their records.
 inline constexpr uint64_t kMaxLogBytes = 0xFFFFFFFFu;
 
+// Told the bytes read so far and the file's size after each piece; false stops the read.
+using ReadProgress = std::function<bool(size_t nRead, size_t nSize)>;
+
 // Reads the open file h whole, a few MiB at a time. False, with errno in nError, when the size
 // cannot be had (EFBIG: more than nMaxBytes, found before anything is read), the block
-// cannot be allocated (ENOMEM) or the read fails.
-bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxBytes = kMaxLogBytes);
+// cannot be allocated (ENOMEM), the read fails, or onPiece stopped it (ECANCELED).
+bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxBytes = kMaxLogBytes,
+                  const ReadProgress& onPiece = {});

@@ -23,7 +23,7 @@ LogTable::LogTable(LogKind kind, LogContents contents)
       m_nCount(static_cast<uint32_t>(m_contents.nDelivered / m_nRecordBytes)),
       m_nTrailing(m_contents.nDelivered % m_nRecordBytes) {}
 
-LogTable::Opened LogTable::Open(LPCSTR pszPath) {
+LogTable::Opened LogTable::Open(LPCSTR pszPath, const ReadProgress& onPiece) {
     Opened opened;
     const std::optional<LogKind> kind = ListingKindOfPath(pszPath);
     if (!kind) {
@@ -37,10 +37,10 @@ LogTable::Opened LogTable::Open(LPCSTR pszPath) {
         return opened;
     }
     LogContents contents;
-    const bool bRead = ReadWholeLog(h, contents, opened.nError);
+    const bool bRead = ReadWholeLog(h, contents, opened.nError, kMaxLogBytes, onPiece);
     CloseHandle(h);  // nothing was written, so a failing close loses nothing
     if (!bRead) {
-        opened.status = OpenStatus::ReadFailed;
+        opened.status = opened.nError == ECANCELED ? OpenStatus::Stopped : OpenStatus::ReadFailed;
         return opened;
     }
     opened.pTable = Share(*kind, contents);

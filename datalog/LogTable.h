@@ -26,6 +26,7 @@ public:
         OpenFailed,  // the file could not be opened (nError)
         ReadFailed,  // the file opened but its contents could not be had (nError; ENOMEM
                      // when there was no memory for them)
+        Stopped,     // onPiece stopped the read; nothing was kept
     };
     struct Opened {
         OpenStatus status = OpenStatus::NoKind;
@@ -35,7 +36,8 @@ public:
 
     // Reads the log at pszPath whole, as the listing does: kind from the path, the file
     // opened for reading with others allowed to read but not write, closed before return.
-    static Opened Open(LPCSTR pszPath);
+    // onPiece hears of the read's progress and may stop it.
+    static Opened Open(LPCSTR pszPath, const ReadProgress& onPiece = {});
     // A table of a copy of nSize bytes at pBytes; null when there is no memory for them.
     static std::shared_ptr<const LogTable> FromBytes(LogKind kind, const uint8_t* pBytes,
                                                      size_t nSize);

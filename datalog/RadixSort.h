@@ -16,9 +16,14 @@ inline constexpr int kMaxRadixDigitBits = 11;
 // the order of equal ones; tmp is scratch for as many. The digits share the key's bits as
 // evenly as the fewest passes allow, and a pass whose digit is the same for every item is
 // skipped. Gives whichever of a and tmp holds the result. The counts may throw
-// std::bad_alloc, before any item moves.
-template <class Item, class KeyOf>
-Item* StableRadixSort(Item* a, Item* tmp, size_t n, int nKeyBits, KeyOf keyOf) {
+// std::bad_alloc, before any item moves. afterPass(nDone, nPasses) is called after each
+// pass; when it answers false the sort ends there and gives nullptr.
+struct EveryRadixPass {
+    bool operator()(int, int) const { return true; }
+};
+template <class Item, class KeyOf, class AfterPass = EveryRadixPass>
+Item* StableRadixSort(Item* a, Item* tmp, size_t n, int nKeyBits, KeyOf keyOf,
+                      AfterPass afterPass = {}) {
     if (n < 2 || nKeyBits <= 0) {
         return a;
     }
@@ -48,6 +53,9 @@ Item* StableRadixSort(Item* a, Item* tmp, size_t n, int nKeyBits, KeyOf keyOf) {
             tmp[pCounts[digit(a[i], pass)]++] = a[i];
         }
         std::swap(a, tmp);
+        if (!afterPass(pass + 1, nPasses)) {
+            return nullptr;
+        }
     }
     return a;
 }

@@ -10,6 +10,7 @@
 #include "datalog/RadixSort.h"
 #include "platform/os/Memory.h"
 #include "platform/os/Strings.h"
+#include "platform/ui/BackgroundWork.h"
 
 namespace {
 
@@ -149,50 +150,93 @@ uint64_t ValueTextKey(float f) {
     return (nBits >> 63) != 0 ? ~nBits : nBits | uint64_t{1} << 63;
 }
 
-namespace {
-
-bool SortRecordOrderOrThrow(const LogTable& table, int nColumn, bool bAscending,
-                            std::vector<uint32_t>& order) {
+RecordSort::Result RecordSort::Run(const LogTable& table, int nColumn, bool bAscending,
+                                   const std::vector<uint32_t>& order, WorkProgress* pProgress) {
+    m_first.reset();
+    m_second.reset();
+    m_pSorted = nullptr;
     const size_t n = order.size();
+    m_nCount = n;
     if (nColumn < 0 || nColumn >= kLogColumnCount || n < 2) {
-        return true;
+        return Result::Unchanged;
     }
     // A sample log's summary columns are empty texts, all equal.
     if (nColumn >= kFirstValueColumn + table.ValueCount()) {
-        return true;
+        return Result::Unchanged;
     }
-    // The first half holds the keyed indices; the second, the keys in record order until
+    // The keys, their gathering and at most six passes: the steps the progress counts.
+    constexpr int kSteps = 8;
+    const auto step = [pProgress](int nDone) {
+        if (pProgress == nullptr) {
+            return true;
+        }
+        pProgress->SetDone(static_cast<double>(nDone) / kSteps);
+        return !pProgress->Cancelled();
+    };
+    // The first block holds the keyed indices; the second, the keys in record order until
     // they are gathered, then the other half of the radix sort.
     const size_t nRecordKeyBytes = size_t{table.Count()} * sizeof(uint64_t);
-    const os::Block pFirst = os::AllocateWorkBytes(n * sizeof(KeyedIndex));
-    const os::Block pSecond =
-        os::AllocateWorkBytes(std::max(n * sizeof(KeyedIndex), nRecordKeyBytes));
-    if (!pFirst || !pSecond) {
-        return false;
+    m_first = os::AllocateWorkBytes(n * sizeof(KeyedIndex));
+    m_second = os::AllocateWorkBytes(std::max(n * sizeof(KeyedIndex), nRecordKeyBytes));
+    if (!m_first || !m_second) {
+        m_first.reset();
+        m_second.reset();
+        return Result::NoMemory;
     }
-    auto* pKeys = reinterpret_cast<KeyedIndex*>(pFirst.get());
-    auto* pRecordKeys = reinterpret_cast<uint64_t*>(pSecond.get());
-    ComputeColumnKeys(table, nColumn, pRecordKeys);
-    GatherKeys(pRecordKeys, order, bAscending, pKeys);
-    // A pass whose digit is the same for every key (the high digits of a 32-bit key) is
-    // skipped.
-    const KeyedIndex* pSorted =
-        StableRadixSort(pKeys, reinterpret_cast<KeyedIndex*>(pSecond.get()), n, 64, KeyOf);
-    for (size_t p = 0; p < n; ++p) {
-        order[p] = pSorted[p].nIndex;
+    auto* pKeys = reinterpret_cast<KeyedIndex*>(m_first.get());
+    auto* pRecordKeys = reinterpret_cast<uint64_t*>(m_second.get());
+    const KeyedIndex* pSorted = nullptr;
+    try {
+        ComputeColumnKeys(table, nColumn, pRecordKeys);
+        if (step(1)) {
+            GatherKeys(pRecordKeys, order, bAscending, pKeys);
+            if (step(2)) {
+                // A pass whose digit is the same for every key (the high digits of a 32-bit
+                // key) is skipped.
+                pSorted =
+                    StableRadixSort(pKeys, reinterpret_cast<KeyedIndex*>(m_second.get()), n, 64,
+                                    KeyOf, [&](int nPass, int) { return step(2 + nPass); });
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // The small work vectors (counts, ranks) are the only things that throw.
+        m_first.reset();
+        m_second.reset();
+        return Result::NoMemory;
     }
-    return true;
+    if (pSorted == nullptr) {
+        m_first.reset();
+        m_second.reset();
+        return Result::Cancelled;
+    }
+    m_pSorted = pSorted;
+    return Result::Sorted;
 }
 
-}  // namespace
+void RecordSort::Apply(std::vector<uint32_t>& order) {
+    if (m_pSorted != nullptr && order.size() == m_nCount) {
+        const auto* pSorted = static_cast<const KeyedIndex*>(m_pSorted);
+        for (size_t p = 0; p < m_nCount; ++p) {
+            order[p] = pSorted[p].nIndex;
+        }
+    }
+    m_pSorted = nullptr;
+    m_first.reset();
+    m_second.reset();
+}
 
 bool SortRecordOrder(const LogTable& table, int nColumn, bool bAscending,
                      std::vector<uint32_t>& order) {
-    // The small work vectors (counts, ranks) are the only things that throw; the order is
-    // written only after the sort, so it is unchanged when they do.
-    try {
-        return SortRecordOrderOrThrow(table, nColumn, bAscending, order);
-    } catch (const std::bad_alloc&) {
-        return false;
+    RecordSort sort;
+    switch (sort.Run(table, nColumn, bAscending, order)) {
+        case RecordSort::Result::Sorted:
+            sort.Apply(order);
+            return true;
+        case RecordSort::Result::Unchanged:
+            return true;
+        case RecordSort::Result::NoMemory:
+        case RecordSort::Result::Cancelled:
+            break;
     }
+    return false;
 }

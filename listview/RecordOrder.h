@@ -16,6 +16,34 @@
 #include <vector>
 
 #include "datalog/LogTable.h"
+#include "platform/os/Memory.h"
+
+class WorkProgress;
+
+// A sort of the shown order made aside, on any thread, while the order stays shown and
+// unchanged; Apply then puts the result in place in one short step on the owner's thread.
+class RecordSort {
+public:
+    enum class Result { Sorted, Unchanged, NoMemory, Cancelled };
+
+    // Orders the indices of order (record indices of table, in the shown order) by the
+    // column nColumn (0..6, the list's columns), keeping the shown order among rows whose
+    // texts compare equal. order is only read. Needs 24 bytes per index when order holds
+    // every record, and at least 8 bytes per record of the table; Unchanged when the column
+    // orders nothing (a column the list does not have, a sample log's empty columns, fewer
+    // than two rows). pProgress, when given, hears of the steps and may cancel.
+    Result Run(const LogTable& table, int nColumn, bool bAscending,
+               const std::vector<uint32_t>& order, WorkProgress* pProgress = nullptr);
+    // After Sorted: writes the new order over order (the one given to Run) and gives the
+    // work memory back.
+    void Apply(std::vector<uint32_t>& order);
+
+private:
+    os::Block m_first;
+    os::Block m_second;
+    const void* m_pSorted = nullptr;
+    size_t m_nCount = 0;
+};
 
 // Reorders order (record indices of table, in the shown order) by the column nColumn
 // (0..6, the list's columns), keeping the shown order among rows whose texts compare equal.

@@ -4,19 +4,34 @@
 #include <cstring>
 #include <string>
 
+#include "listview/RecordOrder.h"
 #include "listview/RowKeys.h"
 #include "listview/SortListCtrl.h"
 #include "platform/os/Strings.h"
+#include "platform/ui/BackgroundWork.h"
+#include "platform/ui/ListSelection.h"
 
 void CSortListCtrl::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
     const auto* pNMListView = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
     const int nColumn = pNMListView->iSubItem;
     const BOOL bAscending = nColumn != m_nSortColumn ? TRUE : (m_bAscending ? FALSE : TRUE);
-    SortByColumn(nColumn, bAscending);
+    m_bSortFoundNoMemory = false;
+    if (!SortByColumn(nColumn, bAscending) && m_bSortFoundNoMemory &&
+        !m_strSortNoMemory.IsEmpty()) {
+        CString strText;
+        strText.Format(m_strSortNoMemory,
+                       nColumn >= 0 && static_cast<size_t>(nColumn) < m_headings.size()
+                           ? m_headings[nColumn].c_str()
+                           : "");
+        MessageBox(strText, nullptr, MB_OK | MB_ICONERROR);
+    }
     *pResult = 0;
 }
 
 BOOL CSortListCtrl::SortByColumn(int nColumn, BOOL bAscending) {
+    if (GetStyle() & LVS_OWNERDATA) {
+        return SortRecords(nColumn, bAscending);
+    }
     m_bAscending = bAscending;
     m_nSortColumn = nColumn;
     m_wndHeader.SetSortMark(nColumn, bAscending);
@@ -32,6 +47,93 @@ BOOL CSortListCtrl::SortByKeys() {
     }
     keys.Build(rows, m_nSortColumn, m_nColumns, m_bAscending);
     return SortItemsEx(&RowKeys::CompareByPosition, reinterpret_cast<DWORD_PTR>(&keys));
+}
+
+BOOL CSortListCtrl::SortRecords(int nColumn, BOOL bAscending) {
+    RecordSort sort;
+    RecordSort::Result result = RecordSort::Result::Unchanged;
+    if (m_pTable) {
+        // The table and the order are only read meanwhile; the rows keep painting from them.
+        const LogTable& table = *m_pTable;
+        const WorkEnd end = RunBackgroundWork(*this, m_strSortWork, [&](WorkProgress& progress) {
+            result = sort.Run(table, nColumn, bAscending != FALSE, m_order, &progress);
+        });
+        if (end != WorkEnd::Done) {
+            return FALSE;
+        }
+    }
+    if (result == RecordSort::Result::NoMemory || result == RecordSort::Result::Cancelled) {
+        m_bSortFoundNoMemory = result == RecordSort::Result::NoMemory;
+        return FALSE;
+    }
+    // The selected records and the current one stay selected and current where they now are.
+    std::vector<uint32_t> selected;
+    const uint32_t nCurrent = RecordOfRow(GetCurrentRow(*this));
+    const auto runs = GetSelectedRowRuns(*this);
+    size_t nSelected = 0;
+    for (const auto& [nFirst, nLast] : runs) {
+        nSelected += static_cast<size_t>(nLast - nFirst) + 1;
+    }
+    const bool bAllSelected = !m_order.empty() && nSelected == m_order.size();
+    if (!bAllSelected) {
+        try {
+            selected.reserve(nSelected);
+            for (const auto& [nFirst, nLast] : runs) {
+                for (int nRow = nFirst; nRow <= nLast; ++nRow) {
+                    selected.push_back(m_order[nRow]);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            selected.clear();  // the selection is then cleared
+        }
+    }
+    m_bAscending = bAscending;
+    m_nSortColumn = nColumn;
+    m_wndHeader.SetSortMark(nColumn, bAscending);
+    if (result == RecordSort::Result::Sorted) {
+        sort.Apply(m_order);
+        m_nCacheCount = 0;
+        RedrawItems(0, static_cast<int>(m_order.size()) - 1);
+    }
+    RestoreSelection(selected, bAllSelected, nCurrent);
+    return TRUE;
+}
+
+void CSortListCtrl::RestoreSelection(std::vector<uint32_t>& records, bool bAll, uint32_t nCurrent) {
+    std::vector<std::pair<int, int>> runs;
+    int nCurrentRow = -1;
+    if (bAll) {
+        runs.emplace_back(0, static_cast<int>(m_order.size()) - 1);
+    }
+    // One look through the order finds every record's new row: mark the records, then collect.
+    try {
+        std::vector<bool> wanted;
+        if (!records.empty()) {
+            wanted.resize(m_pTable ? m_pTable->Count() : 0);
+            for (uint32_t nRecord : records) {
+                if (nRecord < wanted.size()) {
+                    wanted[nRecord] = true;
+                }
+            }
+        }
+        for (size_t nRow = 0; nRow < m_order.size(); ++nRow) {
+            const uint32_t nRecord = m_order[nRow];
+            if (nRecord == nCurrent) {
+                nCurrentRow = static_cast<int>(nRow);
+            }
+            if (!wanted.empty() && wanted[nRecord]) {
+                const int n = static_cast<int>(nRow);
+                if (!runs.empty() && runs.back().second + 1 == n) {
+                    runs.back().second = n;
+                } else {
+                    runs.emplace_back(n, n);
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        runs.clear();
+    }
+    SelectRowRuns(*this, runs, nCurrentRow);
 }
 
 int CSortListCtrl::CompareRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {

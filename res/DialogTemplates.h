@@ -33,7 +33,7 @@ inline constexpr DialogItemTemplate kMainDialogItems[] = {
      7,
      424,
      256,
-     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT},
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA},
     {IDC_FIX_DATA,
      WC_BUTTON,
      {"Fix Data"},
@@ -124,6 +124,7 @@ inline constexpr DialogTemplate kAboutDialog = {
 static_assert(kMainDialog.style == 0x90C800C0);
 static_assert(kAboutDialog.style == 0x80C800C0);
 static_assert(kMainDialogItems[0].style == 0x50010001 && kMainDialogItems[1].style == 0x50010000);
-static_assert(kMainDialogItems[2].style == 0x50810001 && kMainDialogItems[3].style == 0x50010000);
+// The list: a report list in owner-data mode, its rows the records of the listed table.
+static_assert(kMainDialogItems[2].style == 0x50811001 && kMainDialogItems[3].style == 0x50010000);
 static_assert(kAboutDialogItems[0].style == 0x50000003 && kAboutDialogItems[1].style == 0x50020080);
 static_assert(kAboutDialogItems[2].style == 0x50020000 && kAboutDialogItems[3].style == 0x50030001);

@@ -91,3 +91,11 @@ inline constexpr UINT IDS_FIX_STOPPED = 276;
 inline constexpr UINT IDS_FIX_FINISHED_EARLIER = 277;  // the leftovers' count
 inline constexpr UINT IDS_FIX_UNDID_EARLIER = 278;     // the leftovers' count
 inline constexpr UINT IDS_FIX_OTHER_NAMES = 279;       // the log's names
+
+// Long work in the window: the progress bar's texts, and a sort that found no memory.
+inline constexpr UINT IDS_WORK_READING = 280;
+inline constexpr UINT IDS_WORK_SORTING = 281;
+inline constexpr UINT IDS_WORK_REPAIRING = 282;
+inline constexpr UINT IDS_SORT_NO_MEMORY = 283;  // the column's heading
+inline constexpr UINT IDS_WORK_COPYING = 284;
+inline constexpr UINT IDS_WORK_EXPORTING = 285;

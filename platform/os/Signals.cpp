@@ -1,11 +1,14 @@
 #include "platform/os/Signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace {
 
-volatile sig_atomic_t g_bStopRequested = 0;
+// Set by a signal handler or by another thread (the window's, when the user cancels).
+std::atomic<int> g_bStopRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnStopRequest(int) {
     g_bStopRequested = 1;
@@ -27,6 +30,14 @@ void CatchStopRequests() {
 
 bool StopRequested() {
     return g_bStopRequested != 0;
+}
+
+void RequestStop() {
+    g_bStopRequested = 1;
+}
+
+void ClearStopRequest() {
+    g_bStopRequested = 0;
 }
 
 FileSizeLimitAsError::FileSizeLimitAsError() {

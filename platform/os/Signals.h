@@ -9,6 +9,10 @@ namespace os {
 // can be finished or rolled back first.
 void CatchStopRequests();
 bool StopRequested();
+// The program's own request to stop (a cancel in the window), seen as the signals are;
+// cleared once the work that was to look at it has ended.
+void RequestStop();
+void ClearStopRequest();
 
 // While one exists, writing past the process's file-size limit makes the write fail with
 // EFBIG instead of ending the process, so that the failure path can run.

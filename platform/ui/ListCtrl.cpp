@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -32,7 +33,7 @@ int ChosenWidth(const uiqt::ListView* pView, LPCSTR lpszHeading) {
 
 BOOL Sort(CWnd* pWnd, PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, bool bByPosition) {
     uiqt::ListModel* pModel = ModelOf(pWnd);
-    if (pModel == nullptr || pfnCompare == nullptr) {
+    if (pModel == nullptr || pfnCompare == nullptr || pModel->IsOwnerData()) {
         return FALSE;
     }
     pModel->Flush();
@@ -62,6 +63,10 @@ HWND CreateListViewWindow(HWND hParent, DWORD dwStyle, const RECT& rect, UINT nI
     auto* pView = new uiqt::ListView(uiqt::ToWidget(hParent));
     pView->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     pView->SetHeadingsClickable((dwStyle & LVS_NOSORTHEADER) == 0);
+    uiqt::SetWindowStyle(pView, dwStyle);
+    if (dwStyle & LVS_OWNERDATA) {
+        pView->SetOwnerData();
+    }
     uiqt::SetCtrlId(pView, static_cast<int>(nID));
     uiqt::SetCtrlId(pView->Header(), 0);
     return uiqt::ToHwnd(pView);
@@ -225,6 +230,28 @@ int CListCtrl::GetItemCount() const {
     return pModel == nullptr ? 0 : pModel->RowCount();
 }
 
+BOOL CListCtrl::SetItemCountEx(int iCount, DWORD dwFlags) {
+    uiqt::ListView* pView = ViewOf(this);
+    if (pView == nullptr || !pView->Model()->IsOwnerData() || iCount < 0) {
+        return FALSE;
+    }
+    const int nTop = pView->verticalScrollBar()->value();
+    pView->Model()->SetItemCount(iCount);
+    if (dwFlags & LVSICF_NOSCROLL) {
+        pView->verticalScrollBar()->setValue(nTop);
+    }
+    return TRUE;
+}
+
+BOOL CListCtrl::RedrawItems(int nFirst, int nLast) {
+    uiqt::ListModel* pModel = ModelOf(this);
+    if (pModel == nullptr) {
+        return FALSE;
+    }
+    pModel->RowsChanged(nFirst, nLast);
+    return TRUE;
+}
+
 int CListCtrl::GetNextItem(int nItem, int nFlags) const {
     uiqt::ListView* pView = ViewOf(this);
     if (pView == nullptr) {
@@ -232,13 +259,27 @@ int CListCtrl::GetNextItem(int nItem, int nFlags) const {
     }
     pView->Model()->Flush();  // rows appended since the last event are selectable too
     const int nRows = pView->Model()->RowCount();
-    const QItemSelectionModel* pSelection = pView->selectionModel();
-    for (int row = nItem < 0 ? 0 : nItem + 1; row < nRows; ++row) {
-        if ((nFlags & LVNI_SELECTED) == 0 || pSelection->isRowSelected(row)) {
-            return row;
+    const int nFrom = nItem < 0 ? 0 : nItem + 1;
+    if (nFrom >= nRows) {
+        return -1;
+    }
+    if ((nFlags & LVNI_SELECTED) == 0) {
+        return nFrom;
+    }
+    // From the selection's ranges rather than row by row: a list of millions of rows, all
+    // selected, is walked in the time of its rows, not of its rows times the ranges.
+    const int nColumns = pView->Model()->columnCount();
+    int nNext = -1;
+    for (const QItemSelectionRange& range : pView->selectionModel()->selection()) {
+        if (range.left() != 0 || range.right() != nColumns - 1 || range.bottom() < nFrom) {
+            continue;
+        }
+        const int nCandidate = std::max(range.top(), nFrom);
+        if (nNext < 0 || nCandidate < nNext) {
+            nNext = nCandidate;
         }
     }
-    return -1;
+    return nNext;
 }
 
 UINT CListCtrl::GetSelectedCount() const {

@@ -1,6 +1,12 @@
 // CListCtrl: a report list. Its rows and their texts are kept by the list window; each
 // row carries one pointer-sized item data. Sorting uses a stable merge sort that stays in
 // bounds whatever the comparison answers; rows that compare equal keep their order.
+//
+// A list made with LVS_OWNERDATA keeps nothing per row: its owner says how many rows there
+// are (SetItemCountEx) and gives a cell's text when the list needs it (LVN_GETDISPINFO,
+// sent to the parent and reflected to the list's object), after a hint of the rows about to
+// be painted (LVN_ODCACHEHINT). Such a list neither takes rows nor sorts them; its owner
+// orders what it gives.
 #pragma once
 
 #include "platform/ui/HeaderCtrl.h"
@@ -20,6 +26,7 @@ inline constexpr UINT LVIF_PARAM = 0x0004;
 
 inline constexpr DWORD LVS_REPORT = 0x0001;
 inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+inline constexpr DWORD LVS_OWNERDATA = 0x1000;
 inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 inline constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
@@ -31,6 +38,11 @@ inline constexpr UINT LVNI_SELECTED = 0x0002;
 
 inline constexpr UINT LVN_FIRST = static_cast<UINT>(-100);
 inline constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
+inline constexpr UINT LVN_ODCACHEHINT = LVN_FIRST - 13;
+inline constexpr UINT LVN_GETDISPINFO = LVN_FIRST - 50;
+
+inline constexpr DWORD LVSICF_NOINVALIDATEALL = 0x0001;
+inline constexpr DWORD LVSICF_NOSCROLL = 0x0002;
 
 struct LVCOLUMN {
     UINT mask;
@@ -64,6 +76,21 @@ struct NMLISTVIEW {
     LPARAM lParam;
 };
 
+// LVN_GETDISPINFO: item.iItem and item.iSubItem name the cell; for LVIF_TEXT the handler
+// copies the text into item.pszText (item.cchTextMax bytes) or points item.pszText at a text
+// of its own that stays until the next notification.
+struct NMLVDISPINFO {
+    NMHDR hdr;
+    LVITEM item;
+};
+
+// LVN_ODCACHEHINT: the rows iFrom..iTo are about to be asked for.
+struct NMLVCACHEHINT {
+    NMHDR hdr;
+    int iFrom;
+    int iTo;
+};
+
 // Negative: the first goes before the second; positive: after; 0: equal.
 using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 
@@ -93,6 +120,11 @@ public:
     BOOL SetItemData(int nItem, DWORD_PTR dwData);
     DWORD_PTR GetItemData(int nItem) const;
     int GetItemCount() const;
+    // Owner-data lists: the number of rows; the rows shown are asked for anew, the selection
+    // is cleared and, unless LVSICF_NOSCROLL, the list goes back to its top.
+    BOOL SetItemCountEx(int iCount, DWORD dwFlags = LVSICF_NOINVALIDATEALL);
+    // Asks again for the texts of rows nFirst..nLast, as after the owner reordered them.
+    BOOL RedrawItems(int nFirst, int nLast);
 
     // The first row after nItem (from the top when nItem is -1) that meets nFlags
     // (LVNI_ALL, or LVNI_SELECTED), in the order shown; -1 when there is none.

@@ -337,6 +337,11 @@ BOOL CWnd::IsWindowVisible() const {
     return pWidget != nullptr && pWidget->isVisible();
 }
 
+DWORD CWnd::GetStyle() const {
+    QWidget* pWidget = GetWidget();
+    return pWidget != nullptr ? uiqt::GetWindowStyle(pWidget) : 0;
+}
+
 BOOL CWnd::EnableWindow(BOOL bEnable) {
     QWidget* pWidget = GetWidget();
     if (pWidget == nullptr) {

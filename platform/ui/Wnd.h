@@ -66,6 +66,8 @@ public:
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
+    // The style the window was made with (for a list, its LVS_ bits among them).
+    DWORD GetStyle() const;
     BOOL EnableWindow(BOOL bEnable = TRUE);
     // Gives this window the keyboard focus; the window that had it, when it is attached to
     // an object, else nullptr.

@@ -84,7 +84,7 @@ int ListModel::InsertColumn(int nIndex, const std::string& heading, int nFormat)
     beginInsertColumns(QModelIndex(), nIndex, nIndex);
     m_columns.insert(m_columns.begin() + nIndex, Column{heading, nFormat});
     // Existing rows get an empty text in the new column.
-    for (int nRow = 0; nRow < RowCount(); ++nRow) {
+    for (int nRow = 0; nRow < static_cast<int>(m_rows.size()); ++nRow) {
         RewriteRow(nRow, nIndex, -1, {});
     }
     endInsertColumns();
@@ -132,7 +132,34 @@ char* ListModel::Allocate(size_t nBytes, uint32_t* pChunk, uint32_t* pOffset) {
     return m_chunks.back().get() + *pOffset;
 }
 
+void ListModel::SetOwnerData(TextSource source) {
+    beginResetModel();
+    m_textSource = std::move(source);
+    m_nItemCount = 0;
+    m_nShownRows = 0;
+    endResetModel();
+}
+
+void ListModel::SetItemCount(int nCount) {
+    beginResetModel();
+    m_nItemCount = std::max(nCount, 0);
+    m_nShownRows = m_nItemCount;
+    endResetModel();
+}
+
+void ListModel::RowsChanged(int nFirst, int nLast) {
+    nFirst = std::max(nFirst, 0);
+    nLast = std::min(nLast, m_nShownRows - 1);
+    if (nFirst > nLast || ColumnCount() == 0) {
+        return;
+    }
+    emit dataChanged(index(nFirst, 0), index(nLast, ColumnCount() - 1), {Qt::DisplayRole});
+}
+
 int ListModel::AppendRow(std::string_view first) {
+    if (IsOwnerData()) {
+        return -1;
+    }
     if (m_rows.size() >= static_cast<size_t>(INT_MAX)) {
         return -1;
     }
@@ -222,7 +249,8 @@ void ListModel::RewriteRow(int nRow, int nInsertColumn, int nColumn, std::string
 }
 
 BOOL ListModel::SetText(int nRow, int nColumn, std::string_view text) {
-    if (nRow < 0 || nRow >= RowCount() || nColumn < 0 || nColumn >= ColumnCount()) {
+    if (IsOwnerData() || nRow < 0 || nRow >= RowCount() || nColumn < 0 ||
+        nColumn >= ColumnCount()) {
         return FALSE;
     }
     if (!SetTextInPlace(nRow, nColumn, text)) {
@@ -240,6 +268,10 @@ std::string_view ListModel::Text(int nRow, int nColumn) const {
     if (nRow < 0 || nRow >= RowCount() || nColumn < 0 || nColumn >= ColumnCount()) {
         return {};
     }
+    if (IsOwnerData()) {
+        m_szText[0] = '\0';
+        return m_textSource(nRow, nColumn, m_szText, static_cast<int>(sizeof m_szText));
+    }
     const char* p = BlockOf(m_rows[nRow]);
     for (int i = 0; i < nColumn; ++i) {
         p += std::strlen(p) + 1;
@@ -248,7 +280,7 @@ std::string_view ListModel::Text(int nRow, int nColumn) const {
 }
 
 BOOL ListModel::SetRowData(int nRow, LPARAM lParam) {
-    if (nRow < 0 || nRow >= RowCount()) {
+    if (IsOwnerData() || nRow < 0 || nRow >= RowCount()) {
         return FALSE;
     }
     m_rows[nRow].lParam = lParam;
@@ -259,11 +291,19 @@ BOOL ListModel::GetRowData(int nRow, LPARAM* pParam) const {
     if (nRow < 0 || nRow >= RowCount()) {
         return FALSE;
     }
+    if (IsOwnerData()) {
+        *pParam = 0;
+        return TRUE;
+    }
     *pParam = m_rows[nRow].lParam;
     return TRUE;
 }
 
 void ListModel::DeleteAllRows() {
+    if (IsOwnerData()) {
+        SetItemCount(0);
+        return;
+    }
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
@@ -278,6 +318,9 @@ void ListModel::DeleteAllRows() {
 }
 
 void ListModel::Reorder(const std::vector<int>& order) {
+    if (IsOwnerData()) {
+        return;
+    }
     Flush();
     emit layoutAboutToBeChanged();
     std::vector<int> newPosition(order.size());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,7 +39,18 @@ public:
     int HeaderFormat(int nColumn) const { return m_columns[nColumn].nFormat; }
     void SetHeaderFormat(int nColumn, int nFormat);
 
-    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    // Gives the cell's text into szBuffer (nBuffer bytes), or a text of its own that stays
+    // until the next call.
+    using TextSource =
+        std::function<std::string_view(int nRow, int nColumn, char* pszBuffer, int nBuffer)>;
+    void SetOwnerData(TextSource source);
+    bool IsOwnerData() const { return static_cast<bool>(m_textSource); }
+    // Owner-data: the number of rows, announced to the view as new contents.
+    void SetItemCount(int nCount);
+    // Owner-data: the texts of rows nFirst..nLast may have changed.
+    void RowsChanged(int nFirst, int nLast);
+
+    int RowCount() const { return IsOwnerData() ? m_nItemCount : static_cast<int>(m_rows.size()); }
     // Appends a row whose first text is `first` and whose other texts are empty; gives
     // its index, or -1 when the list holds as many rows as an index can name.
     int AppendRow(std::string_view first);
@@ -90,6 +102,11 @@ private:
     size_t m_nDeadBytes = 0;
     int m_nShownRows = 0;
     bool m_bFlushPending = false;
+
+    TextSource m_textSource;
+    int m_nItemCount = 0;
+    // The last text asked of the source; a view reads each text before asking another.
+    mutable char m_szText[512] = {};
 };
 
 }  // namespace uiqt

@@ -78,14 +78,49 @@ void ListView::SetHeadingsClickable(bool bClickable) {
     m_pHeader->setSectionsClickable(bClickable);
 }
 
+void ListView::SetOwnerData() {
+    m_pModel->SetOwnerData([this](int nRow, int nColumn, char* pszBuffer, int nBuffer) {
+        NMLVDISPINFO info{};
+        info.hdr.code = LVN_GETDISPINFO;
+        info.item.mask = LVIF_TEXT;
+        info.item.iItem = nRow;
+        info.item.iSubItem = nColumn;
+        info.item.pszText = pszBuffer;
+        info.item.cchTextMax = nBuffer;
+        Notify(info.hdr);
+        // An owner that answers with a text of its own points pszText at it.
+        return info.item.pszText != nullptr ? std::string_view(info.item.pszText)
+                                            : std::string_view();
+    });
+}
+
+void ListView::paintEvent(QPaintEvent* pEvent) {
+    const int nRows = m_pModel->rowCount();
+    if (m_pModel->IsOwnerData() && nRows > 0) {
+        // The owner may prepare the rows in view at once rather than cell by cell.
+        const int nFirst = std::max(rowAt(0), 0);
+        const int nLast = rowAt(viewport()->height() - 1);
+        NMLVCACHEHINT hint{};
+        hint.hdr.code = LVN_ODCACHEHINT;
+        hint.iFrom = nFirst;
+        hint.iTo = nLast < 0 ? nRows - 1 : nLast;
+        Notify(hint.hdr);
+    }
+    QTableView::paintEvent(pEvent);
+}
+
+LRESULT ListView::Notify(NMHDR& header) {
+    header.hwndFrom = ToHwnd(this);
+    header.idFrom = static_cast<UINT_PTR>(GetCtrlId(this));
+    return SendToParent(this, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
 void ListView::OnSectionClicked(int nSection) {
     NMLISTVIEW notify{};
-    notify.hdr.hwndFrom = ToHwnd(this);
-    notify.hdr.idFrom = static_cast<UINT_PTR>(GetCtrlId(this));
     notify.hdr.code = LVN_COLUMNCLICK;
     notify.iItem = -1;
     notify.iSubItem = nSection;
-    SendToParent(this, WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
+    Notify(notify.hdr);
 }
 
 }  // namespace uiqt

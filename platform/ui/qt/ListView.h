@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include "platform/os/Types.h"
+#include "platform/ui/Messages.h"
 
 namespace uiqt {
 
@@ -30,13 +31,17 @@ public:
     DWORD ExtendedStyle() const { return m_dwExtendedStyle; }
     // Whether a click on a heading is reported (the list lacks LVS_NOSORTHEADER).
     void SetHeadingsClickable(bool bClickable);
+    // LVS_OWNERDATA: texts come from the parent, asked for by LVN_GETDISPINFO.
+    void SetOwnerData();
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     void OnSectionClicked(int nSection);
+    LRESULT Notify(NMHDR& header);
 
     ListModel* m_pModel;
     HeaderView* m_pHeader;

@@ -30,6 +30,7 @@ std::unordered_map<const QWidget*, Link>& Links() {
 }
 
 constexpr const char* kCtrlIdProperty = "quarnelCtrlId";
+constexpr const char* kStyleProperty = "quarnelStyle";
 
 }  // namespace
 
@@ -39,6 +40,14 @@ void SetCtrlId(QWidget* pWidget, int nID) {
 
 int GetCtrlId(const QWidget* pWidget) {
     return pWidget->property(kCtrlIdProperty).toInt();
+}
+
+void SetWindowStyle(QWidget* pWidget, DWORD dwStyle) {
+    pWidget->setProperty(kStyleProperty, static_cast<qulonglong>(dwStyle));
+}
+
+DWORD GetWindowStyle(const QWidget* pWidget) {
+    return static_cast<DWORD>(pWidget->property(kStyleProperty).toULongLong());
 }
 
 bool HasCtrlId(const QWidget* pWidget) {

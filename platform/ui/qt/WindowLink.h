@@ -24,6 +24,9 @@ inline QString ToQString(LPCSTR psz) {
 
 // A control's identifier (GetDlgCtrlID), kept on its widget.
 void SetCtrlId(QWidget* pWidget, int nID);
+// The style a window was made with; 0 for one made without.
+void SetWindowStyle(QWidget* pWidget, DWORD dwStyle);
+DWORD GetWindowStyle(const QWidget* pWidget);
 int GetCtrlId(const QWidget* pWidget);
 bool HasCtrlId(const QWidget* pWidget);
 
