@@ -209,6 +209,7 @@ RecordSort::Result RecordSort::Run(const LogTable& table, int nColumn, bool bAsc
         m_second.reset();
         return Result::Cancelled;
     }
+    step(kSteps);  // passes the keys did not need were skipped
     m_pSorted = pSorted;
     return Result::Sorted;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/Memory.h"
 #include "platform/os/Strings.h"
 
 namespace {
@@ -176,6 +177,10 @@ BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable) {
     BOOL bKept = TRUE;
     if (pTable && pTable->Count() > 0) {
         try {
+            // A year of samples has tens of millions of rows: their first touch costs less on
+            // huge pages.
+            m_order.reserve(pTable->Count());
+            os::AdviseHugePages(m_order.data(), pTable->Count() * sizeof(uint32_t));
             m_order.resize(pTable->Count());
             for (uint32_t i = 0; i < pTable->Count(); ++i) {
                 m_order[i] = i;

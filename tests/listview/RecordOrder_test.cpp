@@ -17,6 +17,8 @@
 
 #include "ListFixture.h"
 #include "listview/SortListCtrl.h"
+#include "platform/ui/BackgroundWork.h"
+#include "platform/ui/ListSelection.h"
 #include "platform/ui/MergeSort.h"
 #include "tests/datalog/LogFixture.h"
 
@@ -369,6 +371,112 @@ TEST_F(ListTest, TheListsClicksGiveTheRecordOrder) {
         }
         ASSERT_EQ(shown, order);
     }
+}
+
+// The window's list as a view over the table: its rows, made from the records on demand,
+// read as the text list's rows click after click, with the same mark and state.
+TEST_F(ListTest, TheViewOverTheTableShowsTheTextListsRows) {
+    LocaleGuard locale("en_US.UTF-8");
+    ASSERT_TRUE(locale.Ok());
+    CSortListCtrl view;
+    ASSERT_TRUE(view.Create(LVS_REPORT | LVS_OWNERDATA, RECT{0, 0, 680, 280}, &m_parent, 1002));
+    ASSERT_TRUE(view.SetColumns(kLogColumns));
+    ASSERT_TRUE(m_list.SetColumns(kLogColumns));
+    for (LogKind kind : {LogKind::Sample, LogKind::Day}) {
+        SCOPED_TRACE(LogKindLetter(kind));
+        const Bytes log = NastyLog(kind, 43, 300);
+        const auto pTable = TableOf(kind, log);
+        ASSERT_NE(pTable, nullptr);
+        const ListedTexts texts(kind, log);
+        m_list.DeleteAllRows();
+        for (uint32_t i = 0; i < texts.Count(); ++i) {
+            m_list.AddRowTexts(texts.Row(i).ppszTexts, kLogColumnCount);
+        }
+        ASSERT_TRUE(view.SetRecords(pTable));
+        ASSERT_EQ(view.GetItemCount(), static_cast<int>(pTable->Count()));
+        const auto rowsOf = [](CSortListCtrl& list) {
+            std::vector<std::string> rows;
+            char text[64];
+            for (int r = 0; r < list.GetItemCount(); ++r) {
+                std::string row;
+                for (int c = 0; c < kLogColumnCount; ++c) {
+                    list.GetItemText(r, c, text, sizeof text);
+                    row += std::string(text) + '|';
+                }
+                rows.push_back(row);
+            }
+            return rows;
+        };
+        ASSERT_EQ(rowsOf(view), rowsOf(m_list));
+        for (const Click& click : ClickSequence(43)) {
+            SCOPED_TRACE("column " + std::to_string(click.nColumn));
+            ASSERT_TRUE(m_list.SortByColumn(click.nColumn, click.bAscending ? TRUE : FALSE));
+            ASSERT_TRUE(view.SortByColumn(click.nColumn, click.bAscending ? TRUE : FALSE));
+            ASSERT_EQ(rowsOf(view), rowsOf(m_list));
+            EXPECT_EQ(view.GetSortColumn(), click.nColumn);
+            EXPECT_EQ(view.IsAscending(), click.bAscending ? TRUE : FALSE);
+            EXPECT_EQ(view.GetSortHeader().GetSortColumn(), click.nColumn);
+        }
+    }
+    ASSERT_TRUE(view.SetRecords(nullptr));
+    EXPECT_EQ(view.GetItemCount(), 0);
+    view.DestroyWindow();
+}
+
+// A sort moves the rows, not the user's place: the selected records and the current one stay
+// selected and current wherever their rows went; all rows selected stay all selected.
+TEST_F(ListTest, TheViewsSelectionFollowsItsRecords) {
+    CSortListCtrl view;
+    ASSERT_TRUE(view.Create(LVS_REPORT | LVS_OWNERDATA, RECT{0, 0, 680, 280}, &m_parent, 1002));
+    view.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    ASSERT_TRUE(view.SetColumns(kLogColumns));
+    const auto pTable = TableOf(LogKind::Minute, NastyLog(LogKind::Minute, 47, 200));
+    ASSERT_TRUE(view.SetRecords(pTable));
+    const auto selectedRecords = [&] {
+        std::vector<uint32_t> records;
+        for (int r = view.GetNextItem(-1, LVNI_SELECTED); r != -1;
+             r = view.GetNextItem(r, LVNI_SELECTED)) {
+            records.push_back(view.RecordOfRow(r));
+        }
+        std::sort(records.begin(), records.end());
+        return records;
+    };
+    ASSERT_TRUE(SelectRowRuns(view, {{3, 5}, {40, 40}, {120, 130}}, 41));
+    const std::vector<uint32_t> before = selectedRecords();
+    ASSERT_EQ(before.size(), 15u);
+    EXPECT_EQ(view.GetSelectedCount(), 15u);
+    const uint32_t nCurrent = view.RecordOfRow(41);
+    for (const Click& click : ClickSequence(47)) {
+        ASSERT_TRUE(view.SortByColumn(click.nColumn, click.bAscending ? TRUE : FALSE));
+        ASSERT_EQ(selectedRecords(), before);
+        ASSERT_EQ(view.RecordOfRow(GetCurrentRow(view)), nCurrent);
+    }
+    view.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_TRUE(view.SortByColumn(2, TRUE));
+    EXPECT_EQ(view.GetSelectedCount(), pTable->Count());
+    view.DestroyWindow();
+}
+
+// A cancelled sort leaves nothing made, and a sort of a column that orders nothing changes
+// nothing.
+TEST(RecordSortTest, CancelledOrEmptySortsLeaveTheOrder) {
+    const auto pTable = TableOf(LogKind::Sample, NastyLog(LogKind::Sample, 9, 500));
+    ASSERT_NE(pTable, nullptr);
+    std::vector<uint32_t> order(pTable->Count());
+    std::iota(order.rbegin(), order.rend(), 0u);
+    const std::vector<uint32_t> before = order;
+    WorkProgress cancelled;
+    cancelled.Cancel();
+    RecordSort sort;
+    EXPECT_EQ(sort.Run(*pTable, 1, true, order, &cancelled), RecordSort::Result::Cancelled);
+    sort.Apply(order);
+    EXPECT_EQ(order, before);
+    EXPECT_EQ(sort.Run(*pTable, 5, true, order), RecordSort::Result::Unchanged);  // no Max
+    sort.Apply(order);
+    EXPECT_EQ(order, before);
+    WorkProgress progress;
+    EXPECT_EQ(sort.Run(*pTable, 1, true, order, &progress), RecordSort::Result::Sorted);
+    EXPECT_EQ(progress.DonePermille(), 1000);
 }
 
 TEST(RecordOrderTest, ColumnsTheListLacksLeaveTheOrder) {
