@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/LogViewApp.h"
+#include "platform/os/Memory.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/WinApp.h"
 #include "res/Resources.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+    // A year of one-second samples makes Qt keep tens of millions of rows' positions; their
+    // first touch costs several times less on huge pages.
+    os::StartWithHugePageAllocator(argv);
     AfxSetResourceHandle(&QuarnelResources());
     // Naming the application object links it in from the program's library.
     return &theApp == AfxGetApp() ? AfxWinMain(argc, argv) : 1;

@@ -1,10 +1,13 @@
 #include "platform/os/Memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/os/FaultPoint.h"
 
@@ -64,6 +67,28 @@ void AdviseHugePages(void* p, size_t nBytes) {
     if (begin < end) {
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
+}
+
+void StartWithHugePageAllocator(char** argv) {
+    // The tunable that asks for it: transparent huge pages on every block the allocator
+    // maps, under the system's own "madvise" policy, which Debian has by default.
+    constexpr const char kTunable[] = "glibc.malloc.hugetlb";
+    const char* pszTunables = std::getenv("GLIBC_TUNABLES");
+    if (argv == nullptr || argv[0] == nullptr ||
+        (pszTunables != nullptr && std::strstr(pszTunables, kTunable) != nullptr)) {
+        return;
+    }
+    std::string strTunables = pszTunables != nullptr && *pszTunables != '\0'
+                                  ? std::string(pszTunables) + ":"
+                                  : std::string();
+    strTunables += kTunable;
+    strTunables += "=1";
+    if (setenv("GLIBC_TUNABLES", strTunables.c_str(), 1) != 0) {
+        return;
+    }
+    execv("/proc/self/exe", argv);
+    // Not started again: this process goes on as it is, with the setting left for children
+    // to ignore or use alike.
 }
 
 }  // namespace os

@@ -27,4 +27,11 @@ Block AllocateWorkBytes(size_t nBytes);
 // vector's): a hint, small pages serve where it is refused.
 void AdviseHugePages(void* p, size_t nBytes);
 
+// Makes the C library's allocator put its large blocks on huge pages too (the blocks of
+// other libraries: the list's per-row tables inside Qt), for the whole process. The
+// allocator reads that setting only when a program starts, so the program is started once
+// more with it, in place of this one, and this call then does not return; when the setting
+// is there already (or the user set it either way), or the start fails, it returns.
+void StartWithHugePageAllocator(char** argv);
+
 }  // namespace os
