@@ -6,6 +6,7 @@
 #include <new>
 
 #include "datalog/LogFile.h"
+#include "datalog/LogTable.h"
 #include "platform/os/Files.h"
 
 namespace {
@@ -124,35 +125,31 @@ ListResult ListLogRecords(LPCSTR pszPath, LogRowSink& sink) {
     result.kind = *kind;
     sink.DeleteAllRows();
 
-    const HANDLE h =
-        CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        result.status = ListStatus::OpenFailed;
-        result.nError = static_cast<int>(GetLastError());
-        return result;
+    // Read as the window reads a log, so that both show the same records.
+    const LogTable::Opened opened = LogTable::Open(pszPath);
+    result.nError = opened.nError;
+    switch (opened.status) {
+        case LogTable::OpenStatus::NoKind:
+        case LogTable::OpenStatus::OpenFailed:
+            result.status = ListStatus::OpenFailed;
+            return result;
+        case LogTable::OpenStatus::ReadFailed:
+        case LogTable::OpenStatus::Stopped:
+            result.status = ListStatus::ReadFailed;
+            return result;
+        case LogTable::OpenStatus::Read:
+            break;
     }
-    LogContents contents;
-    const bool bRead = ReadWholeLog(h, contents, result.nError);
-    CloseHandle(h);  // nothing was written, so a failing close loses nothing
-    if (!bRead) {
-        result.status = ListStatus::ReadFailed;
-        return result;
-    }
-
+    const LogTable& table = *opened.pTable;
     result.status = ListStatus::Listed;
-    const size_t nSize = static_cast<size_t>(RecordSize(*kind));
-    const size_t n = contents.nDelivered / nSize;
-    result.nRecords = static_cast<int64_t>(n);
+    result.nRecords = table.Count();
     result.nRecordsInFile = result.nRecords;
-    result.nTrailingBytes = static_cast<int64_t>(contents.nDelivered % nSize);
-    const uint8_t* p = contents.pBytes.get();
+    result.nTrailingBytes = static_cast<int64_t>(table.TrailingBytes());
     LogRowTexts row;
-    size_t i = 0;
+    uint32_t i = 0;
     try {
-        for (; i < n; ++i, p += nSize) {
-            const bool bSampleMark =
-                *kind == LogKind::Sample && i + 1 < n && ReadLogTime(p) == ReadLogTime(p + nSize);
-            FormatLogRow(*kind, p, bSampleMark, row);
+        for (; i < table.Count(); ++i) {
+            table.FormatRow(i, row);
             sink.AddRow(row.pszTexts);
         }
     } catch (const std::bad_alloc&) {
