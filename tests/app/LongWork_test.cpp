@@ -143,4 +143,22 @@ TEST_F(LongWorkTest, LogWithoutMemoryForItIsRefusedWithAMessage) {
     });
 }
 
+// The list shows the records as they were read: a log cut short or emptied on disk meanwhile
+// changes nothing shown, sorted or copied, until it is listed anew.
+TEST_F(LongWorkTest, LogChangedOnDiskStaysAsListed) {
+    const std::string path = UnorderedLog();
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        Browse(window, path);
+        ASSERT_TRUE(QFile::resize(QString::fromStdString(path), 0));
+        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        ClickHeading(view, 1);
+        ClickHeading(view, 1);
+        view->viewport()->repaint();
+        const Rows rows = ListRows(dialog.GetList());
+        EXPECT_EQ(rows, (Rows{kUnorderedRows[0], kUnorderedRows[2], kUnorderedRows[1]}));
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
 }  // namespace
