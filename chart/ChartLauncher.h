@@ -4,17 +4,29 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
-// Opens the chart of the log at pszPath for owner (one chart window per owner), or brings
-// the owner's chart to the front, reading the log again when it is another path or the
-// file changed. onRecordClicked gets the index in the file of a record clicked in the
-// chart. False when the log could not be read: a message box has said why.
-bool ShowLogChart(const void* owner, const char* pszPath,
+#include "datalog/LogTable.h"
+
+// Opens the chart of pTable for owner (one chart window per owner), or brings the owner's
+// chart to the front; nothing is read from disk, pszPath only names the chart (its title and
+// the proposed names of saved pictures). The chart holds the table as long as it shows it.
+// The table already shown keeps its view. onRecordClicked gets the index in the table of a
+// record clicked in the chart. False when pTable is null, or when there is no memory for
+// the chart: a message box has said so.
+bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const LogTable> pTable,
                   std::function<void(int64_t nRecord)> onRecordClicked);
 
-// Brings the owner's chart window, if it has one, to the log now listed at pszPath, read
-// anew, without raising it; closes it when nothing is listed (pszPath null or empty) or the
-// log cannot be read. A chart left open never shows another log than the list's.
+// Brings the owner's chart window, if it has one, to pTable, now listed from pszPath,
+// without raising it; closes it when nothing is listed (pTable null, pszPath null or empty)
+// or there is no memory for the chart. A chart left open never shows another log than the
+// list's.
+void FollowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const LogTable> pTable);
+
+// As above, reading the log at pszPath itself: anew, unless the chart shows that file as it
+// is on disk. A log that cannot be read opens nothing; a message box says why.
+bool ShowLogChart(const void* owner, const char* pszPath,
+                  std::function<void(int64_t nRecord)> onRecordClicked);
 void FollowLogChart(const void* owner, const char* pszPath);
 
 // Closes the owner's chart window, if it has one.

@@ -28,24 +28,55 @@ ChartWindow::ChartWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_view(
     connect(m_view, &QWidget::customContextMenuRequested, this, &ChartWindow::showContextMenu);
 }
 
+bool ChartWindow::showTable(std::shared_ptr<const LogTable> table, const QString& path) {
+    if (!table || table != this->table()) {
+        std::shared_ptr<const LogSeries> series = LogSeries::Make(std::move(table));
+        if (!series) {
+            return false;
+        }
+        m_view->setSeries(std::move(series));
+        m_modified = {};
+        m_size = -1;
+    }
+    setPath(path);
+    return true;
+}
+
 SeriesLoadResult ChartWindow::load(const QString& path) {
     const QFileInfo before(path);
-    auto series = std::make_shared<LogSeries>();
-    const SeriesLoadResult result = LoadLogSeries(path.toLocal8Bit().constData(), *series);
-    if (result.status != SeriesLoad::Loaded) {
+    const LogTable::Opened opened = LogTable::Open(path.toLocal8Bit().constData());
+    SeriesLoadResult result;
+    result.error = opened.nError;
+    if (opened.status != LogTable::OpenStatus::Read) {
+        result.status = opened.status == LogTable::OpenStatus::NoKind ? SeriesLoad::NoKind
+                        : opened.status == LogTable::OpenStatus::OpenFailed
+                            ? SeriesLoad::OpenFailed
+                            : SeriesLoad::ReadFailed;
         return result;
     }
-    m_path = path;
+    result.status = SeriesLoad::Loaded;
+    if (!showTable(opened.pTable, path)) {
+        result.status = SeriesLoad::NoMemory;
+        return result;
+    }
     m_modified = before.lastModified();
     m_size = before.size();
-    setWindowTitle(QStringLiteral("%1 - %2").arg(path, QString::fromUtf8("圖表")));
-    m_view->setSeries(std::move(series));
     return result;
 }
 
 bool ChartWindow::shows(const QString& path) const {
     const QFileInfo now(path);
-    return path == m_path && now.lastModified() == m_modified && now.size() == m_size;
+    return m_size >= 0 && path == m_path && now.lastModified() == m_modified &&
+           now.size() == m_size;
+}
+
+std::shared_ptr<const LogTable> ChartWindow::table() const {
+    return m_view->series() ? m_view->series()->table() : nullptr;
+}
+
+void ChartWindow::setPath(const QString& path) {
+    m_path = path;
+    setWindowTitle(QStringLiteral("%1 - %2").arg(path, QString::fromUtf8("圖表")));
 }
 
 bool ChartWindow::saveImage(const QString& fileName) {

@@ -1,13 +1,27 @@
-// A top-level window with the chart of one log, titled with the log's path. Its context
-// menu saves the chart as PNG (and SVG where Qt SVG is built in); Escape closes it.
+// A top-level window with the chart of one log table, titled with the log's path. Its
+// context menu saves the chart as PNG (and SVG where Qt SVG is built in); Escape closes it.
 #pragma once
 
 #include <QDateTime>
 #include <QWidget>
+#include <memory>
 
 #include "chart/LogSeries.h"
 
 class LogChartView;
+
+enum class SeriesLoad {
+    Loaded,
+    NoKind,      // the path names no kind, as the listing reads it
+    OpenFailed,  // see error
+    ReadFailed,  // see error
+    NoMemory,
+};
+
+struct SeriesLoadResult {
+    SeriesLoad status = SeriesLoad::NoKind;
+    int error = 0;  // errno of an open or read failure
+};
 
 class ChartWindow : public QWidget {
     Q_OBJECT
@@ -15,12 +29,19 @@ class ChartWindow : public QWidget {
 public:
     explicit ChartWindow(QWidget* parent = nullptr);
 
-    // Reads the log anew and shows all of it; on failure the window keeps what it showed.
+    // Shows all of table, named by path (the title and the proposed names of saved
+    // pictures; nothing is read from it), and keeps the table as long as it shows it. The
+    // table already shown only takes the new path and keeps its view. False when there is
+    // no memory for the chart: the window keeps what it showed.
+    bool showTable(std::shared_ptr<const LogTable> table, const QString& path);
+    // Reads the log at path anew and shows it; on failure the window keeps what it showed.
     SeriesLoadResult load(const QString& path);
-    // Whether the window shows this file as it is on disk now.
+    // Whether the window shows the file at path, read by load, as it is on disk now.
     bool shows(const QString& path) const;
 
     QString path() const { return m_path; }
+    // The table shown; null before the first.
+    std::shared_ptr<const LogTable> table() const;
     LogChartView* view() const { return m_view; }
 
     bool saveImage(const QString& fileName);  // PNG, or SVG by the name's suffix
@@ -32,11 +53,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void setPath(const QString& path);
     void showContextMenu(QPoint pos);
     void saveAs(const QString& suffix);
 
     LogChartView* m_view;
     QString m_path;
+    // The file load read, as it was; cleared by a table from elsewhere.
     QDateTime m_modified;
     qint64 m_size = -1;
 };

@@ -128,7 +128,7 @@ void LogChartView::resetView() {
         setTimes(0, 60);
         return;
     }
-    setTimes(m_series->times.front(), m_series->times.back() + 1.0);
+    setTimes(m_series->Time(0), m_series->Time(m_series->size() - 1) + 1.0);
 }
 
 void LogChartView::showTimes(double from, double to) {
@@ -149,8 +149,8 @@ void LogChartView::setTimes(double from, double to) {
     // Columns take the times [from, to): the last record's second still belongs to the view.
     double first = 0, last = 60;
     if (m_series && m_series->size() > 0) {
-        first = m_series->times.front();
-        last = m_series->times.back() + 1.0;
+        first = m_series->Time(0);
+        last = m_series->Time(m_series->size() - 1) + 1.0;
     }
     // A single time still gets a minute around it; nothing moves outside the records.
     if (last - first < kMinimumSpan) {
@@ -227,11 +227,12 @@ double LogChartView::valueAt(double y) const {
     return m_high - (y - plot.top()) / plot.height() * (m_high - m_low);
 }
 
-QPoint LogChartView::positionOf(size_t record) const {
+QPoint LogChartView::positionOf(size_t position) const {
     const QRect plot = plotRect();
     const ColumnScale scale{m_from, m_to, plot.width()};
     const PlotFrame frame{plot, m_low, m_high};
-    const QPointF at = frame.Map({scale.ColumnOf(m_series->times[record]), m_series->last[record]});
+    const QPointF at = frame.Map(
+        {scale.ColumnOf(m_series->Time(position)), m_series->Value(position, LogValue::Last)});
     return mapFromScene(chart()->mapToScene(at));
 }
 
@@ -243,26 +244,25 @@ qint64 LogChartView::recordAt(QPoint pos) const {
     const QRect plot = plotRect();
     const ColumnScale scale{m_from, m_to, plot.width()};
     const PlotFrame frame{plot, m_low, m_high};
-    const auto& times = m_series->times;
-    const auto begin = std::lower_bound(times.begin(), times.end(), timeAt(at.x() - kPickRadius));
-    const auto end = std::upper_bound(times.begin(), times.end(), timeAt(at.x() + kPickRadius));
+    const LogSeries& s = *m_series;
+    const LogSeries::Times times = s.times();
+    const size_t begin = FirstAtOrAfter(times, 0, s.size(), timeAt(at.x() - kPickRadius));
+    const size_t end = FirstAfter(times, begin, s.size(), timeAt(at.x() + kPickRadius));
     qint64 best = -1;
     double bestDistance = kPickRadius + 1;
-    const LogSeries& s = *m_series;
-    for (auto it = begin; it != end; ++it) {
-        const size_t i = static_cast<size_t>(it - times.begin());
+    for (size_t i = begin; i < end; ++i) {
         const double column = scale.ColumnOf(times[i]);
         std::vector<float> values;
         if (m_layer->isSeriesVisible(PlotLayer::Last) ||
             m_layer->isSeriesVisible(PlotLayer::Marks)) {
-            values.push_back(s.last[i]);
+            values.push_back(s.Value(i, LogValue::Last));
         }
         if (s.IsSummary() && m_layer->isSeriesVisible(PlotLayer::Average)) {
-            values.push_back(s.avg[i]);
+            values.push_back(s.Value(i, LogValue::Avg));
         }
         if (s.IsSummary() && m_layer->isSeriesVisible(PlotLayer::Band)) {
-            values.push_back(s.max[i]);
-            values.push_back(s.min[i]);
+            values.push_back(s.Value(i, LogValue::Max));
+            values.push_back(s.Value(i, LogValue::Min));
         }
         for (float v : values) {
             const QPointF p = frame.Map({column, v});
@@ -284,22 +284,22 @@ void LogChartView::updateCrosshair(QPoint pos) {
         m_crossText->hide();
         return;
     }
-    const auto& times = m_series->times;
+    const LogSeries& s = *m_series;
+    const LogSeries::Times times = s.times();
     const double time = timeAt(at.x());
-    auto it = std::lower_bound(times.begin(), times.end(), time);
-    if (it == times.end() || (it != times.begin() && time - it[-1] < *it - time)) {
-        --it;
+    size_t i = FirstAtOrAfter(times, 0, s.size(), time);
+    if (i == s.size() || (i > 0 && time - times[i - 1] < times[i] - time)) {
+        --i;
     }
-    const size_t i = static_cast<size_t>(it - times.begin());
     const ColumnScale scale{m_from, m_to, plot.width()};
     const double x = plot.left() + scale.ColumnOf(times[i]) + 0.5;
     m_crossLine->setLine(x, plot.top(), x, plot.bottom());
     QString text = QString::fromStdString(FormatDateTime(times[i]));
-    text += QStringLiteral("   Last Value %1").arg(ValueText(m_series->last[i]));
-    if (m_series->IsSummary()) {
+    text += QStringLiteral("   Last Value %1").arg(ValueText(s.Value(i, LogValue::Last)));
+    if (s.IsSummary()) {
         text += QStringLiteral("   Max Value %1   Min Value %2   Avg Value %3")
-                    .arg(ValueText(m_series->max[i]), ValueText(m_series->min[i]),
-                         ValueText(m_series->avg[i]));
+                    .arg(ValueText(s.Value(i, LogValue::Max)), ValueText(s.Value(i, LogValue::Min)),
+                         ValueText(s.Value(i, LogValue::Avg)));
     }
     m_crossText->setText(text);
     m_crossText->setPos(plot.left() + 6, plot.top() + 4);

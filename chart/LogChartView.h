@@ -38,7 +38,7 @@ public:
     double valueLow() const { return m_low; }
     double valueHigh() const { return m_high; }
     QRect plotRect() const;
-    QPoint positionOf(size_t record) const;  // where a record's last value is drawn
+    QPoint positionOf(size_t position) const;  // where the last value at a position is drawn
     // The record whose drawn point is nearest to pos within a few pixels; -1 for none.
     qint64 recordAt(QPoint pos) const;
 

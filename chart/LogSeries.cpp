@@ -1,308 +1,400 @@
 #include "chart/LogSeries.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
+#include <bit>
+#include <limits>
 #include <new>
 #include <numeric>
 
-#include "datalog/LogGaps.h"
-#include "datalog/LogListing.h"
-#include "platform/os/Files.h"
+#include "datalog/RadixSort.h"
+#include "platform/os/Memory.h"
 
 namespace {
 
-constexpr size_t kRecordsPerRead = 1 << 16;
+// How far back a record may go among the recent positions, and how many records in a log
+// may be out of place, for only those records to be kept.
+constexpr size_t kWindow = 1024;
+constexpr size_t kMovedShare = 16;  // one record in 16
 
-// Appends records in file order. Sample marks depend on the next record in the file, so
-// the last record of one piece is settled by the first of the next.
-class SeriesBuilder {
+// How many positions the insertion sort may move records by, in all, per record: a log
+// written in order but for some records a little late stays far below it.
+constexpr size_t kInsertionBudget = 2;
+
+// The gaps of ascending times handed over one step at a time: a summary log's at each step,
+// a sample log's once its median step is known. That median (the upper one of an even count)
+// is found by its digits: counts of the high half of every step, and of the low half of the
+// steps whose high half is zero, then, should the median lie higher, of the low half of the
+// steps that share its high half. Most logs need no second read of their times.
+class GapFinder {
 public:
-    SeriesBuilder(LogKind kind, LogSeries& series) : m_kind(kind), m_series(series) {
-        m_series = LogSeries{};
-        m_series.kind = kind;
-    }
-
-    void Reserve(size_t n) {
-        m_series.times.reserve(n);
-        m_series.last.reserve(n);
-        if (m_series.IsSummary()) {
-            m_series.max.reserve(n);
-            m_series.min.reserve(n);
-            m_series.avg.reserve(n);
+    explicit GapFinder(LogKind kind) : m_period(PeriodSeconds(kind)) {
+        if (m_period == 0) {
+            m_highCounts.resize(kDigits);
+            m_lowCounts.resize(kDigits);
         }
     }
 
-    void Append(const uint8_t* p, size_t n) {
-        const size_t size = static_cast<size_t>(RecordSize(m_kind));
-        const uint32_t period = PeriodSeconds(m_kind);
-        for (size_t i = 0; i < n; ++i, p += size) {
-            const int32_t time = ReadLogTime(p);
-            const uint32_t index = static_cast<uint32_t>(m_series.times.size());
-            if (m_series.IsSummary()) {
-                const SummaryRecord r = DecodeSummaryRecord(p);
-                m_series.max.push_back(r.MaxValue);
-                m_series.min.push_back(r.MinValue);
-                m_series.avg.push_back(r.AvgValue);
-                m_series.last.push_back(r.LastValue);
-                if (LogCalendarSeconds(time) % period != 0) {
-                    m_series.marks.push_back(index);
-                }
-            } else {
-                m_series.last.push_back(DecodeSampleRecord(p).LastValue);
-                if (index > 0 && time == m_previousTime) {
-                    m_series.marks.push_back(index - 1);
-                }
+    // The step from position i, at time previous, to the next position, at time next.
+    void Step(size_t i, uint32_t previous, uint32_t next) {
+        const uint32_t step = next - previous;
+        if (m_period != 0) {
+            // Period starts more than a period apart need times more than a period apart:
+            // most steps are decided without a division.
+            if (step > m_period &&
+                (next - next % m_period) - (previous - previous % m_period) > m_period) {
+                m_breaks.push_back(static_cast<uint32_t>(i));
             }
-            m_series.times.push_back(LogCalendarSeconds(time));
-            m_previousTime = time;
+        } else if (step != 0) {
+            // Counted by runs: most steps repeat the one before, and counting each alone
+            // would wait on the count before it.
+            if (step != m_runStep) {
+                CountRun();
+                m_runStep = step;
+            }
+            ++m_runLength;
         }
     }
 
-    void Finish() {
-        SortByTime();
-        m_series.breaks = FindGaps(m_kind, m_series.times);
-        const size_t n = m_series.size();
-        m_series.lastBlocks.Build(m_series.last.data(), n);
-        if (m_series.IsSummary()) {
-            m_series.maxBlocks.Build(m_series.max.data(), n);
-            m_series.minBlocks.Build(m_series.min.data(), n);
-            m_series.avgBlocks.Build(m_series.avg.data(), n);
+    // The breaks of the n times handed over, which times gives again should they be needed.
+    template <class Times>
+    std::vector<uint32_t> Finish(const Times& times, size_t n) {
+        CountRun();
+        if (m_period != 0 || m_steps == 0) {
+            return std::move(m_breaks);
         }
+        size_t rank = m_steps / 2;
+        const uint32_t high = DigitOf(m_highCounts, rank);
+        if (high != 0) {
+            std::fill(m_lowCounts.begin(), m_lowCounts.end(), 0u);
+            for (size_t i = 0; i + 1 < n; ++i) {
+                const uint32_t step = times[i + 1] - times[i];
+                m_lowCounts[step & kLowMask] += (step >> kHalf) == high;
+            }
+        }
+        const uint64_t limit = 10ull * (high << kHalf | DigitOf(m_lowCounts, rank));
+        if (!MayExceed(limit, high)) {
+            return std::move(m_breaks);
+        }
+        uint32_t previous = times[0];
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const uint32_t next = times[i + 1];
+            if (next - previous > limit) {
+                m_breaks.push_back(static_cast<uint32_t>(i));
+            }
+            previous = next;
+        }
+        return std::move(m_breaks);
     }
 
 private:
-    // Most logs are written in time order already and skip all of this. Most others are
-    // written in order but for some swapped neighbours: those are moved into place where
-    // they stand. Otherwise a stable radix sort (three passes of 11 bits, fewer when a
-    // digit never changes) orders them. Either way records of equal time keep their file
-    // order, and marks follow their records.
-    void SortByTime() {
-        const HugeVector<uint32_t>& times = m_series.times;
-        if (std::is_sorted(times.begin(), times.end())) {
-            return;
-        }
-        const size_t n = times.size();
-        HugeVector<uint32_t> rows(n);
-        std::iota(rows.begin(), rows.end(), 0u);
-        if (!InsertionSort(rows)) {
-            HugeVector<uint32_t> order(n);
-            std::iota(order.begin(), order.end(), 0u);
-            std::unique_ptr<uint32_t[]> scratch(new uint32_t[n]);
-            constexpr int kBits = 11;
-            constexpr uint32_t kMask = (1u << kBits) - 1;
-            for (int shift = 0; shift < 32; shift += kBits) {
-                std::vector<size_t> starts(kMask + 2, 0);
-                for (uint32_t i : order) {
-                    ++starts[((times[i] >> shift) & kMask) + 1];
-                }
-                if (std::find(starts.begin(), starts.end(), n) != starts.end()) {
-                    continue;  // one digit for all: this pass would change nothing
-                }
-                std::partial_sum(starts.begin(), starts.end(), starts.begin());
-                for (uint32_t i : order) {
-                    scratch[starts[(times[i] >> shift) & kMask]++] = i;
-                }
-                std::copy(scratch.get(), scratch.get() + n, order.begin());
-            }
-            scratch.reset();
-            Permute(m_series.times, order);
-            Permute(m_series.last, order);
-            Permute(m_series.max, order);
-            Permute(m_series.min, order);
-            Permute(m_series.avg, order);
-            Permute(rows, order);
-        }
+    static constexpr int kHalf = 16;
+    static constexpr size_t kDigits = size_t{1} << kHalf;
+    static constexpr uint32_t kLowMask = kDigits - 1;
 
-        std::vector<bool> marked(n);
-        for (uint32_t row : m_series.marks) {
-            marked[row] = true;
-        }
-        m_series.marks.clear();
-        for (size_t i = 0; i < n; ++i) {
-            if (marked[rows[i]]) {
-                m_series.marks.push_back(static_cast<uint32_t>(i));
+    void CountRun() {
+        if (m_runLength != 0) {
+            m_steps += m_runLength;
+            m_highCounts[m_runStep >> kHalf] += m_runLength;
+            if ((m_runStep >> kHalf) == 0) {
+                m_lowCounts[m_runStep] += m_runLength;
             }
-        }
-        m_series.rows = std::move(rows);
-    }
-
-    // Moves each record that comes before its predecessor back to its place, every column
-    // at once and rows beside them. False once the moves exceed a pass or two's worth; what
-    // was moved by then stays moved, rows telling where from.
-    bool InsertionSort(HugeVector<uint32_t>& rows) {
-        LogSeries& s = m_series;
-        const size_t n = s.times.size();
-        size_t budget = 2 * n;
-        for (size_t i = 1; i < n; ++i) {
-            if (s.times[i - 1] <= s.times[i]) {
-                continue;
-            }
-            const uint32_t time = s.times[i];
-            size_t j = i - 1;
-            while (j > 0 && s.times[j - 1] > time && i - j < budget) {
-                --j;
-            }
-            if (i - j >= budget) {
-                return false;
-            }
-            budget -= i - j;
-            for (auto* column : {&s.last, &s.max, &s.min, &s.avg}) {
-                if (!column->empty()) {
-                    MoveBack(*column, j, i);
-                }
-            }
-            MoveBack(s.times, j, i);
-            MoveBack(rows, j, i);
-        }
-        return true;
-    }
-
-    // Puts values[from] at to (to < from), the values between one place on.
-    template <class T>
-    static void MoveBack(HugeVector<T>& values, size_t to, size_t from) {
-        const auto begin = values.begin();
-        std::rotate(begin + static_cast<std::ptrdiff_t>(to),
-                    begin + static_cast<std::ptrdiff_t>(from),
-                    begin + static_cast<std::ptrdiff_t>(from) + 1);
-    }
-
-    // Puts values[order[i]] at i, cycle by cycle: no second copy of the values.
-    template <class T>
-    static void Permute(HugeVector<T>& values, const HugeVector<uint32_t>& order) {
-        if (values.empty()) {
-            return;
-        }
-        std::vector<bool> done(order.size());
-        for (size_t start = 0; start < order.size(); ++start) {
-            if (done[start] || order[start] == start) {
-                continue;
-            }
-            const T first = values[start];
-            size_t at = start;
-            while (order[at] != start) {
-                values[at] = values[order[at]];
-                done[at] = true;
-                at = order[at];
-            }
-            values[at] = first;
-            done[at] = true;
+            m_runLength = 0;
         }
     }
 
-    LogKind m_kind;
-    LogSeries& m_series;
-    int32_t m_previousTime = 0;
+    // The digit whose counts take the rank past rank; rank becomes the rank inside it.
+    static uint32_t DigitOf(const std::vector<uint32_t>& counts, size_t& rank) {
+        uint32_t digit = 0;
+        while (rank >= counts[digit]) {
+            rank -= counts[digit++];
+        }
+        return digit;
+    }
+
+    // Whether the counts leave room for a step beyond limit. The low counts are those of
+    // the steps of the median's high half.
+    bool MayExceed(uint64_t limit, uint32_t high) const {
+        const uint64_t limitHigh = limit >> kHalf;
+        for (uint64_t h = std::max<uint64_t>(limitHigh, high == 0 ? 1 : 0); h < kDigits; ++h) {
+            if (m_highCounts[h] != 0) {
+                return true;
+            }
+        }
+        if (limitHigh == 0 && high == 0) {
+            for (uint64_t l = limit + 1; l < kDigits; ++l) {
+                if (m_lowCounts[l] != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    uint32_t m_period;
+    std::vector<uint32_t> m_breaks;
+    std::vector<uint32_t> m_highCounts;  // sample logs only
+    std::vector<uint32_t> m_lowCounts;
+    size_t m_steps = 0;  // those not zero
+    uint32_t m_runStep = 0;
+    uint32_t m_runLength = 0;  // steps of m_runStep not yet counted
 };
+
+// Moves each record that comes before its predecessor back to its place. False once the
+// moves exceed the budget, rows then partly ordered.
+bool InsertionSort(const LogTable& table, HugeVector<uint32_t>& rows) {
+    const size_t n = rows.size();
+    size_t budget = kInsertionBudget * n;
+    uint32_t previous = n > 0 ? table.CalendarSeconds(rows[0]) : 0;  // the time at i - 1
+    for (size_t i = 1; i < n; ++i) {
+        const uint32_t time = table.CalendarSeconds(rows[i]);
+        if (previous <= time) {
+            previous = time;
+            continue;
+        }
+        size_t j = i - 1;
+        while (j > 0 && table.CalendarSeconds(rows[j - 1]) > time && i - j < budget) {
+            --j;
+        }
+        if (i - j >= budget) {
+            return false;
+        }
+        budget -= i - j;
+        // The record that stood at i - 1 now stands at i: previous stays its time.
+        std::rotate(rows.begin() + static_cast<std::ptrdiff_t>(j),
+                    rows.begin() + static_cast<std::ptrdiff_t>(i),
+                    rows.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+    return true;
+}
+
+// A stable radix sort of (time, file index) pairs, whose times are read once, in file
+// order: sorting indices by times read through them would miss the cache at every read.
+// Its scratch, 16 bytes a record, lives only for the sort.
+void RadixSort(const LogTable& table, HugeVector<uint32_t>& rows) {
+    const size_t n = table.Count();
+    const size_t bytes = n * sizeof(uint64_t);
+    os::Block first = os::AllocateWorkBytes(bytes);
+    os::Block second = os::AllocateWorkBytes(bytes);
+    if (n > 0 && (!first || !second)) {
+        throw std::bad_alloc();
+    }
+    auto* items = reinterpret_cast<uint64_t*>(first.get());
+    uint32_t lowest = UINT32_MAX;
+    uint32_t highest = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t time = table.CalendarSeconds(i);
+        items[i] = uint64_t{time} << 32 | i;
+        lowest = std::min(lowest, time);
+        highest = std::max(highest, time);
+    }
+    const uint64_t* sorted = StableRadixSort(
+        items, reinterpret_cast<uint64_t*>(second.get()), n,
+        n > 0 ? std::bit_width(highest - lowest) : 0,
+        [lowest](uint64_t item) { return static_cast<uint32_t>(item >> 32) - lowest; });
+    for (size_t p = 0; p < n; ++p) {
+        rows[p] = static_cast<uint32_t>(sorted[p]);
+    }
+}
 
 }  // namespace
 
 std::vector<uint32_t> FindGaps(LogKind kind, std::span<const uint32_t> times) {
-    std::vector<uint32_t> breaks;
-    if (times.size() < 2) {
-        return breaks;
-    }
-    if (const uint32_t period = PeriodSeconds(kind)) {
-        for (size_t i = 0; i + 1 < times.size(); ++i) {
-            // Period starts more than a period apart need times more than a period apart:
-            // most steps are decided without a division.
-            if (times[i + 1] - times[i] <= period) {
-                continue;
-            }
-            const uint32_t a = times[i] - times[i] % period;
-            const uint32_t b = times[i + 1] - times[i + 1] % period;
-            if (b - a > period) {
-                breaks.push_back(static_cast<uint32_t>(i));
-            }
-        }
-        return breaks;
-    }
-    std::vector<uint32_t> steps;
-    steps.reserve(times.size() - 1);
+    GapFinder gaps(kind);
     for (size_t i = 0; i + 1 < times.size(); ++i) {
-        if (times[i + 1] != times[i]) {
-            steps.push_back(times[i + 1] - times[i]);
-        }
+        gaps.Step(i, times[i], times[i + 1]);
     }
-    if (steps.empty()) {
-        return breaks;
-    }
-    auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-    std::nth_element(steps.begin(), middle, steps.end());
-    const uint64_t limit = 10ull * *middle;
-    steps = {};
-    for (size_t i = 0; i + 1 < times.size(); ++i) {
-        if (times[i + 1] - times[i] > limit) {
-            breaks.push_back(static_cast<uint32_t>(i));
-        }
-    }
-    return breaks;
+    return gaps.Finish(times, times.size());
 }
 
-void BuildLogSeries(LogKind kind, std::span<const uint8_t> records, LogSeries& series) {
-    SeriesBuilder builder(kind, series);
-    const size_t n = records.size() / static_cast<size_t>(RecordSize(kind));
-    builder.Reserve(n);
-    builder.Append(records.data(), n);
-    builder.Finish();
-}
+// Marks, gaps and block extremes of the records handed over in time order, each record
+// decoded once for all its series.
+class LogSeries::Scanner {
+public:
+    explicit Scanner(LogSeries& series)
+        : m_table(*series.m_table),
+          m_summary(series.IsSummary()),
+          m_marks(series.m_marks),
+          m_blocks(series.m_blocks),
+          m_gaps(series.kind()) {
+        m_marks.clear();
+        const size_t blocks = series.size() / BlockExtremes::kBlock;
+        for (int v = 0; v < kLogValueCount; ++v) {
+            m_blocks[v] = {};
+            if (v == 0 || m_summary) {
+                m_blocks[v].low.reserve(blocks);
+                m_blocks[v].high.reserve(blocks);
+            }
+        }
+        StartBlock();
+    }
 
-SeriesLoadResult LoadLogSeries(const char* path, LogSeries& series) {
-    SeriesLoadResult result;
-    series = LogSeries{};
-    const std::optional<LogKind> kind = ListingKindOfPath(path);
-    if (!kind) {
-        return result;
+    // The record at file index i, of the given time, is at the next position.
+    void Add(uint32_t i, uint32_t time) {
+        if (m_position > 0) {
+            m_gaps.Step(m_position - 1, m_previous, time);
+        }
+        m_previous = time;
+        if (m_table.Mark(i)) {
+            m_marks.push_back(static_cast<uint32_t>(m_position));
+        }
+        const uint8_t* record = m_table.Record(i);
+        if (m_summary) {
+            const SummaryRecord r = DecodeSummaryRecord(record);
+            Widen(LogValue::Last, r.LastValue);
+            Widen(LogValue::Max, r.MaxValue);
+            Widen(LogValue::Min, r.MinValue);
+            Widen(LogValue::Avg, r.AvgValue);
+        } else {
+            Widen(LogValue::Last, DecodeSampleRecord(record).LastValue);
+        }
+        ++m_position;
+        if (m_position % BlockExtremes::kBlock == 0) {  // a last, partial block has none
+            for (int v = 0; v < (m_summary ? kLogValueCount : 1); ++v) {
+                m_blocks[v].low.push_back(m_low[v]);
+                m_blocks[v].high.push_back(m_high[v]);
+            }
+            StartBlock();
+        }
     }
-    const HANDLE h =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        result.status = SeriesLoad::OpenFailed;
-        result.error = static_cast<int>(GetLastError());
-        return result;
+
+    // The breaks; times gives the positions' times again should they be needed.
+    std::vector<uint32_t> Finish(const LogSeries::Times& times) {
+        return m_gaps.Finish(times, m_position);
     }
-    const size_t size = static_cast<size_t>(RecordSize(*kind));
+
+private:
+    void StartBlock() {
+        std::fill(std::begin(m_low), std::end(m_low), std::numeric_limits<float>::infinity());
+        std::fill(std::begin(m_high), std::end(m_high), -std::numeric_limits<float>::infinity());
+    }
+    void Widen(LogValue v, float value) {
+        WidenToFinite(value, m_low[static_cast<int>(v)], m_high[static_cast<int>(v)]);
+    }
+
+    const LogTable& m_table;
+    const bool m_summary;
+    std::vector<uint32_t>& m_marks;
+    BlockExtremes* m_blocks;
+    GapFinder m_gaps;
+    size_t m_position = 0;
+    uint32_t m_previous = 0;
+    float m_low[kLogValueCount];
+    float m_high[kLogValueCount];
+};
+
+std::shared_ptr<const LogSeries> LogSeries::Make(std::shared_ptr<const LogTable> table) {
+    if (!table) {
+        return nullptr;
+    }
     try {
-        DWORD high = 0;
-        const DWORD low = GetFileSize(h, &high);
-        const uint64_t bytes = static_cast<uint64_t>(high) << 32 | low;
-        if (bytes / size > UINT32_MAX) {
-            CloseHandle(h);
-            result.status = SeriesLoad::TooLarge;
-            return result;
-        }
-        SeriesBuilder builder(*kind, series);
-        builder.Reserve(static_cast<size_t>(bytes / size));
-        std::vector<uint8_t> buffer(kRecordsPerRead * size);
-        size_t held = 0;  // bytes of a record cut by the end of the last read
-        for (;;) {
-            DWORD read = 0;
-            if (!ReadFile(h, buffer.data() + held, static_cast<DWORD>(buffer.size() - held), &read,
-                          nullptr)) {
-                result.status = SeriesLoad::ReadFailed;
-                result.error = static_cast<int>(GetLastError());
-                break;
-            }
-            if (read == 0) {
-                result.status = SeriesLoad::Loaded;
-                break;
-            }
-            held += read;
-            const size_t whole = held / size;
-            builder.Append(buffer.data(), whole);
-            std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(whole * size),
-                      buffer.begin() + static_cast<std::ptrdiff_t>(held), buffer.begin());
-            held -= whole * size;
-        }
-        if (result.status == SeriesLoad::Loaded) {
-            builder.Finish();
-        }
+        std::shared_ptr<LogSeries> series(new LogSeries(std::move(table)));
+        series->OrderAndScan();
+        return series;
     } catch (const std::bad_alloc&) {
-        result.status = SeriesLoad::NoMemory;
+        return nullptr;
     }
-    CloseHandle(h);
-    if (result.status != SeriesLoad::Loaded) {
-        series = LogSeries{};
+}
+
+// Most logs are written in time order already and keep nothing. Most others are written in
+// order but for a few records a little late: those are moved into place among the recent
+// positions as the records are read, and only they are kept; the rest of the work is done
+// on the same read. Otherwise the record of every position is kept, put in order by an
+// insertion sort while its moves stay few, else by a radix sort, and the records are read
+// again in that order. Either way records of equal time keep their file order.
+void LogSeries::OrderAndScan() {
+    {
+        Scanner scanner(*this);
+        if (OrderNearlySorted(scanner)) {
+            m_breaks = scanner.Finish(times());
+            return;
+        }
     }
-    return result;
+    HugeVector<uint32_t> rows(size());
+    std::iota(rows.begin(), rows.end(), 0u);
+    if (!InsertionSort(*m_table, rows)) {
+        RadixSort(*m_table, rows);
+    }
+    m_rows = std::move(rows);
+    Scanner scanner(*this);
+    for (const uint32_t i : m_rows) {
+        scanner.Add(i, m_table->CalendarSeconds(i));
+    }
+    m_breaks = scanner.Finish(times());
+}
+
+// An insertion sort over the last positions only, each position handed to scanner as it is
+// settled; of the settled ones only those whose record is not their file's are kept. False,
+// keeping nothing, when a record would go back past the settled positions or too many
+// records move.
+bool LogSeries::OrderNearlySorted(Scanner& scanner) {
+    const LogTable& table = *m_table;
+    const size_t n = table.Count();
+    const size_t limit = n / kMovedShare;
+    std::vector<uint32_t> window;  // the records of positions [base, base + window.size())
+    std::vector<uint32_t> times;   // and their times
+    window.reserve(2 * kWindow);
+    times.reserve(2 * kWindow);
+    size_t base = 0;
+    uint32_t settledTime = 0;  // the time at base - 1
+    const auto settle = [&](size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            if (window[k] != base + k) {
+                m_moved.push_back({static_cast<uint32_t>(base + k), window[k]});
+            }
+            scanner.Add(window[k], times[k]);
+        }
+        settledTime = times[count - 1];
+        base += count;
+        window.erase(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(count));
+        times.erase(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(count));
+        return m_moved.size() <= limit;
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t time = table.CalendarSeconds(i);
+        if (window.empty() || times.back() <= time) {
+            window.push_back(i);
+            times.push_back(time);
+        } else {
+            size_t k = window.size() - 1;
+            while (k > 0 && times[k - 1] > time) {
+                --k;
+            }
+            if (k == 0 && base > 0 && settledTime > time) {
+                m_moved = {};
+                return false;
+            }
+            window.insert(window.begin() + static_cast<std::ptrdiff_t>(k), i);
+            times.insert(times.begin() + static_cast<std::ptrdiff_t>(k), time);
+        }
+        if (window.size() == 2 * kWindow && !settle(kWindow)) {
+            m_moved = {};
+            return false;
+        }
+    }
+    if (!window.empty() && !settle(window.size())) {
+        m_moved = {};
+        return false;
+    }
+    if (!m_moved.empty()) {
+        m_moved.shrink_to_fit();
+        const size_t stretches = (n + kStretch - 1) / kStretch;
+        m_movedFrom.resize(stretches + 1);
+        size_t k = 0;
+        for (size_t stretch = 0; stretch <= stretches; ++stretch) {
+            while (k < m_moved.size() && m_moved[k].position < stretch * kStretch) {
+                ++k;
+            }
+            m_movedFrom[stretch] = static_cast<uint32_t>(k);
+        }
+    }
+    return true;
+}
+
+uint32_t LogSeries::MovedFileIndex(size_t p) const {
+    const size_t stretch = p / kStretch;
+    const auto first = m_moved.begin() + m_movedFrom[stretch];
+    const auto last = m_moved.begin() + m_movedFrom[stretch + 1];
+    const auto it =
+        std::lower_bound(first, last, p, [](const Moved& m, size_t q) { return m.position < q; });
+    return it != last && it->position == p ? it->fileIndex : static_cast<uint32_t>(p);
 }

@@ -1,60 +1,99 @@
-// A data log as numbers for charting: its records ordered by time, with the gaps that break
-// its lines and the records the listing marks with "X". No Qt here; the chart reads it.
+// A data log as the chart reads it: the records of a LogTable in time order, read through
+// the table, with the gaps that break its lines and the records the listing marks with "X".
+// No Qt here; the chart reads it.
 //
-//   per record, in time order          bytes
-//   times   calendar seconds (uint32)   4
-//   last, max, min, avg (float)        16   (sample logs: last only)
-//   rows    index in the file          4    only when the file is not in time order
+//   kept beside the table                                         bytes per record
+//   moved   where each record out of its place lies: position     8 for each such record
+//           and file index, with an index per 256 positions       0.016
+//   rows    instead, when more than one record in 16 is out of
+//           place: the file index of every position               4
+//   blocks  low and high of every 64 records, per series          0.125 (0.5 for summaries)
 //   breaks, marks: positions, ascending, one entry per gap or marked record
-//   block extremes: low and high of every 64 records, per series   0.5
+//
+// A file in time order keeps neither moved nor rows. Times and values are never copied:
+// position p reads record FileIndex(p) of the table.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "chart/HugePageAllocator.h"
 #include "chart/M4.h"
-#include "datalog/LogFormat.h"
+#include "datalog/LogTable.h"
 
-struct LogSeries {
-    LogKind kind = LogKind::Sample;
-    HugeVector<uint32_t> times;  // seconds of the "Date time" calendar, ascending
-    HugeVector<float> last;
-    HugeVector<float> max;  // empty for sample logs, as are min and avg
-    HugeVector<float> min;
-    HugeVector<float> avg;
-    HugeVector<uint32_t> rows;     // file index of each record; empty when that is its position
-    std::vector<uint32_t> breaks;  // i: a gap lies between records i and i + 1
-    std::vector<uint32_t> marks;   // positions of records whose status text ends in "X"
-    BlockExtremes lastBlocks, maxBlocks, minBlocks, avgBlocks;  // for the aggregation
+class LogSeries final {
+public:
+    // The table's records in time order, the table kept alive as long as the series is.
+    // Null when table is, or when there is no memory for the series.
+    static std::shared_ptr<const LogSeries> Make(std::shared_ptr<const LogTable> table);
 
-    size_t size() const { return times.size(); }
-    bool IsSummary() const { return kind != LogKind::Sample; }
-    uint32_t FileIndex(size_t i) const { return rows.empty() ? static_cast<uint32_t>(i) : rows[i]; }
+    LogSeries(const LogSeries&) = delete;
+    LogSeries& operator=(const LogSeries&) = delete;
+
+    const std::shared_ptr<const LogTable>& table() const { return m_table; }
+    LogKind kind() const { return m_table->Kind(); }
+    bool IsSummary() const { return kind() != LogKind::Sample; }
+    size_t size() const { return m_table->Count(); }
+
+    // Index in the file of the record at position p in time order.
+    uint32_t FileIndex(size_t p) const {
+        if (!m_rows.empty()) {
+            return m_rows[p];
+        }
+        return m_moved.empty() ? static_cast<uint32_t>(p) : MovedFileIndex(p);
+    }
+    // Whether the file is in time order already, so that positions are file indices.
+    bool InFileOrder() const { return m_rows.empty() && m_moved.empty(); }
+    // Seconds of the "Date time" calendar, ascending with p.
+    uint32_t Time(size_t p) const { return m_table->CalendarSeconds(FileIndex(p)); }
+    float Value(size_t p, LogValue value) const { return m_table->Value(FileIndex(p), value); }
+
+    // Positions: i in breaks, a gap lies between i and i + 1; marks, records marked "X".
+    std::span<const uint32_t> breaks() const { return m_breaks; }
+    std::span<const uint32_t> marks() const { return m_marks; }
+    // Built over values(value); for the summary kinds' four values and the sample's last.
+    const BlockExtremes& blocks(LogValue value) const { return m_blocks[static_cast<int>(value)]; }
+
+    // Times and values by position, for the aggregation and the searches of M4.h.
+    struct Times {
+        const LogSeries* series;
+        uint32_t operator[](size_t p) const { return series->Time(p); }
+    };
+    struct Values {
+        const LogSeries* series;
+        LogValue value;
+        float operator[](size_t p) const { return series->Value(p, value); }
+    };
+    Times times() const { return {this}; }
+    Values values(LogValue value) const { return {this, value}; }
+
+private:
+    explicit LogSeries(std::shared_ptr<const LogTable> table) : m_table(std::move(table)) {}
+    struct Moved {
+        uint32_t position;
+        uint32_t fileIndex;
+    };
+    static constexpr size_t kStretch = 256;
+
+    class Scanner;
+
+    // The work of Make, which may throw std::bad_alloc: the order, then marks, breaks and
+    // blocks.
+    void OrderAndScan();
+    bool OrderNearlySorted(Scanner& scanner);
+    uint32_t MovedFileIndex(size_t p) const;
+
+    std::shared_ptr<const LogTable> m_table;
+    std::vector<Moved> m_moved;         // ascending positions; empty when rows are kept
+    std::vector<uint32_t> m_movedFrom;  // first of moved at or after each stretch, and the end
+    HugeVector<uint32_t> m_rows;        // empty unless many records are out of place
+    std::vector<uint32_t> m_breaks;
+    std::vector<uint32_t> m_marks;
+    BlockExtremes m_blocks[kLogValueCount];
 };
-
-enum class SeriesLoad {
-    Loaded,
-    NoKind,      // the path names no kind, as the listing reads it
-    OpenFailed,  // see error
-    ReadFailed,  // see error
-    TooLarge,    // more records than a 32-bit index holds
-    NoMemory,
-};
-
-struct SeriesLoadResult {
-    SeriesLoad status = SeriesLoad::NoKind;
-    int error = 0;  // errno of an open or read failure
-};
-
-// Reads the log at path (kind as the listing takes it) into series. The file is read in
-// pieces, so its bytes are never held whole beside the numbers.
-SeriesLoadResult LoadLogSeries(const char* path, LogSeries& series);
-
-// Fills series from records in file order, as LoadLogSeries does after its read; for tests.
-void BuildLogSeries(LogKind kind, std::span<const uint8_t> records, LogSeries& series);
 
 // Gaps in ascending calendar times: for summary logs any missing period, for sample logs a
 // step more than ten times the median step (steps of zero, repeated times, left out).

@@ -189,9 +189,9 @@ void PlotLayer::setSeries(std::shared_ptr<const LogSeries> series) {
     // Marks lie scattered over the records: read once here, each view reads them in a row.
     m_markPoints.clear();
     if (m_series) {
-        m_markPoints.reserve(m_series->marks.size());
-        for (uint32_t i : m_series->marks) {
-            m_markPoints.push_back({m_series->times[i], m_series->last[i]});
+        m_markPoints.reserve(m_series->marks().size());
+        for (uint32_t p : m_series->marks()) {
+            m_markPoints.push_back({m_series->Time(p), m_series->Value(p, LogValue::Last)});
         }
     }
     m_runs.clear();
@@ -212,30 +212,32 @@ void PlotLayer::setTimes(const ColumnScale& scale, double* low, double* high) {
         return;
     }
     const LogSeries& s = *m_series;
-    const uint32_t* times = s.times.data();
+    const LogSeries::Times times = s.times();
     // The visible records and one beyond each end, so lines leave the plot towards them.
-    size_t first = static_cast<size_t>(
-        std::lower_bound(s.times.begin(), s.times.end(), scale.from) - s.times.begin());
-    size_t end = static_cast<size_t>(std::upper_bound(s.times.begin(), s.times.end(), scale.to) -
-                                     s.times.begin());
+    size_t first = FirstAtOrAfter(times, 0, s.size(), scale.from);
+    size_t end = FirstAfter(times, first, s.size(), scale.to);
     first = first > 0 ? first - 1 : 0;
     end = std::min(end + 1, s.size());
 
-    auto gap = std::lower_bound(s.breaks.begin(), s.breaks.end(), first);
+    const std::span<const uint32_t> breaks = s.breaks();
+    auto gap = std::lower_bound(breaks.begin(), breaks.end(), first);
     std::vector<ColumnSpan> spans;
     for (size_t begin = first; begin < end;) {
         const size_t stop =
-            gap != s.breaks.end() && *gap + 1u < end ? static_cast<size_t>(*gap) + 1 : end;
-        if (gap != s.breaks.end() && *gap + 1u < end) {
+            gap != breaks.end() && *gap + 1u < end ? static_cast<size_t>(*gap) + 1 : end;
+        if (gap != breaks.end() && *gap + 1u < end) {
             ++gap;
         }
         SplitIntoColumns(times, begin, stop, scale, spans);
         Run run;
-        AggregateSpans(spans, s.last.data(), run.points[Last], &s.lastBlocks);
+        auto aggregate = [&](LogValue value, std::vector<ColumnPoint>& points) {
+            AggregateSpans(spans, s.values(value), points, &s.blocks(value));
+        };
+        aggregate(LogValue::Last, run.points[Last]);
         if (s.IsSummary()) {
-            AggregateSpans(spans, s.avg.data(), run.points[Average], &s.avgBlocks);
-            AggregateSpans(spans, s.max.data(), run.points[Band], &s.maxBlocks);
-            AggregateSpans(spans, s.min.data(), run.lower, &s.minBlocks);
+            aggregate(LogValue::Avg, run.points[Average]);
+            aggregate(LogValue::Max, run.points[Band]);
+            aggregate(LogValue::Min, run.lower);
         }
         m_runs.push_back(std::move(run));
         begin = stop;
@@ -253,10 +255,11 @@ void PlotLayer::setTimes(const ColumnScale& scale, double* low, double* high) {
         }
     }
 
-    m_markFirst = static_cast<size_t>(std::lower_bound(s.marks.begin(), s.marks.end(), first) -
-                                      s.marks.begin());
-    m_markEnd = static_cast<size_t>(std::lower_bound(s.marks.begin(), s.marks.end(), end) -
-                                    s.marks.begin());
+    const std::span<const uint32_t> marks = s.marks();
+    m_markFirst =
+        static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), first) - marks.begin());
+    m_markEnd =
+        static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), end) - marks.begin());
     update();
 }
 

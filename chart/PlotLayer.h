@@ -69,11 +69,11 @@ private:
     };
 
     std::shared_ptr<const LogSeries> m_series;
-    std::vector<MarkPoint> m_markPoints;  // time and last value of each of LogSeries::marks
+    std::vector<MarkPoint> m_markPoints;  // time and last value of each of LogSeries::marks()
     ColumnScale m_scale;
     PlotFrame m_frame;
     std::vector<Run> m_runs;
-    size_t m_markFirst = 0;  // the visible marks, as positions in LogSeries::marks
+    size_t m_markFirst = 0;  // the visible marks, as positions in LogSeries::marks()
     size_t m_markEnd = 0;
     std::vector<QPointF> m_marks;  // where markers are drawn for the current view
     bool m_visible[SeriesCount] = {true, true, true, true};

@@ -1,6 +1,6 @@
-// The chart window with real widgets, offscreen: opened once per owner and brought back,
-// reloaded when the log changed, explored with the mouse and keys, a click on a point
-// reporting its record's row in the file, the picture saved.
+// The chart window with real widgets, offscreen: opened once per owner on the table the list
+// holds and brought back, following the list's next table, explored with the mouse and keys,
+// a click on a point reporting its record's index in the table, the picture saved.
 #include "chart/ChartWindow.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +51,33 @@ ChartWindow* ChartOf(const std::string& path) {
     return nullptr;
 }
 
+std::shared_ptr<const LogTable> Table(LogKind kind, const Bytes& log) {
+    return LogTable::FromBytes(kind, log.data(), log.size());
+}
+
+// Closed windows are deleted later, and their tables with them.
+void DeleteClosedWindows() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class ChartWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { WriteBytes(path, MinuteLog()); }
     void TearDown() override {
         CloseLogChart(this);
         CloseLogChart(&other);
+        DeleteClosedWindows();
+    }
+
+    // Opens this owner's chart of the minute log's table, at a size to click in.
+    LogChartView* OpenMinuteChart() {
+        EXPECT_TRUE(ShowLogChart(this, path.c_str(), Table(LogKind::Minute, MinuteLog()), onClick));
+        ChartWindow* window = ChartOf(path);
+        EXPECT_NE(window, nullptr);
+        window->resize(900, 600);
         QApplication::processEvents();
+        return window->view();
     }
 
     TempDir dir;
@@ -67,20 +87,109 @@ protected:
     std::function<void(int64_t)> onClick = [this](int64_t row) { clicked.push_back(row); };
 };
 
-TEST_F(ChartWindowTest, OneWindowPerOwnerBroughtBackAndReloadedWhenTheLogChanged) {
+// The listed table is drawn as it is: nothing is read from the path, which only names it.
+TEST_F(ChartWindowTest, ShowsExactlyTheTableItWasGivenAndKeepsItAsLongAsItShowsIt) {
+    const std::string listed = dir.Path("never_written_M.dat");
+    auto table = Table(LogKind::Minute, MinuteLog());
+    const std::weak_ptr<const LogTable> held = table;
+    ASSERT_TRUE(ShowLogChart(this, listed.c_str(), table, onClick));
+    ChartWindow* window = ChartOf(listed);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString(listed) + QString::fromUtf8(" - 圖表"));
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->table(), table);
+    const LogSeries* series = window->view()->series();
+    EXPECT_EQ(series->size(), 50u);
+
+    // The list lets go of the table at its next Browse: the chart still draws it.
+    table.reset();
+    EXPECT_FALSE(held.expired());
+    window->resize(800, 500);
+    QApplication::processEvents();
+    EXPECT_GT(window->view()->plotLayer()->pointCount(), 0u);
+    EXPECT_FALSE(window->view()->grab().isNull());
+
+    // Ctrl+G again on the same table raises the same chart with its view.
+    window->view()->showTimes(series->Time(0), series->Time(5));
+    ASSERT_TRUE(ShowLogChart(this, listed.c_str(), held.lock(), onClick));
+    EXPECT_EQ(ChartOf(listed), window);
+    EXPECT_EQ(window->view()->series(), series);
+    EXPECT_EQ(window->view()->visibleTo(), series->Time(5));
+
+    // Each owner has its own chart; nothing to chart opens none.
+    const std::string otherName = dir.Path("other_M.dat");
+    ASSERT_TRUE(ShowLogChart(&other, otherName.c_str(), held.lock(), onClick));
+    ASSERT_NE(ChartOf(otherName), nullptr);
+    EXPECT_NE(ChartOf(otherName), window);
+    EXPECT_EQ(ChartOf(otherName)->table(), held.lock());
+    CloseLogChart(&other);
+    EXPECT_FALSE(ShowLogChart(&other, listed.c_str(), nullptr, onClick));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    DeleteClosedWindows();
+    EXPECT_EQ(ChartOf(listed), nullptr);
+    EXPECT_TRUE(held.expired()) << "a closed chart keeps no table";
+}
+
+TEST_F(ChartWindowTest, AChartFollowsANewTableAndClosesWhenNothingIsListed) {
+    Bytes sample;
+    AppendSample(sample, kStart, 0, 1.0f);
+    AppendSample(sample, kStart + 10, 0, 2.0f);
+    const std::string next = dir.Path("next_X.dat");
+
+    FollowLogChart(this, next.c_str(), Table(LogKind::Sample, sample));
+    EXPECT_EQ(ChartOf(next), nullptr) << "following opens no chart";
+
+    auto first = Table(LogKind::Minute, MinuteLog());
+    const std::weak_ptr<const LogTable> firstHeld = first;
+    ASSERT_TRUE(ShowLogChart(this, path.c_str(), std::move(first), onClick));
+    ChartWindow* window = ChartOf(path);
+    ASSERT_NE(window, nullptr);
+    window->view()->showTimes(LogCalendarSeconds(kStart), LogCalendarSeconds(kStart) + 600);
+    auto second = Table(LogKind::Sample, sample);
+    FollowLogChart(this, next.c_str(), second);
+    EXPECT_EQ(ChartOf(next), window);
+    EXPECT_EQ(window->table(), second);
+    EXPECT_TRUE(firstHeld.expired()) << "the table left behind is let go";
+    EXPECT_EQ(window->view()->series()->size(), 2u);
+    EXPECT_EQ(window->view()->visibleTo(), LogCalendarSeconds(kStart) + 11.0)
+        << "the new log is seen whole";
+
+    const struct {
+        const char* name;
+        const char* path;
+        bool table;
+    } closing[] = {
+        {"no table", "listed_M.dat", false},
+        {"an empty path", "", true},
+        {"no path", nullptr, true},
+    };
+    for (const auto& c : closing) {
+        SCOPED_TRACE(c.name);
+        auto table = Table(LogKind::Minute, MinuteLog());
+        const std::weak_ptr<const LogTable> held = table;
+        ASSERT_TRUE(ShowLogChart(this, path.c_str(), table, onClick));
+        FollowLogChart(this, c.path, c.table ? table : nullptr);
+        table.reset();
+        DeleteClosedWindows();
+        EXPECT_EQ(ChartOf(path), nullptr);
+        EXPECT_TRUE(held.expired());
+    }
+}
+
+// Until the main dialog hands over its table, the chart reads the log at a path itself.
+TEST_F(ChartWindowTest, ByPathTheLogIsReadAndReadAgainWhenItChanged) {
     ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
     ChartWindow* window = ChartOf(path);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), QString::fromStdString(path) + QString::fromUtf8(" - 圖表"));
-    EXPECT_TRUE(window->isWindow());
     const LogSeries* first = window->view()->series();
     EXPECT_EQ(first->size(), 50u);
 
-    window->view()->showTimes(first->times[0], first->times[5]);
+    window->view()->showTimes(first->Time(0), first->Time(5));
     ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
     EXPECT_EQ(ChartOf(path), window);
     EXPECT_EQ(window->view()->series(), first) << "the same file is not read again";
-    EXPECT_EQ(window->view()->visibleTo(), first->times[5]) << "and keeps its view";
+    EXPECT_EQ(window->view()->visibleTo(), first->Time(5)) << "and keeps its view";
 
     Bytes longer = MinuteLog();
     AppendSummary(longer, kStart + 3600, 0, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -91,20 +200,21 @@ TEST_F(ChartWindowTest, OneWindowPerOwnerBroughtBackAndReloadedWhenTheLogChanged
     EXPECT_EQ(ChartOf(path), window);
     EXPECT_EQ(window->view()->series()->size(), 51u);
 
+    // A table from the list is no file read here: the same path is read anew.
+    ASSERT_TRUE(ShowLogChart(this, path.c_str(), Table(LogKind::Minute, MinuteLog()), onClick));
+    EXPECT_EQ(window->view()->series()->size(), 50u);
+    ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
+    EXPECT_EQ(window->view()->series()->size(), 51u);
+
     const std::string second = dir.Path("other_X.dat");
     Bytes sample;
     AppendSample(sample, kStart, 0, 1.0f);
     WriteBytes(second, sample);
-    ASSERT_TRUE(ShowLogChart(this, second.c_str(), onClick));
-    EXPECT_EQ(ChartOf(second), window) << "one window per owner shows the owner's log";
-
-    ASSERT_TRUE(ShowLogChart(&other, path.c_str(), onClick));
-    EXPECT_NE(ChartOf(path), nullptr);
-    EXPECT_NE(ChartOf(path), window);
-
-    QTest::keyClick(window, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_EQ(ChartOf(second), nullptr);
+    FollowLogChart(this, second.c_str());
+    EXPECT_EQ(ChartOf(second), window);
+    FollowLogChart(this, dir.Path("gone_X.dat").c_str());
+    DeleteClosedWindows();
+    EXPECT_EQ(ChartOf(second), nullptr) << "a log that cannot be read closes the chart";
 }
 
 TEST_F(ChartWindowTest, ALogThatCannotBeReadIsSaidSoAndOpensNothing) {
@@ -121,22 +231,23 @@ TEST_F(ChartWindowTest, ALogThatCannotBeReadIsSaidSoAndOpensNothing) {
     EXPECT_EQ(ChartOf(missing), nullptr);
 }
 
-TEST_F(ChartWindowTest, AClickOnAPointReportsItsRowInTheFile) {
-    ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
-    ChartWindow* window = ChartOf(path);
-    window->resize(900, 600);
-    QApplication::processEvents();
-    LogChartView* view = window->view();
+TEST_F(ChartWindowTest, AClickOnAPointReportsItsIndexInTheTable) {
+    LogChartView* view = OpenMinuteChart();
     const LogSeries& s = *view->series();
+    auto positionOf = [&](auto matches) {
+        size_t p = 0;
+        while (p < s.size() && !matches(p)) {
+            ++p;
+        }
+        return p;
+    };
 
     // The spike of minute 50: file row 39 (minutes 0-9, 11-29, 40-49 come before it).
-    const size_t spike =
-        static_cast<size_t>(std::find(s.last.begin(), s.last.end(), 100.0f) - s.last.begin());
+    const size_t spike = positionOf([&](size_t p) { return s.Value(p, LogValue::Last) == 100.0f; });
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(spike));
     // The record of minute 10, written last: file row 49.
-    const size_t late = static_cast<size_t>(
-        std::find(s.times.begin(), s.times.end(), LogCalendarSeconds(kStart + 605)) -
-        s.times.begin());
+    const size_t late =
+        positionOf([&](size_t p) { return s.Time(p) == LogCalendarSeconds(kStart + 605); });
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(late));
     EXPECT_EQ(clicked, (std::vector<int64_t>{39, 49}));
 
@@ -149,11 +260,7 @@ TEST_F(ChartWindowTest, AClickOnAPointReportsItsRowInTheFile) {
 }
 
 TEST_F(ChartWindowTest, DragWheelKeysAndDoubleClickExplore) {
-    ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
-    ChartWindow* window = ChartOf(path);
-    window->resize(900, 600);
-    QApplication::processEvents();
-    LogChartView* view = window->view();
+    LogChartView* view = OpenMinuteChart();
     const double from = view->visibleFrom();
     const double to = view->visibleTo();
     const QRect plot = view->plotRect();
@@ -206,11 +313,7 @@ TEST_F(ChartWindowTest, DragWheelKeysAndDoubleClickExplore) {
 }
 
 TEST_F(ChartWindowTest, TheGapIsABreakAndTheLegendSwitchesSeries) {
-    ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
-    ChartWindow* window = ChartOf(path);
-    window->resize(900, 600);
-    QApplication::processEvents();
-    LogChartView* view = window->view();
+    LogChartView* view = OpenMinuteChart();
     const QRect plot = view->plotRect();
     auto columnHas = [&](double time, QColor color) {
         const QImage image = view->grab().toImage();
@@ -250,7 +353,7 @@ TEST_F(ChartWindowTest, TheGapIsABreakAndTheLegendSwitchesSeries) {
 }
 
 TEST_F(ChartWindowTest, SavesThePicture) {
-    ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
+    OpenMinuteChart();
     ChartWindow* window = ChartOf(path);
     window->resize(800, 500);
     QApplication::processEvents();

@@ -1,10 +1,14 @@
-// The log as the chart reads it: records in time order, each still knowing its row in the
-// file; gaps where the lines break; the records whose status text ends in "X".
+// The log as the chart reads it from the listed table: records in time order, each still
+// knowing its index in the table; gaps where the lines break; the records whose status text
+// ends in "X"; block extremes that aggregate as the records do.
 #include "chart/LogSeries.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -13,9 +17,30 @@
 
 namespace {
 
-template <class T, class A>
-std::vector<T> Plain(const std::vector<T, A>& values) {
-    return {values.begin(), values.end()};
+std::shared_ptr<const LogTable> Table(LogKind kind, const Bytes& log) {
+    return LogTable::FromBytes(kind, log.data(), log.size());
+}
+
+std::shared_ptr<const LogSeries> Series(LogKind kind, const Bytes& log) {
+    auto series = LogSeries::Make(Table(kind, log));
+    EXPECT_NE(series, nullptr);
+    return series;
+}
+
+std::vector<uint32_t> TimesOf(const LogSeries& series) {
+    std::vector<uint32_t> times;
+    for (size_t p = 0; p < series.size(); ++p) {
+        times.push_back(series.Time(p));
+    }
+    return times;
+}
+
+std::vector<uint32_t> FileRowsOf(const LogSeries& series, std::span<const uint32_t> positions) {
+    std::vector<uint32_t> rows;
+    for (uint32_t p : positions) {
+        rows.push_back(series.FileIndex(p));
+    }
+    return rows;
 }
 
 std::vector<uint32_t> Calendar(std::initializer_list<int32_t> logTimes) {
@@ -26,8 +51,10 @@ std::vector<uint32_t> Calendar(std::initializer_list<int32_t> logTimes) {
     return times;
 }
 
+// Every case is checked on the times alone and on a sample or summary table of them.
 TEST(LogSeriesTest, GapsBreakAtMissingPeriodsAndLongSampleSteps) {
     const int32_t m0 = LogTimeOf(2024, 5, 1, 10, 0, 0);
+    const uint32_t day = 86400;
     const struct {
         const char* name;
         LogKind kind;
@@ -50,69 +77,120 @@ TEST(LogSeriesTest, GapsBreakAtMissingPeriodsAndLongSampleSteps) {
         {"sample, beyond ten times", LogKind::Sample, {0, 10, 20, 30, 131, 141, 151}, {3}},
         // Repeated times are no steps: the median stays 10 s.
         {"sample, repeats left out", LogKind::Sample, {0, 0, 0, 0, 10, 20, 30, 131}, {6}},
+        // Steps 1, 1, 1, 11, 11, 11: the upper median, 11, puts no step beyond 110 s.
+        {"sample, even count, upper median", LogKind::Sample, {0, 1, 2, 3, 14, 25, 36}, {}},
+        // Steps of a day have digits above the low 16 bits.
+        {"sample, daily, ten days", LogKind::Sample, {0, day, 2 * day, 12 * day, 13 * day}, {}},
+        {"sample, daily, beyond ten days",
+         LogKind::Sample,
+         {0, day, 2 * day, 12 * day + 1, 13 * day + 1},
+         {2}},
         {"sample, one record", LogKind::Sample, {5}, {}},
         {"sample, all one time", LogKind::Sample, {5, 5, 5}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FindGaps(c.kind, c.times), c.breaks);
+        Bytes log;
+        for (uint32_t t : c.times) {
+            if (c.kind == LogKind::Sample) {
+                AppendSample(log, LogTimeOfCalendarSeconds(t));
+            } else {
+                AppendSummary(log, LogTimeOfCalendarSeconds(t));
+            }
+        }
+        const auto series = Series(c.kind, log);
+        ASSERT_NE(series, nullptr);
+        EXPECT_EQ(std::vector<uint32_t>(series->breaks().begin(), series->breaks().end()),
+                  c.breaks);
     }
 }
 
-TEST(LogSeriesTest, RecordsAreOrderedByTimeAndKeepTheirFileRows) {
+TEST(LogSeriesTest, RecordsAreOrderedByTimeAndKeepTheirIndexInTheTable) {
     Bytes log;
     AppendSample(log, 300, 0, 3.0f);
     AppendSample(log, 100, 0, 1.0f);
     AppendSample(log, 200, 0, 2.0f);
     AppendSample(log, 100, 0, 1.5f);  // equal times keep their file order
-    LogSeries series;
-    BuildLogSeries(LogKind::Sample, log, series);
-    EXPECT_EQ(Plain(series.times), Calendar({100, 100, 200, 300}));
-    EXPECT_EQ(Plain(series.last), (std::vector<float>{1.0f, 1.5f, 2.0f, 3.0f}));
-    EXPECT_EQ(series.FileIndex(0), 1u);
-    EXPECT_EQ(series.FileIndex(1), 3u);
-    EXPECT_EQ(series.FileIndex(3), 0u);
+    auto series = Series(LogKind::Sample, log);
+    EXPECT_EQ(TimesOf(*series), Calendar({100, 100, 200, 300}));
+    std::vector<float> last;
+    for (size_t p = 0; p < series->size(); ++p) {
+        last.push_back(series->Value(p, LogValue::Last));
+    }
+    EXPECT_EQ(last, (std::vector<float>{1.0f, 1.5f, 2.0f, 3.0f}));
+    EXPECT_EQ(series->FileIndex(0), 1u);
+    EXPECT_EQ(series->FileIndex(1), 3u);
+    EXPECT_EQ(series->FileIndex(3), 0u);
+    EXPECT_FALSE(series->InFileOrder());
 
     Bytes ordered;
     AppendSample(ordered, 100);
     AppendSample(ordered, 200);
-    BuildLogSeries(LogKind::Sample, ordered, series);
-    EXPECT_TRUE(series.rows.empty()) << "a log in time order needs no row table";
-    EXPECT_EQ(series.FileIndex(1), 1u);
+    AppendSample(ordered, 200);
+    series = Series(LogKind::Sample, ordered);
+    EXPECT_TRUE(series->InFileOrder()) << "a log in time order needs no row table";
+    EXPECT_EQ(series->FileIndex(1), 1u);
 }
 
-// Both ways of ordering (a few neighbours swapped, and thoroughly shuffled) keep records of
-// equal time in file order, as a stable sort does.
-TEST(LogSeriesTest, OrderingIsStableWhetherNearlyOrderedOrShuffled) {
+// Writes one record in every `every` that many places later in the file than its time puts it.
+void WriteLate(std::vector<int32_t>& times, size_t every, size_t places) {
+    for (size_t i = 0; i + places < times.size(); i += every) {
+        std::rotate(times.begin() + static_cast<std::ptrdiff_t>(i),
+                    times.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                    times.begin() + static_cast<std::ptrdiff_t>(i + places + 1));
+    }
+}
+
+// Each way of ordering (records a little late, one record far from its place, thoroughly
+// shuffled) keeps records of equal time in file order, as a stable sort does.
+TEST(LogSeriesTest, OrderingIsStableHoweverDisorderedTheFileIs) {
     std::mt19937 random(7);
-    for (const bool bShuffled : {false, true}) {
-        SCOPED_TRACE(bShuffled ? "shuffled" : "nearly ordered");
+    const size_t n = 60'000;
+    const struct {
+        const char* name;
+        std::function<void(std::vector<int32_t>&)> disorder;
+    } cases[] = {
+        {"neighbours swapped",
+         [](std::vector<int32_t>& times) {
+             for (size_t i = 0; i + 1 < times.size(); i += 97) {
+                 std::swap(times[i], times[i + 1]);
+             }
+         }},
+        {"every 1000th record 20 places late",
+         [](std::vector<int32_t>& times) { WriteLate(times, 1000, 20); }},
+        {"every 1000th record 500 places late",
+         [](std::vector<int32_t>& times) { WriteLate(times, 1000, 500); }},
+        {"one record 3000 places late",
+         [](std::vector<int32_t>& times) { WriteLate(times, times.size(), 3000); }},
+        {"the first record last",
+         [](std::vector<int32_t>& times) {
+             std::rotate(times.begin(), times.begin() + 1, times.end());
+         }},
+        {"shuffled",
+         [&](std::vector<int32_t>& times) { std::shuffle(times.begin(), times.end(), random); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::vector<int32_t> times;
-        for (int i = 0; i < 20'000; ++i) {
-            times.push_back(28800 + i / 3 * 60);  // three records a minute
+        for (size_t i = 0; i < n; ++i) {
+            times.push_back(static_cast<int32_t>(28800 + i / 3 * 60));  // three records a minute
         }
-        if (bShuffled) {
-            std::shuffle(times.begin(), times.end(), random);
-        } else {
-            for (size_t i = 0; i + 1 < times.size(); i += 97) {
-                std::swap(times[i], times[i + 1]);
-            }
-        }
+        c.disorder(times);
         Bytes log;
         for (size_t i = 0; i < times.size(); ++i) {
             AppendSample(log, times[i], 0, static_cast<float>(i));  // the value is the file row
         }
-        LogSeries series;
-        BuildLogSeries(LogKind::Sample, log, series);
+        const auto series = Series(LogKind::Sample, log);
         std::vector<uint32_t> order(times.size());
         std::iota(order.begin(), order.end(), 0u);
         std::stable_sort(order.begin(), order.end(),
                          [&](uint32_t a, uint32_t b) { return times[a] < times[b]; });
-        ASSERT_EQ(series.size(), times.size());
+        ASSERT_EQ(series->size(), times.size());
         for (size_t i = 0; i < order.size(); ++i) {
-            ASSERT_EQ(series.FileIndex(i), order[i]) << i;
-            ASSERT_EQ(series.last[i], static_cast<float>(order[i])) << i;
-            ASSERT_EQ(series.times[i], LogCalendarSeconds(times[order[i]])) << i;
+            ASSERT_EQ(series->FileIndex(i), order[i]) << i;
+            ASSERT_EQ(series->Value(i, LogValue::Last), static_cast<float>(order[i])) << i;
+            ASSERT_EQ(series->Time(i), LogCalendarSeconds(times[order[i]])) << i;
         }
     }
 }
@@ -124,60 +202,116 @@ TEST(LogSeriesTest, MarksFollowTheListingsRule) {
     for (int32_t t : {5, 5, 5, 7, 3}) {
         AppendSample(sample, t);
     }
-    LogSeries series;
-    BuildLogSeries(LogKind::Sample, sample, series);
+    auto series = Series(LogKind::Sample, sample);
     // File rows 0 and 1 carry the mark; in time order (3, 5, 5, 5, 7) they stand at 1 and 2.
-    ASSERT_EQ(series.marks.size(), 2u);
-    EXPECT_EQ(series.FileIndex(series.marks[0]), 0u);
-    EXPECT_EQ(series.FileIndex(series.marks[1]), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(series->marks().begin(), series->marks().end()),
+              (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(FileRowsOf(*series, series->marks()), (std::vector<uint32_t>{0, 1}));
 
     Bytes minutes;
     const int32_t m0 = LogTimeOf(2024, 5, 1, 10, 0, 0);
     for (int32_t t : {m0, m0 + 61, m0 + 120, 0}) {  // log time 0 is 2106/02/06 22:28:16
         AppendSummary(minutes, t);
     }
-    BuildLogSeries(LogKind::Minute, minutes, series);
-    ASSERT_EQ(series.marks.size(), 2u);
-    EXPECT_EQ(series.FileIndex(series.marks[0]), 1u);
-    EXPECT_EQ(series.FileIndex(series.marks[1]), 3u);
+    series = Series(LogKind::Minute, minutes);
+    EXPECT_EQ(FileRowsOf(*series, series->marks()), (std::vector<uint32_t>{1, 3}));
 }
 
 TEST(LogSeriesTest, TheCalendarRunsOnAcrossTheLogTimeWrapOf2038) {
     Bytes log;
     AppendSummary(log, INT32_MIN, 0, 2.0f);       // 2038/01/18 19:14:08 ...
     AppendSummary(log, INT32_MAX - 67, 0, 1.0f);  // ... comes a minute after this one
-    LogSeries series;
-    BuildLogSeries(LogKind::Minute, log, series);
-    EXPECT_EQ(Plain(series.last), (std::vector<float>{1.0f, 2.0f}));
-    EXPECT_EQ(series.times[1] - series.times[0], 68u);
-    EXPECT_TRUE(series.breaks.empty());
+    const auto series = Series(LogKind::Minute, log);
+    EXPECT_EQ(series->Value(0, LogValue::Last), 1.0f);
+    EXPECT_EQ(series->Value(1, LogValue::Last), 2.0f);
+    EXPECT_EQ(series->Time(1) - series->Time(0), 68u);
+    EXPECT_TRUE(series->breaks().empty());
 }
 
-TEST(LogSeriesTest, LoadReadsTheFileInPiecesAndSaysWhyItCannot) {
-    TempDir dir;
+TEST(LogSeriesTest, EmptyAndSingleRecordTablesAndNoTable) {
+    EXPECT_EQ(LogSeries::Make(nullptr), nullptr);
     Bytes log;
-    const int n = 200'000;  // more than one read's worth of records
-    for (int i = 0; i < n; ++i) {
-        AppendSummary(log, 28800 + i * 60, 0, static_cast<float>(i), i + 1.0f, i - 1.0f, i);
-    }
     log.push_back(0xAB);  // a trailing byte makes no record
-    WriteBytes(dir.Path("big_M.dat"), log);
-    LogSeries series;
-    ASSERT_EQ(LoadLogSeries(dir.Path("big_M.dat").c_str(), series).status, SeriesLoad::Loaded);
-    ASSERT_EQ(series.size(), static_cast<size_t>(n));
-    EXPECT_EQ(series.kind, LogKind::Minute);
-    EXPECT_EQ(series.last[n - 1], n - 1.0f);
-    EXPECT_EQ(series.max[12345], 12346.0f);
-    EXPECT_EQ(series.min[12345], 12344.0f);
-    EXPECT_TRUE(series.marks.empty());
-    EXPECT_TRUE(series.breaks.empty());
+    auto series = Series(LogKind::Minute, log);
+    EXPECT_EQ(series->size(), 0u);
+    EXPECT_TRUE(series->InFileOrder());
+    EXPECT_TRUE(series->marks().empty());
+    log.clear();
+    AppendSummary(log, 28800 + 7, 0, 1.0f);
+    series = Series(LogKind::Minute, log);
+    ASSERT_EQ(series->size(), 1u);
+    EXPECT_EQ(series->marks().size(), 1u);
+    EXPECT_TRUE(series->breaks().empty());
+}
 
-    WriteBytes(dir.Path("log_m.dat"), log);
-    EXPECT_EQ(LoadLogSeries(dir.Path("log_m.dat").c_str(), series).status, SeriesLoad::NoKind);
-    const SeriesLoadResult missing = LoadLogSeries(dir.Path("gone_M.dat").c_str(), series);
-    EXPECT_EQ(missing.status, SeriesLoad::OpenFailed);
-    EXPECT_EQ(missing.error, ENOENT);
-    EXPECT_EQ(series.size(), 0u);
+// Each series reads its own field of the record, and the aggregate over whole blocks gives
+// the points that reading every record gives, on a table out of time order with values
+// that cannot be drawn.
+TEST(LogSeriesTest, SeriesReadTheirFieldsAndBlocksAggregateAsEveryRecord) {
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 3.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Bytes log;
+    const int n = 50'000;
+    for (int i = 0; i < n; ++i) {
+        float v = noise(random);
+        if (i % 997 == 0) {
+            v = nan;
+        } else if (i % 1999 == 0) {
+            v = -inf;
+        }
+        // The minute is the record's rank; every 50th pair is written the wrong way round.
+        const int minute = (i % 100 == 1) ? i - 1 : (i % 100 == 0 && i + 1 < n) ? i + 1 : i;
+        AppendSummary(log, 28800 + minute * 60, 0, v, v + 10, v - 10, v + 1);
+    }
+    // Every record of a long run not drawable: its blocks hold nothing finite.
+    for (int i = 20'000; i < 20'300; ++i) {
+        EncodeSummaryRecord({28800 + i * 60, 0, nan, nan, nan, nan},
+                            log.data() + static_cast<size_t>(i) * kSummaryRecordSize);
+    }
+    const auto series = Series(LogKind::Minute, log);
+    ASSERT_EQ(series->size(), static_cast<size_t>(n));
+    ASSERT_FALSE(series->InFileOrder());
+    const auto table = series->table();
+    for (size_t p : {size_t{2}, size_t{101}, size_t{4321}}) {
+        const uint8_t* record = table->Record(series->FileIndex(p));
+        const SummaryRecord r = DecodeSummaryRecord(record);
+        EXPECT_EQ(series->Value(p, LogValue::Last), r.LastValue);
+        EXPECT_EQ(series->Value(p, LogValue::Max), r.MaxValue);
+        EXPECT_EQ(series->Value(p, LogValue::Min), r.MinValue);
+        EXPECT_EQ(series->Value(p, LogValue::Avg), r.AvgValue);
+        EXPECT_NE(r.MaxValue, r.LastValue);
+    }
+
+    const double first = series->Time(0);
+    const double last = series->Time(n - 1) + 1.0;
+    const struct {
+        const char* name;
+        ColumnScale scale;
+    } views[] = {
+        {"everything, columns of many blocks", {first, last, 64}},
+        {"columns of a few blocks", {first, last, 250}},
+        {"a column across the run", {first + 19'936 * 60.0, first + 20'364 * 60.0, 1}},
+        {"a column inside the run", {first + 20'010 * 60.0, first + 20'290 * 60.0, 1}},
+        {"records wider than a column", {first + 1000 * 60.0, first + 1100 * 60.0, 640}},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        std::vector<ColumnSpan> spans;
+        SplitIntoColumns(series->times(), 0, series->size(), v.scale, spans);
+        for (LogValue value : {LogValue::Last, LogValue::Max, LogValue::Min, LogValue::Avg}) {
+            std::vector<ColumnPoint> everyRecord;
+            std::vector<ColumnPoint> blocks;
+            AggregateSpans(spans, series->values(value), everyRecord);
+            AggregateSpans(spans, series->values(value), blocks, &series->blocks(value));
+            ASSERT_EQ(blocks.size(), everyRecord.size());
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                ASSERT_EQ(blocks[i].column, everyRecord[i].column) << i;
+                ASSERT_EQ(blocks[i].value, everyRecord[i].value) << i;
+            }
+        }
+    }
 }
 
 }  // namespace
