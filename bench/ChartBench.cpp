@@ -1,7 +1,7 @@
-// Times the chart window on a large minute log: from the command to the first painted chart
-// at 1600x1000 (reading the file included), zoom and resize steps, and the memory the chart
-// keeps per record. With --all-points it instead hands every record to a Qt Charts line
-// series, for comparison.
+// Times the chart window over a log the list has already read: from the command to the first
+// painted chart at 1600x1000, built from the table with nothing read from disk, then zoom and
+// resize steps, and the resident memory the chart adds to the table's per record. With
+// --all-points it instead hands every record to a Qt Charts line series, for comparison.
 //
 // usage: bench-chart LOG [--all-points]
 
@@ -23,6 +23,7 @@
 #include "chart/ChartWindow.h"
 #include "chart/LogChartView.h"
 #include "chart/PlotLayer.h"
+#include "datalog/LogTable.h"
 
 namespace {
 
@@ -72,19 +73,31 @@ void Paint(QWidget* view) {
     view->removeEventFilter(&counter);
 }
 
-int AllPoints(const char* path) {
-    LogSeries series;
-    if (LoadLogSeries(path, series).status != SeriesLoad::Loaded) {
+// The log read as the list reads it, before the chart is asked for.
+std::shared_ptr<const LogTable> ReadTable(const char* path, double* milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    LogTable::Opened opened = LogTable::Open(path);
+    *milliseconds = Milliseconds(timer);
+    if (opened.status != LogTable::OpenStatus::Read) {
         std::fprintf(stderr, "bench-chart: cannot read %s\n", path);
+    }
+    return std::move(opened.pTable);
+}
+
+int AllPoints(const char* path) {
+    double read = 0;
+    const std::shared_ptr<const LogSeries> series = LogSeries::Make(ReadTable(path, &read));
+    if (!series) {
         return 2;
     }
     QElapsedTimer timer;
     const double cpuStart = CpuMilliseconds();
     timer.start();
     QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(series.size()));
-    for (size_t i = 0; i < series.size(); ++i) {
-        points.append(QPointF(series.times[i], series.last[i]));
+    points.reserve(static_cast<qsizetype>(series->size()));
+    for (size_t p = 0; p < series->size(); ++p) {
+        points.append(QPointF(series->Time(p), series->Value(p, LogValue::Last)));
     }
     auto* line = new QLineSeries;
     line->replace(points);
@@ -97,7 +110,7 @@ int AllPoints(const char* path) {
     Paint(view.viewport());
     std::printf(
         "Qt Charts, all %zu points: first painted chart %.0f ms elapsed, %.0f ms processor\n",
-        series.size(), Milliseconds(timer), CpuMilliseconds() - cpuStart);
+        series->size(), Milliseconds(timer), CpuMilliseconds() - cpuStart);
     timer.restart();
     Paint(view.viewport());
     std::printf("Qt Charts, all points: repaint %.0f ms\n", Milliseconds(timer));
@@ -120,29 +133,46 @@ int main(int argc, char** argv) {
     window.resize(1600, 1000);
     window.show();
     QApplication::processEvents();
+    double read = 0;
+    std::shared_ptr<const LogTable> table = ReadTable(argv[1], &read);
+    if (!table) {
+        return 2;
+    }
+    const size_t n = table->Count();
+    // The peak counts from here: reading the table is the list's.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const long before = ResidentKiB("VmRSS:");
 
     QElapsedTimer timer;
     const double cpuStart = CpuMilliseconds();
     timer.start();
-    if (window.load(QString::fromLocal8Bit(argv[1])).status != SeriesLoad::Loaded) {
-        std::fprintf(stderr, "bench-chart: cannot read %s\n", argv[1]);
+    if (!window.showTable(table, QString::fromLocal8Bit(argv[1]))) {
+        std::fputs("bench-chart: no memory for the chart\n", stderr);
         return 2;
     }
-    const double loaded = Milliseconds(timer);
+    const double built = Milliseconds(timer);
     LogChartView* view = window.view();
     Paint(view->viewport());
     const double painted = Milliseconds(timer);
     const double paintedCpu = CpuMilliseconds() - cpuStart;
-    const size_t n = view->series()->size();
     const long after = ResidentKiB("VmRSS:");
-    std::printf("records: %zu, plot %dx%d\n", n, view->plotRect().width(),
-                view->plotRect().height());
-    std::printf("first painted chart: %.0f ms elapsed, %.0f ms processor (file read %.0f ms)\n",
-                painted, paintedCpu, loaded);
-    std::printf("memory kept: %.1f bytes per record (peak resident %ld MiB)\n",
-                (after - before) * 1024.0 / static_cast<double>(n), ResidentKiB("VmHWM:") / 1024);
+    const long peak = ResidentKiB("VmHWM:");
+    std::printf("records: %zu (%s), plot %dx%d\n", n,
+                view->series()->InFileOrder() ? "in time order" : "not in time order",
+                view->plotRect().width(), view->plotRect().height());
+    std::printf("table read as the list reads it: %.0f ms (not the chart's)\n", read);
+    std::printf(
+        "first painted chart from the table: %.0f ms elapsed, %.0f ms processor "
+        "(the table handed over %.0f ms)\n",
+        painted, paintedCpu, built);
+    std::printf(
+        "memory the chart adds to the table: %.2f bytes per record resident, peak %.2f "
+        "(table %.1f bytes per record)\n",
+        (after - before) * 1024.0 / static_cast<double>(n),
+        (peak - before) * 1024.0 / static_cast<double>(n),
+        static_cast<double>(table->RecordBytes()));
     std::printf("points painted at the full view: %zu\n", view->plotLayer()->pointCount());
+    table.reset();  // the chart holds it from here on, as after the list's next Browse
 
     // Zoom in by halves down to a day and beyond, then out again, each step painted.
     double worst = 0;
