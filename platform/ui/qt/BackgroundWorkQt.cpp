@@ -1,10 +1,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -23,12 +27,37 @@ constexpr int kRefreshMs = 50;
 
 WorkProgress* g_pRunning = nullptr;
 
-// The bar over the middle of the place, as wide as a good part of it.
-void PlaceBar(QProgressBar& bar, const QWidget& place) {
-    const int nWidth = std::max(place.width() * 3 / 5, std::min(place.width(), 200));
-    const int nHeight = bar.sizeHint().height() + 8;
-    bar.setGeometry((place.width() - nWidth) / 2, (place.height() - nHeight) / 2, nWidth, nHeight);
-}
+// What the work does, and its bar, on a panel over the middle of the place.
+class ProgressPanel final : public QFrame {
+public:
+    ProgressPanel(QWidget* pPlace, const QString& strWhat) : QFrame(pPlace) {
+        setFrameShape(QFrame::StyledPanel);
+        setAutoFillBackground(true);
+        auto* pLayout = new QVBoxLayout(this);
+        pLayout->addWidget(new QLabel(strWhat, this));
+        m_pBar = new QProgressBar(this);
+        m_pBar->setRange(0, 0);  // moving until the work says how far it is
+        pLayout->addWidget(m_pBar);
+        Place();
+        show();
+    }
+    void SetPermille(int nPermille) {
+        if (nPermille >= 0) {
+            m_pBar->setRange(0, 1000);
+            m_pBar->setValue(std::clamp(nPermille, 0, 1000));
+        }
+    }
+    // As wide as a good part of the place, centred; again when the place changed size.
+    void Place() {
+        const QWidget& place = *parentWidget();
+        const int nWidth = std::max(place.width() * 3 / 5, std::min(place.width(), 240));
+        const int nHeight = sizeHint().height();
+        setGeometry((place.width() - nWidth) / 2, (place.height() - nHeight) / 2, nWidth, nHeight);
+    }
+
+private:
+    QProgressBar* m_pBar;
+};
 
 // While work runs, the window's commands wait: its buttons but 取消 (which cancels) and the
 // place's headings (whose clicks would sort) are disabled, and enabled again after.
@@ -94,34 +123,24 @@ WorkEnd RunBackgroundWork(CWnd& place, LPCSTR pszWhat,
 
     QWidget* pPlace = uiqt::ToWidget(place.GetSafeHwnd());
     const CommandsWait wait(pPlace);
-    QProgressBar* pBar = nullptr;
+    ProgressPanel* pPanel = nullptr;
     bool bBusyCursor = false;
     QTimer show;
     show.setSingleShot(true);
     QObject::connect(&show, &QTimer::timeout, &loop, [&] {
         if (pPlace != nullptr) {
-            pBar = new QProgressBar(pPlace);
-            pBar->setRange(0, 0);
-            pBar->setTextVisible(true);
-            pBar->setFormat(QString::fromUtf8(pszWhat != nullptr ? pszWhat : "") +
-                            QStringLiteral(" %p%"));
-            PlaceBar(*pBar, *pPlace);
-            pBar->show();
+            pPanel =
+                new ProgressPanel(pPlace, QString::fromUtf8(pszWhat != nullptr ? pszWhat : ""));
+            pPanel->SetPermille(progress.DonePermille());
         }
         QApplication::setOverrideCursor(Qt::BusyCursor);
         bBusyCursor = true;
     });
     QTimer refresh;
     QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
-        if (pBar != nullptr) {
-            const int nPermille = progress.DonePermille();
-            if (nPermille >= 0) {
-                pBar->setRange(0, 1000);
-                pBar->setValue(std::clamp(nPermille, 0, 1000));
-            }
-            if (pPlace != nullptr) {
-                PlaceBar(*pBar, *pPlace);
-            }
+        if (pPanel != nullptr) {
+            pPanel->SetPermille(progress.DonePermille());
+            pPanel->Place();
         }
     });
     show.start(kShowAfterMs);
@@ -132,7 +151,7 @@ WorkEnd RunBackgroundWork(CWnd& place, LPCSTR pszWhat,
     worker.join();
     show.stop();
     refresh.stop();
-    delete pBar;
+    delete pPanel;
     if (bBusyCursor) {
         QApplication::restoreOverrideCursor();
     }
