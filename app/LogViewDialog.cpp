@@ -301,11 +301,8 @@ std::optional<ListResult> CLogViewDialog::ListChosenLog(const CString& strFormer
         m_strListedPath = m_strPath;
     }
     // An open chart shows what the list shows: the new log, or nothing.
-    if (result.status == ListStatus::Listed) {
-        FollowLogChart(this, m_strListedPath);
-    } else {
-        FollowLogChart(this, nullptr);
-    }
+    FollowLogChart(this, m_strListedPath,
+                   result.status == ListStatus::Listed ? m_wndList.GetRecords() : nullptr);
     return result;
 }
 
@@ -315,13 +312,13 @@ void CLogViewDialog::Tell(const CString& strText, UINT nIcon) {
     }
 }
 
-// The chart reads the listed log again by itself, and follows each new listing; a click on
-// one of its points picks that record's row.
+// The chart draws the records the list holds, and follows each new listing; a click on one
+// of its points picks that record's row.
 void CLogViewDialog::OnChart() {
     if (m_strListedPath.IsEmpty() || IsBackgroundWorkRunning()) {
         return;
     }
-    ShowLogChart(this, m_strListedPath, [this](int64_t nRecord) {
+    ShowLogChart(this, m_strListedPath, m_wndList.GetRecords(), [this](int64_t nRecord) {
         if (nRecord >= 0 && nRecord < UINT32_MAX) {
             SelectOnlyRow(m_wndList, m_wndList.RowOfRecord(static_cast<uint32_t>(nRecord)));
         }
@@ -360,7 +357,7 @@ void CLogViewDialog::OnFixData() {
         } else {
             // The rows shown are the log's former ones: none stay to mislead.
             m_wndList.SetRecords(nullptr);
-            FollowLogChart(this, nullptr);
+            FollowLogChart(this, nullptr, nullptr);
         }
     }
     const Outcome outcome = RepairOutcome(report, m_strPath);

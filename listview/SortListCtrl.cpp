@@ -175,7 +175,7 @@ BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable) {
     m_order = {};
     m_pTable.reset();
     BOOL bKept = TRUE;
-    if (pTable && pTable->Count() > 0) {
+    if (pTable) {
         try {
             // A year of samples has tens of millions of rows: their first touch costs less on
             // huge pages.

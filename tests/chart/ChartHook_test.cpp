@@ -142,6 +142,7 @@ TEST_F(ChartHookTest, AChartLeftOpenFollowsTheListedLog) {
 
         Browse(window, first);  // no Ctrl+G: the open chart follows
         EXPECT_EQ(OpenChart(), chart);
+        EXPECT_EQ(chart->table(), dialog.GetList().GetRecords());
         EXPECT_EQ(chart->path(), QString::fromStdString(first));
         EXPECT_EQ(chart->view()->series()->size(), 6u);
 
@@ -153,7 +154,9 @@ TEST_F(ChartHookTest, AChartLeftOpenFollowsTheListedLog) {
         ASSERT_NE(fix, nullptr);
         QTest::mouseClick(fix, Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_TRUE(chart->shows(QString::fromStdString(first)));
+        // The chart draws the very records the list holds, read once by the relisting.
+        EXPECT_EQ(chart->table(), dialog.GetList().GetRecords());
+        EXPECT_EQ(chart->path(), QString::fromStdString(first));
         EXPECT_TRUE(std::filesystem::exists(first + ".bak"));
 
         // The offscreen platform gives no activation back after a message box; and Enter
