@@ -8,8 +8,8 @@
 //
 // Prints a table: elapsed and process processor seconds, resident and peak resident
 // memory, the bytes per record above the log's size and the window's own, the load average;
-// "MISSED" beside a missed target. Ends with status 1 only when the window failed: no rows, the wrong count,
-// no title, no chart, a step that never finished.
+// "MISSED" beside a missed target. Ends with status 1 only when the window failed: no rows, the
+// wrong count, no title, no chart, a step that never finished.
 //
 //   bench-browse LOG     (make-bench-log LOG 1000000 writes a minute log;
 //                         make-bench-log --samples year_X.dat a year of samples)
@@ -44,6 +44,7 @@
 
 #include "app/LogViewDialog.h"
 #include "datalog/LogFormat.h"
+#include "platform/os/Memory.h"
 #include "platform/ui/ResourceModule.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
@@ -321,6 +322,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LOG\n", argv[0]);
         return 2;
     }
+    // As the program starts itself: the allocator on huge pages.
+    os::StartWithHugePageAllocator(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_ALL, "");
