@@ -23,11 +23,5 @@ bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const 
 // list's.
 void FollowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const LogTable> pTable);
 
-// As above, reading the log at pszPath itself: anew, unless the chart shows that file as it
-// is on disk. A log that cannot be read opens nothing; a message box says why.
-bool ShowLogChart(const void* owner, const char* pszPath,
-                  std::function<void(int64_t nRecord)> onRecordClicked);
-void FollowLogChart(const void* owner, const char* pszPath);
-
 // Closes the owner's chart window, if it has one.
 void CloseLogChart(const void* owner);

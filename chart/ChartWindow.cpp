@@ -35,15 +35,12 @@ bool ChartWindow::showTable(std::shared_ptr<const LogTable> table, const QString
             return false;
         }
         m_view->setSeries(std::move(series));
-        m_modified = {};
-        m_size = -1;
     }
     setPath(path);
     return true;
 }
 
 SeriesLoadResult ChartWindow::load(const QString& path) {
-    const QFileInfo before(path);
     const LogTable::Opened opened = LogTable::Open(path.toLocal8Bit().constData());
     SeriesLoadResult result;
     result.error = opened.nError;
@@ -57,17 +54,8 @@ SeriesLoadResult ChartWindow::load(const QString& path) {
     result.status = SeriesLoad::Loaded;
     if (!showTable(opened.pTable, path)) {
         result.status = SeriesLoad::NoMemory;
-        return result;
     }
-    m_modified = before.lastModified();
-    m_size = before.size();
     return result;
-}
-
-bool ChartWindow::shows(const QString& path) const {
-    const QFileInfo now(path);
-    return m_size >= 0 && path == m_path && now.lastModified() == m_modified &&
-           now.size() == m_size;
 }
 
 std::shared_ptr<const LogTable> ChartWindow::table() const {

@@ -2,7 +2,6 @@
 // context menu saves the chart as PNG (and SVG where Qt SVG is built in); Escape closes it.
 #pragma once
 
-#include <QDateTime>
 #include <QWidget>
 #include <memory>
 
@@ -34,10 +33,9 @@ public:
     // table already shown only takes the new path and keeps its view. False when there is
     // no memory for the chart: the window keeps what it showed.
     bool showTable(std::shared_ptr<const LogTable> table, const QString& path);
-    // Reads the log at path anew and shows it; on failure the window keeps what it showed.
+    // Reads the log at path and shows it, for a log no list holds; on failure the window
+    // keeps what it showed.
     SeriesLoadResult load(const QString& path);
-    // Whether the window shows the file at path, read by load, as it is on disk now.
-    bool shows(const QString& path) const;
 
     QString path() const { return m_path; }
     // The table shown; null before the first.
@@ -59,7 +57,4 @@ private:
 
     LogChartView* m_view;
     QString m_path;
-    // The file load read, as it was; cleared by a table from elsewhere.
-    QDateTime m_modified;
-    qint64 m_size = -1;
 };

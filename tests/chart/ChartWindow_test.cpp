@@ -1,6 +1,7 @@
 // The chart window with real widgets, offscreen: opened once per owner on the table the list
 // holds and brought back, following the list's next table, explored with the mouse and keys,
-// a click on a point reporting its record's index in the table, the picture saved.
+// a click on a point reporting its record's index in the table, the picture saved; and a log
+// no list holds read by its path.
 #include "chart/ChartWindow.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,15 @@
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
-#include <QMessageBox>
 #include <QTest>
-#include <QTextDocumentFragment>
-#include <filesystem>
+#include <cerrno>
+#include <fstream>
 
 #include "chart/ChartLauncher.h"
 #include "chart/LogChartView.h"
 #include "chart/PlotLayer.h"
 #include "datalog/LogGaps.h"
 #include "tests/datalog/LogFixture.h"
-#include "tools/ModalDriver.h"
 
 namespace {
 
@@ -177,58 +176,30 @@ TEST_F(ChartWindowTest, AChartFollowsANewTableAndClosesWhenNothingIsListed) {
     }
 }
 
-// Until the main dialog hands over its table, the chart reads the log at a path itself.
-TEST_F(ChartWindowTest, ByPathTheLogIsReadAndReadAgainWhenItChanged) {
-    ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
-    ChartWindow* window = ChartOf(path);
-    ASSERT_NE(window, nullptr);
-    const LogSeries* first = window->view()->series();
-    EXPECT_EQ(first->size(), 50u);
-
-    window->view()->showTimes(first->Time(0), first->Time(5));
-    ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
-    EXPECT_EQ(ChartOf(path), window);
-    EXPECT_EQ(window->view()->series(), first) << "the same file is not read again";
-    EXPECT_EQ(window->view()->visibleTo(), first->Time(5)) << "and keeps its view";
-
-    Bytes longer = MinuteLog();
-    AppendSummary(longer, kStart + 3600, 0, 1.0f, 1.0f, 1.0f, 1.0f);
-    WriteBytes(path, longer);
-    std::filesystem::last_write_time(
-        path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
-    ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
-    EXPECT_EQ(ChartOf(path), window);
-    EXPECT_EQ(window->view()->series()->size(), 51u);
-
-    // A table from the list is no file read here: the same path is read anew.
-    ASSERT_TRUE(ShowLogChart(this, path.c_str(), Table(LogKind::Minute, MinuteLog()), onClick));
-    EXPECT_EQ(window->view()->series()->size(), 50u);
-    ASSERT_TRUE(ShowLogChart(this, path.c_str(), onClick));
-    EXPECT_EQ(window->view()->series()->size(), 51u);
-
-    const std::string second = dir.Path("other_X.dat");
-    Bytes sample;
-    AppendSample(sample, kStart, 0, 1.0f);
-    WriteBytes(second, sample);
-    FollowLogChart(this, second.c_str());
-    EXPECT_EQ(ChartOf(second), window);
-    FollowLogChart(this, dir.Path("gone_X.dat").c_str());
-    DeleteClosedWindows();
-    EXPECT_EQ(ChartOf(second), nullptr) << "a log that cannot be read closes the chart";
-}
-
-TEST_F(ChartWindowTest, ALogThatCannotBeReadIsSaidSoAndOpensNothing) {
-    QString message;
-    testing_modal::WhenModal<QMessageBox>([&](QMessageBox* box) {
-        // Laid out as rich text for its line height; what it says is its plain text.
-        message = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
-        box->accept();
-    });
-    const std::string missing = dir.Path("missing_M.dat");
-    EXPECT_FALSE(ShowLogChart(this, missing.c_str(), onClick));
-    EXPECT_TRUE(message.contains(QString::fromStdString(missing))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QLatin1String("No such file"))) << message.toStdString();
-    EXPECT_EQ(ChartOf(missing), nullptr);
+// A log no list holds (the README's picture) is read by the window itself.
+TEST_F(ChartWindowTest, LoadReadsALogByItsPathOrSaysWhyItCannot) {
+    ChartWindow window;
+    ASSERT_EQ(window.load(QString::fromStdString(path)).status, SeriesLoad::Loaded);
+    EXPECT_EQ(window.view()->series()->size(), 50u);
+    const std::shared_ptr<const LogTable> shown = window.table();
+    WriteBytes(dir.Path("log_m.dat"), MinuteLog());
+    const struct {
+        const char* name;
+        std::string path;
+        SeriesLoad status;
+        int error;
+    } refused[] = {
+        {"no kind in the name", dir.Path("log_m.dat"), SeriesLoad::NoKind, 0},
+        {"no such file", dir.Path("missing_M.dat"), SeriesLoad::OpenFailed, ENOENT},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const SeriesLoadResult result = window.load(QString::fromStdString(c.path));
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(window.table(), shown) << "the window keeps what it showed";
+        EXPECT_EQ(window.path(), QString::fromStdString(path));
+    }
 }
 
 TEST_F(ChartWindowTest, AClickOnAPointReportsItsIndexInTheTable) {
