@@ -27,6 +27,7 @@ constexpr double kWheelStep = 0.8;      // span kept per wheel notch
 constexpr double kKeyPanShare = 0.1;    // share of the view an arrow key moves it
 constexpr double kValuePadding = 0.05;  // share of the value range left free above and below
 
+const char* const kEmptyNote = "這個記錄檔沒有記錄。";
 const char* const kSeriesNames[] = {"Min Value – Max Value", "Avg Value", "Last Value",
                                     "AL Q P E: X"};
 
@@ -43,6 +44,7 @@ LogChartView::LogChartView(QWidget* parent)
       m_valueAxis(new QValueAxis),
       m_crossLine(new QGraphicsLineItem(chart())),
       m_crossText(new QGraphicsSimpleTextItem(chart())),
+      m_emptyNote(new QGraphicsSimpleTextItem(QString::fromUtf8(kEmptyNote), chart())),
       m_rubberBand(new QRubberBand(QRubberBand::Rectangle, this)) {
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setAnimationOptions(QChart::NoAnimation);
@@ -55,6 +57,8 @@ LogChartView::LogChartView(QWidget* parent)
     m_crossText->setZValue(21);
     m_crossLine->hide();
     m_crossText->hide();
+    m_emptyNote->setZValue(21);
+    m_emptyNote->hide();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -210,6 +214,9 @@ void LogChartView::refresh() {
         }
         m_timeAxis->setRange(m_from, m_to);
         m_layer->setFrame(PlotFrame{plot, m_low, m_high});
+        // A log without records still gets its chart, which says so rather than stay blank.
+        m_emptyNote->setVisible(!m_series || m_series->size() == 0);
+        m_emptyNote->setPos(QPointF(plot.center()) - m_emptyNote->boundingRect().center());
         if (plotRect() == plot) {
             break;
         }

@@ -43,6 +43,8 @@ public:
     qint64 recordAt(QPoint pos) const;
 
     PlotLayer* plotLayer() const { return m_layer; }
+    // The note in the plot of a log without records; hidden otherwise.
+    QGraphicsSimpleTextItem* emptyNote() const { return m_emptyNote; }
     QCategoryAxis* timeAxis() const { return m_timeAxis; }
 
 signals:
@@ -72,6 +74,7 @@ private:
     QValueAxis* m_valueAxis;
     QGraphicsLineItem* m_crossLine;
     QGraphicsSimpleTextItem* m_crossText;
+    QGraphicsSimpleTextItem* m_emptyNote;
     QRubberBand* m_rubberBand;
 
     double m_from = 0;

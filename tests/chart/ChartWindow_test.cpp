@@ -139,6 +139,11 @@ TEST_F(ChartWindowTest, AChartFollowsANewTableAndClosesWhenNothingIsListed) {
     FollowLogChart(this, next.c_str(), Table(LogKind::Sample, sample));
     EXPECT_EQ(ChartOf(next), nullptr) << "following opens no chart";
 
+    // A log without records is listed all the same: its chart opens and says it is empty.
+    ASSERT_TRUE(ShowLogChart(this, path.c_str(), Table(LogKind::Minute, {}), onClick));
+    ASSERT_NE(ChartOf(path), nullptr);
+    EXPECT_TRUE(ChartOf(path)->view()->emptyNote()->isVisible());
+
     auto first = Table(LogKind::Minute, MinuteLog());
     const std::weak_ptr<const LogTable> firstHeld = first;
     ASSERT_TRUE(ShowLogChart(this, path.c_str(), std::move(first), onClick));
@@ -151,6 +156,7 @@ TEST_F(ChartWindowTest, AChartFollowsANewTableAndClosesWhenNothingIsListed) {
     EXPECT_EQ(window->table(), second);
     EXPECT_TRUE(firstHeld.expired()) << "the table left behind is let go";
     EXPECT_EQ(window->view()->series()->size(), 2u);
+    EXPECT_FALSE(window->view()->emptyNote()->isVisible());
     EXPECT_EQ(window->view()->visibleTo(), LogCalendarSeconds(kStart) + 11.0)
         << "the new log is seen whole";
 
