@@ -14,6 +14,7 @@
 #include "datalog/LogListing.h"
 #include "datalog/LogRepair.h"
 #include "datalog/LogTable.h"
+#include "listview/RecordSearch.h"
 #include "platform/os/Signals.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/ListSelection.h"
@@ -54,6 +55,14 @@ struct ListMenuEntry {
 constexpr ListMenuEntry kListMenu[] = {
     {ID_EDIT_COPY, IDS_MENU_COPY, "Ctrl+C"},
     {ID_EDIT_SELECT_ALL, IDS_MENU_SELECT_ALL, "Ctrl+A"},
+    {0, 0, ""},
+    {ID_EDIT_GOTO_TIME, IDS_MENU_GOTO_TIME, "Ctrl+L"},
+    {ID_EDIT_FIND, IDS_MENU_FIND, "Ctrl+F"},
+    {ID_EDIT_FIND_NEXT, IDS_MENU_FIND_NEXT, "F3"},
+    {ID_EDIT_FIND_PREVIOUS, IDS_MENU_FIND_PREVIOUS, "Shift+F3"},
+    {ID_EDIT_NEXT_MARKED, IDS_MENU_NEXT_MARKED, "F8"},
+    {ID_EDIT_PREVIOUS_MARKED, IDS_MENU_PREVIOUS_MARKED, "Shift+F8"},
+    {ID_VIEW_MARKED_ONLY, IDS_MENU_MARKED_ONLY, "Ctrl+Shift+X"},
     {0, 0, ""},
     {ID_FILE_EXPORT_CSV, IDS_MENU_EXPORT_CSV, ""},
     {ID_VIEW_CHART, IDS_MENU_CHART, "Ctrl+G"},
@@ -96,6 +105,13 @@ ON_COMMAND(ID_EDIT_COPY, OnCopy)
 ON_COMMAND(ID_EDIT_SELECT_ALL, OnSelectAll)
 ON_COMMAND(ID_FILE_EXPORT_CSV, OnExportCsv)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_EDIT_GOTO_TIME, OnGoToTime)
+ON_COMMAND(ID_EDIT_FIND, OnFind)
+ON_COMMAND(ID_EDIT_FIND_NEXT, OnFindNext)
+ON_COMMAND(ID_EDIT_FIND_PREVIOUS, OnFindPrevious)
+ON_COMMAND(ID_EDIT_NEXT_MARKED, OnNextMarked)
+ON_COMMAND(ID_EDIT_PREVIOUS_MARKED, OnPreviousMarked)
+ON_COMMAND(ID_VIEW_MARKED_ONLY, OnMarkedOnly)
 END_MESSAGE_MAP()
 
 namespace {
@@ -295,6 +311,7 @@ std::optional<ListResult> CLogViewDialog::ListChosenLog(const CString& strFormer
         result.nError = ENOMEM;
         result.nRecords = 0;
     }
+    ShowMarkedOnlyLine();
     // The title follows only when the file could be opened.
     if (result.status != ListStatus::OpenFailed) {
         SetWindowText(m_strPath);
@@ -319,9 +336,16 @@ void CLogViewDialog::OnChart() {
         return;
     }
     ShowLogChart(this, m_strListedPath, m_wndList.GetRecords(), [this](int64_t nRecord) {
-        if (nRecord >= 0 && nRecord < UINT32_MAX) {
-            SelectOnlyRow(m_wndList, m_wndList.RowOfRecord(static_cast<uint32_t>(nRecord)));
+        if (nRecord < 0 || nRecord >= UINT32_MAX) {
+            return;
         }
+        const auto nIndex = static_cast<uint32_t>(nRecord);
+        // A record the list does not show now is shown again with all the others.
+        if (m_wndList.RowOfRecord(nIndex) < 0 && m_wndList.IsMarkedOnly() &&
+            !IsBackgroundWorkRunning() && m_wndList.ShowMarkedOnly(FALSE)) {
+            ShowMarkedOnlyLine();
+        }
+        SelectOnlyRow(m_wndList, m_wndList.RowOfRecord(nIndex));
     });
 }
 
@@ -357,6 +381,7 @@ void CLogViewDialog::OnFixData() {
         } else {
             // The rows shown are the log's former ones: none stay to mislead.
             m_wndList.SetRecords(nullptr);
+            ShowMarkedOnlyLine();
             FollowLogChart(this, nullptr, nullptr);
         }
     }
@@ -500,6 +525,179 @@ void CLogViewDialog::OnExportCsv() {
                        ReasonText(nError).GetString());
         Tell(strText, MB_ICONERROR);
     }
+}
+
+CString CLogViewDialog::MarkedOnlyLine() const {
+    CString strLine;
+    if (m_wndList.IsMarkedOnly()) {
+        strLine.Format(LoadText(IDS_MARKED_ONLY_LINE),
+                       GroupedCount(m_wndList.GetItemCount()).GetString(),
+                       GroupedCount(m_wndList.GetRecordCount()).GetString());
+    }
+    return strLine;
+}
+
+void CLogViewDialog::ShowMarkedOnlyLine() {
+    SetListFooter(m_wndList, MarkedOnlyLine());
+}
+
+bool CLogViewDialog::CanSearch() const {
+    return !IsBackgroundWorkRunning() && m_wndList.GetItemCount() > 0 && m_wndList.GetRecords();
+}
+
+void CLogViewDialog::GoToRow(int nRow) {
+    if (nRow >= 0) {
+        SelectOnlyRow(m_wndList, nRow);
+        m_wndList.SetFocus();
+    }
+}
+
+void CLogViewDialog::OnGoToTime() {
+    if (!CanSearch()) {
+        return;
+    }
+    // The current record's time is the first proposal: a small change of it is the usual
+    // request.
+    CString strTime = m_strGoToTime;
+    const int nCurrent = GetCurrentRow(m_wndList);
+    if (strTime.IsEmpty() && nCurrent >= 0) {
+        char szText[LogRowTexts::kTextSize];
+        m_wndList.GetItemText(nCurrent, 1, szText, sizeof szText);
+        strTime = szText;
+    }
+    int nUnused = 0;
+    if (!AskForText(*this, LoadText(IDS_GOTO_TITLE), LoadText(IDS_GOTO_PROMPT), strTime, {},
+                    nUnused) ||
+        strTime.IsEmpty()) {
+        return;
+    }
+    m_strGoToTime = strTime;
+    TimeRow found;
+    const LogTable& table = *m_wndList.GetRecords();
+    const std::span<const uint32_t> order = m_wndList.GetRecordOrder();
+    if (RunBackgroundWork(m_wndList, LoadText(IDS_WORK_FINDING), [&](WorkProgress&) {
+            found = FindRowOfTime(table, order, strTime);
+        }) != WorkEnd::Done) {
+        return;
+    }
+    GoToRow(found.nRow);
+    if (found.bNoneAfter) {
+        CString strText;
+        strText.Format(LoadText(IDS_GOTO_NONE_AFTER), strTime.GetString());
+        Tell(strText, MB_ICONINFORMATION);
+    }
+}
+
+void CLogViewDialog::OnFind() {
+    if (!CanSearch()) {
+        return;
+    }
+    std::vector<CString> columns{LoadText(IDS_FIND_ALL_COLUMNS)};
+    for (const char* pszHeading :
+         {"TimeT", "Date time", "AL Q P E", "Last Value", "Max Value", "Min Value", "Avg Value"}) {
+        columns.emplace_back(pszHeading);
+    }
+    CString strText = m_strFindText;
+    int nChoice = m_nFindColumn + 1;
+    if (!AskForText(*this, LoadText(IDS_FIND_TITLE), LoadText(IDS_FIND_PROMPT), strText, columns,
+                    nChoice) ||
+        strText.IsEmpty()) {
+        return;
+    }
+    m_strFindText = strText;
+    m_nFindColumn = nChoice - 1;
+    FindAgain(true);
+}
+
+void CLogViewDialog::OnFindNext() {
+    if (m_strFindText.IsEmpty()) {
+        OnFind();
+    } else {
+        FindAgain(true);
+    }
+}
+
+void CLogViewDialog::OnFindPrevious() {
+    if (m_strFindText.IsEmpty()) {
+        OnFind();
+    } else {
+        FindAgain(false);
+    }
+}
+
+void CLogViewDialog::FindAgain(bool bForward) {
+    if (!CanSearch()) {
+        return;
+    }
+    FoundRow found;
+    const LogTable& table = *m_wndList.GetRecords();
+    const std::span<const uint32_t> order = m_wndList.GetRecordOrder();
+    const int nFrom = GetCurrentRow(m_wndList);
+    const CString strText = m_strFindText;
+    const int nColumn = m_nFindColumn;
+    if (RunBackgroundWork(m_wndList, LoadText(IDS_WORK_FINDING),
+                          [&](WorkProgress& progress) {
+                              found = FindRowWithText(table, order, nFrom, bForward, strText,
+                                                      nColumn, &progress);
+                          }) != WorkEnd::Done ||
+        found.bCancelled) {
+        return;
+    }
+    ShowFound(found, [&] {
+        CString strMessage;
+        strMessage.Format(LoadText(IDS_FIND_NOT_FOUND), strText.GetString());
+        return strMessage;
+    });
+}
+
+void CLogViewDialog::OnNextMarked() {
+    FindMarked(true);
+}
+
+void CLogViewDialog::OnPreviousMarked() {
+    FindMarked(false);
+}
+
+void CLogViewDialog::FindMarked(bool bForward) {
+    if (!CanSearch()) {
+        return;
+    }
+    FoundRow found;
+    const LogTable& table = *m_wndList.GetRecords();
+    const std::span<const uint32_t> order = m_wndList.GetRecordOrder();
+    const int nFrom = GetCurrentRow(m_wndList);
+    if (RunBackgroundWork(m_wndList, LoadText(IDS_WORK_FINDING),
+                          [&](WorkProgress& progress) {
+                              found = FindMarkedRow(table, order, nFrom, bForward, &progress);
+                          }) != WorkEnd::Done ||
+        found.bCancelled) {
+        return;
+    }
+    ShowFound(found, [] { return LoadText(IDS_MARKED_NONE); });
+}
+
+void CLogViewDialog::ShowFound(const FoundRow& found,
+                               const std::function<CString()>& notFoundText) {
+    if (found.nRow < 0) {
+        Tell(notFoundText(), MB_ICONINFORMATION);
+        return;
+    }
+    GoToRow(found.nRow);
+    // Going round an end is said where the eye is, without a box to close.
+    CString strLine = MarkedOnlyLine();
+    if (found.bWrapped) {
+        strLine = strLine.IsEmpty() ? LoadText(IDS_FIND_WRAPPED)
+                                    : strLine + "　" + LoadText(IDS_FIND_WRAPPED);
+    }
+    SetListFooter(m_wndList, strLine);
+}
+
+void CLogViewDialog::OnMarkedOnly() {
+    if (IsBackgroundWorkRunning() || !m_wndList.GetRecords()) {
+        return;
+    }
+    m_wndList.ShowMarkedOnly(m_wndList.IsMarkedOnly() ? FALSE : TRUE);
+    ShowMarkedOnlyLine();
 }
 
 void CLogViewDialog::OnAppAbout() {

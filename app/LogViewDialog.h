@@ -10,11 +10,13 @@
 // rows as the command-line companion prints them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "datalog/ListingWriter.h"
+#include "listview/RecordSearch.h"
 #include "listview/SortListCtrl.h"
 #include "platform/ui/BackgroundWork.h"
 #include "platform/ui/Dialog.h"
@@ -51,6 +53,14 @@ protected:
     void OnSelectAll();
     void OnExportCsv();
     void OnAppAbout();
+    // Finding records among the rows shown, and showing the marked ones only.
+    void OnGoToTime();
+    void OnFind();
+    void OnFindNext();
+    void OnFindPrevious();
+    void OnNextMarked();
+    void OnPreviousMarked();
+    void OnMarkedOnly();
 
     CString m_strPath;        // the log chosen by the last Browse; empty when it chose none
     CString m_strListedPath;  // the log the list shows: the last Browse that opened its file
@@ -73,9 +83,22 @@ private:
     int WriteRows(OutputBuffer& out, ListingFormat format,
                   const std::vector<std::pair<int, int>>& runs, WorkProgress* pProgress);
     void Tell(const CString& strText, UINT nIcon);
+    bool CanSearch() const;
+    void GoToRow(int nRow);
+    void FindAgain(bool bForward);
+    void FindMarked(bool bForward);
+    // Selects and shows the row found, saying when the search went round an end; or says
+    // that nothing was found.
+    void ShowFound(const FoundRow& found, const std::function<CString()>& notFoundText);
+    // The line under the rows: how many of the records show while only marked ones do.
+    CString MarkedOnlyLine() const;
+    void ShowMarkedOnlyLine();
 
     CString m_strStartPath;
     bool m_bRepairing = false;  // Fix Data's repair runs: a cancel asks it to stop
+    CString m_strGoToTime;      // the time last gone to
+    CString m_strFindText;      // what F3 looks for
+    int m_nFindColumn = -1;     // where: a column, or -1 for any
 
     DECLARE_MESSAGE_MAP()
 };

@@ -49,68 +49,128 @@ BOOL CSortListCtrl::SortByKeys() {
     return SortItemsEx(&RowKeys::CompareByPosition, reinterpret_cast<DWORD_PTR>(&keys));
 }
 
-BOOL CSortListCtrl::SortRecords(int nColumn, BOOL bAscending) {
+bool CSortListCtrl::SortAside(std::vector<uint32_t>& order, int nColumn, BOOL bAscending) {
     RecordSort sort;
     RecordSort::Result result = RecordSort::Result::Unchanged;
     if (m_pTable) {
         // The table and the order are only read meanwhile; the rows keep painting from them.
         const LogTable& table = *m_pTable;
         const WorkEnd end = RunBackgroundWork(*this, m_strSortWork, [&](WorkProgress& progress) {
-            result = sort.Run(table, nColumn, bAscending != FALSE, m_order, &progress);
+            result = sort.Run(table, nColumn, bAscending != FALSE, order, &progress);
         });
         if (end != WorkEnd::Done) {
-            return FALSE;
+            return false;
         }
     }
     if (result == RecordSort::Result::NoMemory || result == RecordSort::Result::Cancelled) {
         m_bSortFoundNoMemory = result == RecordSort::Result::NoMemory;
+        return false;
+    }
+    // Put in place in one step, after the user's selection was taken from the former order.
+    const SelectionSnapshot selection = TakeSelection();
+    if (result == RecordSort::Result::Sorted) {
+        sort.Apply(order);
+    }
+    m_nCacheCount = 0;
+    m_pendingSelection = selection;
+    return true;
+}
+
+BOOL CSortListCtrl::SortRecords(int nColumn, BOOL bAscending) {
+    if (!SortAside(m_order, nColumn, bAscending)) {
         return FALSE;
     }
-    // The selected records and the current one stay selected and current where they now are.
-    std::vector<uint32_t> selected;
-    const uint32_t nCurrent = RecordOfRow(GetCurrentRow(*this));
+    m_bAscending = bAscending;
+    m_nSortColumn = nColumn;
+    m_wndHeader.SetSortMark(nColumn, bAscending);
+    m_bSortedSinceFilter = true;
+    RedrawItems(0, static_cast<int>(m_order.size()) - 1);
+    RestoreSelection(m_pendingSelection);
+    return TRUE;
+}
+
+BOOL CSortListCtrl::ShowMarkedOnly(BOOL bOn) {
+    if (!m_pTable || (bOn != FALSE) == m_bMarkedOnly) {
+        return FALSE;
+    }
+    if (bOn) {
+        std::vector<uint32_t> marked;
+        try {
+            for (uint32_t nRecord : m_order) {
+                if (m_pTable->Mark(nRecord)) {
+                    marked.push_back(nRecord);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            return FALSE;
+        }
+        const SelectionSnapshot selection = TakeSelection();
+        m_allOrder.swap(m_order);
+        m_order.swap(marked);
+        m_bMarkedOnly = true;
+        m_bSortedSinceFilter = false;
+        ShowOrder(selection);
+        return TRUE;
+    }
+    // Sorts made meanwhile sorted what was shown: the whole order follows the last of them,
+    // as a click on the whole list would have ordered it.
+    if (m_bSortedSinceFilter && !SortAside(m_allOrder, m_nSortColumn, m_bAscending)) {
+        return FALSE;
+    }
+    const SelectionSnapshot selection = TakeSelection();
+    m_order.swap(m_allOrder);
+    m_allOrder = {};
+    m_bMarkedOnly = false;
+    ShowOrder(selection);
+    return TRUE;
+}
+
+void CSortListCtrl::ShowOrder(const SelectionSnapshot& selection) {
+    m_nCacheCount = 0;
+    SetItemCountEx(static_cast<int>(m_order.size()), LVSICF_NOSCROLL);
+    RestoreSelection(selection);
+    const int nCurrent = GetCurrentRow(*this);
+    if (nCurrent >= 0) {
+        EnsureVisible(nCurrent, FALSE);
+    }
+}
+
+CSortListCtrl::SelectionSnapshot CSortListCtrl::TakeSelection() const {
+    SelectionSnapshot snapshot;
+    snapshot.nCurrent = RecordOfRow(GetCurrentRow(*this));
     const auto runs = GetSelectedRowRuns(*this);
     size_t nSelected = 0;
     for (const auto& [nFirst, nLast] : runs) {
         nSelected += static_cast<size_t>(nLast - nFirst) + 1;
     }
-    const bool bAllSelected = !m_order.empty() && nSelected == m_order.size();
-    if (!bAllSelected) {
+    snapshot.bAll = !m_order.empty() && nSelected == m_order.size();
+    if (!snapshot.bAll) {
         try {
-            selected.reserve(nSelected);
+            snapshot.records.reserve(nSelected);
             for (const auto& [nFirst, nLast] : runs) {
                 for (int nRow = nFirst; nRow <= nLast; ++nRow) {
-                    selected.push_back(m_order[nRow]);
+                    snapshot.records.push_back(m_order[nRow]);
                 }
             }
         } catch (const std::bad_alloc&) {
-            selected.clear();  // the selection is then cleared
+            snapshot.records.clear();  // the selection is then cleared
         }
     }
-    m_bAscending = bAscending;
-    m_nSortColumn = nColumn;
-    m_wndHeader.SetSortMark(nColumn, bAscending);
-    if (result == RecordSort::Result::Sorted) {
-        sort.Apply(m_order);
-        m_nCacheCount = 0;
-        RedrawItems(0, static_cast<int>(m_order.size()) - 1);
-    }
-    RestoreSelection(selected, bAllSelected, nCurrent);
-    return TRUE;
+    return snapshot;
 }
 
-void CSortListCtrl::RestoreSelection(std::vector<uint32_t>& records, bool bAll, uint32_t nCurrent) {
+void CSortListCtrl::RestoreSelection(const SelectionSnapshot& selection) {
     std::vector<std::pair<int, int>> runs;
     int nCurrentRow = -1;
-    if (bAll) {
+    if (selection.bAll && !m_order.empty()) {
         runs.emplace_back(0, static_cast<int>(m_order.size()) - 1);
     }
     // One look through the order finds every record's new row: mark the records, then collect.
     try {
         std::vector<bool> wanted;
-        if (!records.empty()) {
+        if (!selection.records.empty()) {
             wanted.resize(m_pTable ? m_pTable->Count() : 0);
-            for (uint32_t nRecord : records) {
+            for (uint32_t nRecord : selection.records) {
                 if (nRecord < wanted.size()) {
                     wanted[nRecord] = true;
                 }
@@ -118,7 +178,7 @@ void CSortListCtrl::RestoreSelection(std::vector<uint32_t>& records, bool bAll, 
         }
         for (size_t nRow = 0; nRow < m_order.size(); ++nRow) {
             const uint32_t nRecord = m_order[nRow];
-            if (nRecord == nCurrent) {
+            if (nRecord == selection.nCurrent) {
                 nCurrentRow = static_cast<int>(nRow);
             }
             if (!wanted.empty() && wanted[nRecord]) {

@@ -167,12 +167,15 @@ void CSortListCtrl::OnDestroy() {
     FreeAllRowTexts();
     m_pTable.reset();
     m_order = {};
+    m_allOrder = {};
     CListCtrl::OnDestroy();
 }
 
 BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable) {
     m_nCacheCount = 0;
     m_order = {};
+    m_allOrder = {};
+    m_bMarkedOnly = false;
     m_pTable.reset();
     BOOL bKept = TRUE;
     if (pTable) {

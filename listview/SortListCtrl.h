@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,16 @@ public:
     uint32_t RecordOfRow(int nRow) const;
     // The row that shows the record, or -1.
     int RowOfRecord(uint32_t nRecord) const;
+    // The shown order: per row, its record.
+    std::span<const uint32_t> GetRecordOrder() const { return m_order; }
+    // Only the records marked X, in the order they are shown (or all of them again, ordered
+    // by the last sort); the selection follows its records. FALSE when nothing changed: no
+    // table, already so, no memory, or a cancelled sort of all the records.
+    BOOL ShowMarkedOnly(BOOL bOn);
+    BOOL IsMarkedOnly() const { return m_bMarkedOnly ? TRUE : FALSE; }
+    // The records of the table, shown or not.
+    uint32_t GetRecordCount() const { return m_pTable ? m_pTable->Count() : 0; }
+
     // The progress text shown while a long sort runs, and the message of a sort that found
     // no memory (its %s: the column's heading).
     void SetSortTexts(const CString& strWork, const CString& strNoMemory) {
@@ -109,14 +120,32 @@ private:
     BOOL SortByKeys();
     // The same for the records of an owner-data list.
     BOOL SortRecords(int nColumn, BOOL bAscending);
-    // Selects the rows now showing records (all rows: bAll) and makes current the one
-    // showing nCurrent, without scrolling.
-    void RestoreSelection(std::vector<uint32_t>& records, bool bAll, uint32_t nCurrent);
+    // The selected records and the current one, to select again after the rows moved.
+    struct SelectionSnapshot {
+        std::vector<uint32_t> records;  // the selected ones, unless bAll
+        bool bAll = false;
+        uint32_t nCurrent = UINT32_MAX;
+    };
+    SelectionSnapshot TakeSelection() const;
+    // Selects the rows now showing the records, without scrolling.
+    void RestoreSelection(const SelectionSnapshot& selection);
+    // Sorts order aside and puts it in place, the selection taken into m_pendingSelection
+    // just before; false, with order as it was, when cancelled or without memory.
+    bool SortAside(std::vector<uint32_t>& order, int nColumn, BOOL bAscending);
+    // Shows m_order anew, its number of rows changed, keeping the selection and the view on
+    // the current row.
+    void ShowOrder(const SelectionSnapshot& selection);
     // The texts of the record in nRow, from the rows made ready for painting when it is one.
     const LogRowTexts* RowTextsOf(int nRow);
 
     std::shared_ptr<const LogTable> m_pTable;
     std::vector<uint32_t> m_order;  // per row, its record
+    // While only marked records are shown: the order of all of them, and whether a sort
+    // has ordered the shown ones since.
+    std::vector<uint32_t> m_allOrder;
+    bool m_bMarkedOnly = false;
+    bool m_bSortedSinceFilter = false;
+    SelectionSnapshot m_pendingSelection;
     // The texts of the rows last hinted as painted, m_nCacheFirst onwards.
     std::unique_ptr<LogRowTexts[]> m_pCache;
     int m_nCacheFirst = 0;

@@ -73,6 +73,15 @@ inline constexpr int IDC_STATIC = -1;
 
 // Opens the chart window of the listed log (Ctrl+G, and the list menu's item).
 inline constexpr UINT ID_VIEW_CHART = 0x8002;
+// Finding records in the list (Ctrl+L, Ctrl+F, F3, Shift+F3, F8, Shift+F8) and showing the
+// marked ones only (Ctrl+Shift+X).
+inline constexpr UINT ID_EDIT_GOTO_TIME = 0x8003;
+inline constexpr UINT ID_EDIT_FIND = 0xE124;
+inline constexpr UINT ID_EDIT_FIND_NEXT = 0x8004;
+inline constexpr UINT ID_EDIT_FIND_PREVIOUS = 0x8005;
+inline constexpr UINT ID_EDIT_NEXT_MARKED = 0x8006;
+inline constexpr UINT ID_EDIT_PREVIOUS_MARKED = 0x8007;
+inline constexpr UINT ID_VIEW_MARKED_ONLY = 0x8008;
 
 // System-menu command of the About item; the low four bits are the platform's.
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;
@@ -99,3 +108,23 @@ inline constexpr UINT IDS_WORK_REPAIRING = 282;
 inline constexpr UINT IDS_SORT_NO_MEMORY = 283;  // the column's heading
 inline constexpr UINT IDS_WORK_COPYING = 284;
 inline constexpr UINT IDS_WORK_EXPORTING = 285;
+inline constexpr UINT IDS_WORK_FINDING = 286;
+
+// Finding records: the list menu's items, the boxes that ask, and what they answer.
+inline constexpr UINT IDS_MENU_GOTO_TIME = 290;
+inline constexpr UINT IDS_MENU_FIND = 291;
+inline constexpr UINT IDS_MENU_FIND_NEXT = 292;
+inline constexpr UINT IDS_MENU_FIND_PREVIOUS = 293;
+inline constexpr UINT IDS_MENU_NEXT_MARKED = 294;
+inline constexpr UINT IDS_MENU_PREVIOUS_MARKED = 295;
+inline constexpr UINT IDS_MENU_MARKED_ONLY = 296;
+inline constexpr UINT IDS_GOTO_TITLE = 297;
+inline constexpr UINT IDS_GOTO_PROMPT = 298;
+inline constexpr UINT IDS_GOTO_NONE_AFTER = 299;  // the time typed
+inline constexpr UINT IDS_FIND_TITLE = 300;
+inline constexpr UINT IDS_FIND_PROMPT = 301;
+inline constexpr UINT IDS_FIND_ALL_COLUMNS = 302;
+inline constexpr UINT IDS_FIND_NOT_FOUND = 303;  // the text sought
+inline constexpr UINT IDS_FIND_WRAPPED = 304;
+inline constexpr UINT IDS_MARKED_NONE = 305;
+inline constexpr UINT IDS_MARKED_ONLY_LINE = 306;  // rows shown, records in all

@@ -243,6 +243,19 @@ BOOL CListCtrl::SetItemCountEx(int iCount, DWORD dwFlags) {
     return TRUE;
 }
 
+BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) {
+    uiqt::ListView* pView = ViewOf(this);
+    if (pView == nullptr || nItem < 0 || nItem >= pView->Model()->RowCount()) {
+        return FALSE;
+    }
+    const QModelIndex index = pView->Model()->index(nItem, 0);
+    if (bPartialOK && pView->visualRect(index).intersects(pView->viewport()->rect())) {
+        return TRUE;
+    }
+    pView->scrollTo(index, QAbstractItemView::EnsureVisible);
+    return TRUE;
+}
+
 BOOL CListCtrl::RedrawItems(int nFirst, int nLast) {
     uiqt::ListModel* pModel = ModelOf(this);
     if (pModel == nullptr) {

@@ -123,6 +123,8 @@ public:
     // Owner-data lists: the number of rows; the rows shown are asked for anew, the selection
     // is cleared and, unless LVSICF_NOSCROLL, the list goes back to its top.
     BOOL SetItemCountEx(int iCount, DWORD dwFlags = LVSICF_NOINVALIDATEALL);
+    // Scrolls the list so that nItem is in view (bPartialOK: a part of it is enough).
+    BOOL EnsureVisible(int nItem, BOOL bPartialOK);
     // Asks again for the texts of rows nFirst..nLast, as after the owner reordered them.
     BOOL RedrawItems(int nFirst, int nLast);
 

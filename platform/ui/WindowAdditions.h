@@ -47,5 +47,15 @@ struct ContextMenuItem {
 // window is active, sends WM_COMMAND with its nID to the control's parent.
 BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items);
 
+// Asks for a line of text in a small modal box owned by owner: strTitle, a prompt above the
+// text, strText to start from (the answer, on OK). With choices, a list to pick one of them
+// from below it (nChoice: the one picked, in and out). TRUE on OK, FALSE when cancelled.
+BOOL AskForText(CWnd& owner, const CString& strTitle, const CString& strPrompt, CString& strText,
+                const std::vector<CString>& choices, int& nChoice);
+
+// A line of text under the list's rows, inside its frame, as a status line; an empty text
+// takes the line away and gives its room back to the rows.
+BOOL SetListFooter(CWnd& list, const CString& strText);
+
 // Replaces the clipboard's text with `text` (the locale's bytes).
 BOOL SetClipboardText(std::string_view text);

@@ -340,8 +340,29 @@ TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportChartAndAbout) {
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
         auto* view = Control<QTableView>(window, IDC_LOG_LIST);
-        const QStringList expected = {
-            "複製(&C)", "全選(&A)", "-", "匯出 CSV(&E)...", "圖表(&G)...", "-", "關於 Quarnel..."};
+        const QStringList expected = {"複製(&C)",
+                                      "全選(&A)",
+                                      "-",
+                                      "跳至時間(&L)...",
+                                      "尋找(&F)...",
+                                      "找下一個(&N)",
+                                      "找上一個(&P)",
+                                      "下一筆標記 X 的記錄(&M)",
+                                      "上一筆標記 X 的記錄(&R)",
+                                      "只顯示標記 X 的記錄(&X)",
+                                      "-",
+                                      "匯出 CSV(&E)...",
+                                      "圖表(&G)...",
+                                      "-",
+                                      "關於 Quarnel..."};
+        // Each item's key is shown beside it.
+        QStringList shortcuts;
+        for (QAction* action : view->actions()) {
+            shortcuts << action->shortcut().toString();
+        }
+        EXPECT_EQ(shortcuts,
+                  (QStringList{"Ctrl+C", "Ctrl+A", "", "Ctrl+L", "Ctrl+F", "F3", "Shift+F3", "F8",
+                               "Shift+F8", "Ctrl+Shift+X", "", "", "Ctrl+G", "", ""}));
         // By the mouse, by the Menu key and by Shift+F10 alike.
         QStringList byMouse, byMenuKey, byShiftF10;
         WhenPopup(&byMouse, QString());

@@ -94,6 +94,37 @@ void ListView::SetOwnerData() {
     });
 }
 
+void ListView::SetFooter(const QString& strText) {
+    if (strText.isEmpty()) {
+        delete m_pFooter;
+        m_pFooter = nullptr;
+    } else {
+        if (m_pFooter == nullptr) {
+            m_pFooter = new QLabel(this);
+            m_pFooter->setAutoFillBackground(true);
+            m_pFooter->setBackgroundRole(QPalette::Window);
+            m_pFooter->setContentsMargins(4, 1, 4, 1);
+        }
+        m_pFooter->setText(strText);
+        m_pFooter->show();
+    }
+    updateGeometries();
+}
+
+void ListView::updateGeometries() {
+    QTableView::updateGeometries();
+    // The table sets its margins for its headings; the footer's room is below the rows.
+    const QMargins margins = viewportMargins();
+    const int nFooter = m_pFooter != nullptr ? m_pFooter->sizeHint().height() : 0;
+    if (margins.bottom() != nFooter) {
+        setViewportMargins(margins.left(), margins.top(), margins.right(), nFooter);
+    }
+    if (m_pFooter != nullptr) {
+        const QRect rows = viewport()->geometry();
+        m_pFooter->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), nFooter);
+    }
+}
+
 void ListView::paintEvent(QPaintEvent* pEvent) {
     const int nRows = m_pModel->rowCount();
     if (m_pModel->IsOwnerData() && nRows > 0) {

@@ -7,6 +7,7 @@
 // band, and its first layout keeps the widths it was given.
 #pragma once
 
+#include <QLabel>
 #include <QTableView>
 
 #include "platform/os/Types.h"
@@ -33,11 +34,14 @@ public:
     void SetHeadingsClickable(bool bClickable);
     // LVS_OWNERDATA: texts come from the parent, asked for by LVN_GETDISPINFO.
     void SetOwnerData();
+    // A line under the rows; empty: none.
+    void SetFooter(const QString& strText);
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
+    void updateGeometries() override;
 
 private:
     void OnSectionClicked(int nSection);
@@ -46,6 +50,7 @@ private:
     ListModel* m_pModel;
     HeaderView* m_pHeader;
     DWORD m_dwExtendedStyle = 0;
+    QLabel* m_pFooter = nullptr;
 };
 
 }  // namespace uiqt

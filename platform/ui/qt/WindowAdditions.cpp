@@ -3,11 +3,16 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -15,8 +20,11 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
+#include "platform/ui/qt/ListView.h"
 #include "platform/ui/qt/WindowLink.h"
 
 namespace uiqt {
@@ -249,6 +257,51 @@ BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items) {
         pControl->setProperty("quarnelContextMenu", true);
         new uiqt::ContextMenu(pControl);
     }
+    return TRUE;
+}
+
+BOOL AskForText(CWnd& owner, const CString& strTitle, const CString& strPrompt, CString& strText,
+                const std::vector<CString>& choices, int& nChoice) {
+    QDialog box(owner.GetWidget());
+    box.setWindowTitle(uiqt::ToQString(strTitle));
+    auto* pLayout = new QVBoxLayout(&box);
+    auto* pPrompt = new QLabel(uiqt::ToQString(strPrompt), &box);
+    pPrompt->setWordWrap(true);
+    pLayout->addWidget(pPrompt);
+    auto* pEdit = new QLineEdit(uiqt::ToQString(strText), &box);
+    pEdit->selectAll();
+    pLayout->addWidget(pEdit);
+    QComboBox* pChoices = nullptr;
+    if (!choices.empty()) {
+        pChoices = new QComboBox(&box);
+        for (const CString& choice : choices) {
+            pChoices->addItem(uiqt::ToQString(choice));
+        }
+        pChoices->setCurrentIndex(std::clamp(nChoice, 0, static_cast<int>(choices.size()) - 1));
+        pLayout->addWidget(pChoices);
+    }
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    QObject::connect(pButtons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(pButtons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    pLayout->addWidget(pButtons);
+    box.setMinimumWidth(box.fontMetrics().averageCharWidth() * 48);
+    pEdit->setFocus();
+    if (box.exec() != QDialog::Accepted) {
+        return FALSE;
+    }
+    strText = CString(pEdit->text().toUtf8().constData());
+    if (pChoices != nullptr) {
+        nChoice = pChoices->currentIndex();
+    }
+    return TRUE;
+}
+
+BOOL SetListFooter(CWnd& list, const CString& strText) {
+    auto* pList = qobject_cast<uiqt::ListView*>(list.GetWidget());
+    if (pList == nullptr) {
+        return FALSE;
+    }
+    pList->SetFooter(uiqt::ToQString(strText));
     return TRUE;
 }
 

@@ -1,0 +1,223 @@
+// Finding records in the list as a daily user does: go to a time, find a text, the next
+// marked record, and the marked records only; each by its key, whatever the shown order.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "DialogTesting.h"
+#include "platform/ui/ListSelection.h"
+#include "res/Resource.h"
+#include "tests/datalog/LogFixture.h"
+
+namespace {
+
+using namespace dialog_testing;
+using testing_modal::WhenOtherModal;
+
+// Answers the next box that asks for a text: types it, picks the choice, presses OK.
+void Answer(QWidget* window, const QString& text, int nChoice = -1) {
+    WhenOtherModal(window, [text, nChoice](QDialog* box) {
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(text);
+        if (nChoice >= 0) {
+            auto* choices = box->findChild<QComboBox*>();
+            ASSERT_NE(choices, nullptr);
+            choices->setCurrentIndex(nChoice);
+        }
+        box->accept();
+    });
+}
+
+// The record shown in the current row, by its first text, and whether it alone is selected.
+std::string CurrentTimeT(CSortListCtrl& list) {
+    const int nRow = GetCurrentRow(list);
+    if (nRow < 0 || list.GetSelectedCount() != 1 || list.GetNextItem(-1, LVNI_SELECTED) != nRow) {
+        return "<none>";
+    }
+    char text[64];
+    list.GetItemText(nRow, 0, text, sizeof text);
+    return text;
+}
+
+// A key to the window, active again: the offscreen platform gives no activation back after
+// a box, and shortcuts want an active window.
+void Press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    window->activateWindow();
+    QApplication::processEvents();
+    PressKey(window, key, modifiers);
+}
+
+std::string Footer(QWidget* window) {
+    auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+    auto* line = view->findChild<QLabel*>();
+    return line != nullptr && line->isVisible() ? line->text().toStdString() : "";
+}
+
+class NavigationTest : public LogViewDialogTest {
+protected:
+    // Minutes on two days, written out of order, two of them off their minute (marked X).
+    std::string DaysLog() {
+        return WriteLog("days_M.dat", {Minute(LogTime(2024, 3, 15, 10, 7, 0), 0, 1, 1, 1, 1),
+                                       Minute(LogTime(2024, 3, 15, 10, 4, 0), 0, 2, 2, 2, 2),
+                                       Minute(LogTime(2024, 3, 16, 0, 0, 30), 0, 3, 3, 3, 3),
+                                       Minute(LogTime(2024, 3, 15, 10, 5, 0), 0, 4, 4, 4, 4),
+                                       Minute(LogTime(2024, 3, 15, 10, 5, 0), 0, 5, 5, 5, 5),
+                                       Minute(LogTime(2024, 3, 15, 9, 0, 10), 0, 6, 6, 6, 6)});
+    }
+    static int32_t LogTime(int y, int mo, int d, int h, int mi, int s) {
+        return LogTimeOf(y, mo, d, h, mi, s);
+    }
+    std::string TimeT(int y, int mo, int d, int h, int mi, int s) {
+        return std::to_string(LogTime(y, mo, d, h, mi, s));
+    }
+};
+
+struct GoToCase {
+    const char* typed;
+    int y, mo, d, h, mi, s;  // the record the row shows
+    bool bNoneAfter;
+};
+
+// A prefix stands for its smallest completion; of equal times the first shown; nothing
+// after: the latest record, and a message says so. In file order and sorted by value
+// alike.
+TEST_F(NavigationTest, GoToTimeFindsTheEarliestRecordAtOrAfterIt) {
+    const GoToCase cases[] = {
+        {"2024/03/15 10:05", 2024, 3, 15, 10, 5, 0, false},
+        {"2024/03/15 10:05:01", 2024, 3, 15, 10, 7, 0, false},
+        {"2024/03/15", 2024, 3, 15, 9, 0, 10, false},
+        {"2024/03/15 9", 2024, 3, 16, 0, 0, 30, false},  // "9" is after "10" as text
+        {"2023", 2024, 3, 15, 9, 0, 10, false},
+        {"2024/03/16 00:00:30", 2024, 3, 16, 0, 0, 30, false},
+        {"2024/03/16 00:01", 2024, 3, 16, 0, 0, 30, true},
+        {"2099", 2024, 3, 16, 0, 0, 30, true},
+    };
+    const std::string path = DaysLog();
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        Browse(window, path);
+        for (bool bSorted : {false, true}) {
+            if (bSorted) {
+                ClickHeading(Control<QTableView>(window, IDC_LOG_LIST), 3);
+                ClickHeading(Control<QTableView>(window, IDC_LOG_LIST), 3);
+            }
+            for (const GoToCase& c : cases) {
+                SCOPED_TRACE(std::string(c.typed) + (bSorted ? " sorted" : ""));
+                MessageBoxes boxes;
+                Answer(window, QString::fromUtf8(c.typed));
+                Press(window, Qt::Key_L, Qt::ControlModifier);
+                EXPECT_EQ(CurrentTimeT(dialog.GetList()), TimeT(c.y, c.mo, c.d, c.h, c.mi, c.s));
+                ASSERT_EQ(boxes.Boxes().size(), c.bNoneAfter ? 1u : 0u);
+                if (c.bNoneAfter) {
+                    EXPECT_PRED2(Contains, boxes.Texts()[0], c.typed);
+                }
+            }
+        }
+        // Of the two records at 10:05 the one shown first: descending by value, the second.
+        Answer(window, QStringLiteral("2024/03/15 10:05"));
+        Press(window, Qt::Key_L, Qt::ControlModifier);
+        char text[64];
+        dialog.GetList().GetItemText(GetCurrentRow(dialog.GetList()), 3, text, sizeof text);
+        EXPECT_EQ(std::string(text), "      5.00");
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
+// Find in any column or in one, F3 on and Shift+F3 back in the shown order, round the ends
+// with a line that says so; F8 and Shift+F8 the same for marked records; nothing found is
+// said in a box.
+TEST_F(NavigationTest, FindAndMarkedRecordsGoRoundTheShownOrder) {
+    const std::string path = DaysLog();
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        Browse(window, path);
+        CSortListCtrl& list = dialog.GetList();
+        const std::string t0900 = TimeT(2024, 3, 15, 9, 0, 10);
+        const std::string t0000 = TimeT(2024, 3, 16, 0, 0, 30);
+        const std::string t1005 = TimeT(2024, 3, 15, 10, 5, 0);
+
+        // "x" matches the X of the marks, in the status column only.
+        Answer(window, QStringLiteral("x"), 3);
+        Press(window, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(CurrentTimeT(list), t0000);  // from the first row on: the third record
+        EXPECT_EQ(Footer(window), "");
+        Press(window, Qt::Key_F3);
+        EXPECT_EQ(CurrentTimeT(list), t0900);
+        Press(window, Qt::Key_F3);
+        EXPECT_EQ(CurrentTimeT(list), t0000);
+        EXPECT_NE(Footer(window), "");                 // round the end
+        Press(window, Qt::Key_F3, Qt::ShiftModifier);  // back round the start
+        EXPECT_EQ(CurrentTimeT(list), t0900);
+        EXPECT_NE(Footer(window), "");
+        Press(window, Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(CurrentTimeT(list), t0000);
+        EXPECT_EQ(Footer(window), "");
+
+        // A value's text, in any column.
+        Answer(window, QStringLiteral("4.00"), 0);
+        Press(window, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(CurrentTimeT(list), t1005);
+
+        MessageBoxes boxes;
+        Answer(window, QStringLiteral("no such text"), 0);
+        Press(window, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_PRED2(Contains, boxes.Texts()[0], "no such text");
+        EXPECT_EQ(CurrentTimeT(list), t1005);  // where it was
+
+        // F8 from the first row: the next marked records in the shown order.
+        SelectOnlyRow(list, 0);
+        Press(window, Qt::Key_F8);
+        EXPECT_EQ(CurrentTimeT(list), t0000);
+        Press(window, Qt::Key_F8);
+        EXPECT_EQ(CurrentTimeT(list), t0900);
+        Press(window, Qt::Key_F8, Qt::ShiftModifier);
+        EXPECT_EQ(CurrentTimeT(list), t0000);
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
+// Ctrl+Shift+X shows the marked records alone, with a line that counts them; sorts, copies
+// and F8 work on what is shown; again, all of them in the last sort's order; a Browse
+// shows all.
+TEST_F(NavigationTest, MarkedOnlyShowsTheMarkedRecordsAndCountsThem) {
+    const std::string path = DaysLog();
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        Browse(window, path);
+        CSortListCtrl& list = dialog.GetList();
+        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        Press(window, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(list.GetItemCount(), 2);
+        EXPECT_PRED2(Contains, Footer(window), "2 筆，共 6 筆記錄");
+        EXPECT_EQ(Title(window), path);
+        const Rows marked = ListRows(list);
+        EXPECT_EQ(marked[0][0], TimeT(2024, 3, 16, 0, 0, 30));
+        EXPECT_EQ(marked[1][0], TimeT(2024, 3, 15, 9, 0, 10));
+
+        ClickHeading(view, 1);  // by date: the 9:00 one first
+        EXPECT_EQ(ListRows(list)[0][0], TimeT(2024, 3, 15, 9, 0, 10));
+        Press(window, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(list.GetItemCount(), 6);
+        EXPECT_EQ(Footer(window), "");
+        // All of them by date now, as the last click asked.
+        const Rows all = ListRows(list);
+        for (size_t i = 1; i < all.size(); ++i) {
+            EXPECT_LE(all[i - 1][1], all[i][1]);
+        }
+
+        Press(window, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(list.GetItemCount(), 2);
+        Browse(window, path);
+        EXPECT_EQ(list.GetItemCount(), 6);
+        EXPECT_FALSE(list.IsMarkedOnly());
+        EXPECT_EQ(Footer(window), "");
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
+}  // namespace
