@@ -16,6 +16,9 @@ namespace {
 constexpr size_t kWindow = 1024;
 constexpr size_t kMovedShare = 16;  // one record in 16
 
+// How many positions ahead the records of a disordered file are asked for.
+constexpr size_t kReadAhead = 16;
+
 // How many positions the insertion sort may move records by, in all, per record: a log
 // written in order but for some records a little late stays far below it.
 constexpr size_t kInsertionBudget = 2;
@@ -316,8 +319,14 @@ void LogSeries::OrderAndScan() {
     }
     m_rows = std::move(rows);
     Scanner scanner(*this);
-    for (const uint32_t i : m_rows) {
-        scanner.Add(i, m_table->CalendarSeconds(i));
+    // Records in time order lie all over a disordered file: each is asked for well ahead,
+    // so that the reads overlap instead of waiting one after another.
+    const size_t n = m_rows.size();
+    for (size_t p = 0; p < n; ++p) {
+        if (p + kReadAhead < n) {
+            __builtin_prefetch(m_table->Record(m_rows[p + kReadAhead]));
+        }
+        scanner.Add(m_rows[p], m_table->CalendarSeconds(m_rows[p]));
     }
     m_breaks = scanner.Finish(times());
 }
