@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 
 #include "tests/datalog/LogFixture.h"
@@ -36,6 +37,38 @@ TEST(RecordSearchTest, FirstSecondAtOrAfterComparesTheTexts) {
     };
     for (const SecondCase& c : cases) {
         EXPECT_EQ(FirstSecondAtOrAfter(c.typed), c.expected) << '"' << c.typed << '"';
+    }
+}
+
+// Across the 2038 wrap the calendar goes on where the signed time turns negative, and the
+// small times lie in 2106: the earliest record at or after a time is found by its calendar,
+// not by its signed time.
+TEST(RecordSearchTest, TimeRowsFollowTheCalendarAcrossThe2038Wrap) {
+    Bytes log;
+    for (int32_t t : {INT32_MIN + 60, INT32_MAX, INT32_MIN, 0, INT32_MAX - 60}) {
+        AppendSummary(log, t, 0, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    const auto pTable = LogTable::FromBytes(LogKind::Minute, log.data(), log.size());
+    ASSERT_NE(pTable, nullptr);
+    const std::vector<uint32_t> order = {0, 1, 2, 3, 4};
+    struct Case {
+        const char* typed;
+        int nRow;
+        bool bNoneAfter;
+    } const cases[] = {
+        {"1970", 4, false},
+        {"2038/01/18 19:14:07", 1, false},  // INT32_MAX
+        {"2038/01/18 19:14:08", 2, false},  // INT32_MIN, one second on
+        {"2038/01/18 19:14:09", 0, false},
+        {"2038/01/18 19:13", 4, false},
+        {"2038/01/19", 3, false},  // time 0 is 2106/02/06 22:28:16
+        {"2106/02/06 22:28:16", 3, false},
+        {"2106/02/06 22:28:17", 3, true},
+    };
+    for (const Case& c : cases) {
+        const TimeRow found = FindRowOfTime(*pTable, order, c.typed);
+        EXPECT_EQ(found.nRow, c.nRow) << c.typed;
+        EXPECT_EQ(found.bNoneAfter, c.bNoneAfter) << c.typed;
     }
 }
 
