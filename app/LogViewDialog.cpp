@@ -346,6 +346,8 @@ void CLogViewDialog::OnChart() {
             ShowMarkedOnlyLine();
         }
         SelectOnlyRow(m_wndList, m_wndList.RowOfRecord(nIndex));
+        // The row is what the user went looking for: the list comes to the front with it.
+        SetForegroundWindow();
     });
 }
 

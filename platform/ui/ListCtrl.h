@@ -37,6 +37,7 @@ inline constexpr UINT LVNI_ALL = 0x0000;
 inline constexpr UINT LVNI_SELECTED = 0x0002;
 
 inline constexpr UINT LVN_FIRST = static_cast<UINT>(-100);
+inline constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
 inline constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
 inline constexpr UINT LVN_ODCACHEHINT = LVN_FIRST - 13;
 inline constexpr UINT LVN_GETDISPINFO = LVN_FIRST - 50;
@@ -75,6 +76,10 @@ struct NMLISTVIEW {
     POINT ptAction;
     LPARAM lParam;
 };
+
+// LVN_ITEMCHANGED (an NMLISTVIEW): iItem became the current row (uNewState LVIS_FOCUSED,
+// uChanged LVIF_STATE), by a click, a key or the program.
+inline constexpr UINT LVIF_STATE = 0x0008;
 
 // LVN_GETDISPINFO: item.iItem and item.iSubItem name the cell; for LVIF_TEXT the handler
 // copies the text into item.pszText (item.cchTextMax bytes) or points item.pszText at a text

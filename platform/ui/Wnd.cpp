@@ -361,6 +361,17 @@ CWnd* CWnd::SetFocus() {
     return pPrevious != nullptr ? FromHandlePermanent(uiqt::ToHwnd(pPrevious)) : nullptr;
 }
 
+BOOL CWnd::SetForegroundWindow() {
+    QWidget* pWidget = GetWidget();
+    if (pWidget == nullptr) {
+        return FALSE;
+    }
+    QWidget* pWindow = pWidget->window();
+    pWindow->raise();
+    pWindow->activateWindow();
+    return TRUE;
+}
+
 void CWnd::Invalidate(BOOL bErase) {
     InvalidateRect(nullptr, bErase);
 }

@@ -72,6 +72,8 @@ public:
     // Gives this window the keyboard focus; the window that had it, when it is attached to
     // an object, else nullptr.
     CWnd* SetFocus();
+    // Brings the window's top-level window to the front and makes it the active one.
+    BOOL SetForegroundWindow();
 
     // A modal message box owned by this window, in its font, with an OK button and the
     // icon of nType (MB_ICON...); the caption is the application's title when none is

@@ -1,6 +1,7 @@
 #include "platform/ui/qt/ListView.h"
 
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -34,6 +35,18 @@ ListView::ListView(QWidget* pParent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(m_pModel, &QAbstractItemModel::modelReset, this, &QTableView::scrollToTop);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid()) {
+                    return;
+                }
+                NMLISTVIEW notify{};
+                notify.hdr.code = LVN_ITEMCHANGED;
+                notify.iItem = current.row();
+                notify.uNewState = LVIS_FOCUSED;
+                notify.uChanged = LVIF_STATE;
+                Notify(notify.hdr);
+            });
 }
 
 QModelIndex ListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
