@@ -62,7 +62,6 @@ void DeleteClosedWindows() {
 
 class ChartWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { WriteBytes(path, MinuteLog()); }
     void TearDown() override {
         CloseLogChart(this);
         CloseLogChart(&other);
@@ -184,6 +183,7 @@ TEST_F(ChartWindowTest, AChartFollowsANewTableAndClosesWhenNothingIsListed) {
 
 // A log no list holds (the README's picture) is read by the window itself.
 TEST_F(ChartWindowTest, LoadReadsALogByItsPathOrSaysWhyItCannot) {
+    WriteBytes(path, MinuteLog());
     ChartWindow window;
     ASSERT_EQ(window.load(QString::fromStdString(path)).status, SeriesLoad::Loaded);
     EXPECT_EQ(window.view()->series()->size(), 50u);
