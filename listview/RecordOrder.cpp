@@ -24,22 +24,41 @@ constexpr unsigned kStatusTextBits = 0x07FF;
 constexpr unsigned kMarkBit = 0x0800;
 constexpr unsigned kStatusTextCount = 0x1000;
 
-// A key beside its record, 12 bytes: two arrays of them are the sort's whole scratch.
+// A key beside its record: two arrays of them are the sort's whole scratch. The times and
+// the status texts have keys of 32 bits, and their sorts then need a third less memory
+// (memory the system hands out fresh costs more here than the sort itself).
 struct KeyedIndex {
     uint32_t nKeyLow;
     uint32_t nKeyHigh;
     uint32_t nIndex;
+
+    using Key = uint64_t;
+    static constexpr int kKeyBits = 64;
+    KeyedIndex() = default;
+    KeyedIndex(uint64_t nKey, uint32_t nRecord)
+        : nKeyLow(static_cast<uint32_t>(nKey)),
+          nKeyHigh(static_cast<uint32_t>(nKey >> 32)),
+          nIndex(nRecord) {}
+    uint64_t KeyValue() const { return uint64_t{nKeyHigh} << 32 | nKeyLow; }
 };
 static_assert(sizeof(KeyedIndex) == 12);
 
-uint64_t KeyOf(const KeyedIndex& k) {
-    return uint64_t{k.nKeyHigh} << 32 | k.nKeyLow;
-}
+struct KeyedIndex32 {
+    uint32_t nKey;
+    uint32_t nIndex;
+
+    using Key = uint32_t;
+    static constexpr int kKeyBits = 32;
+    KeyedIndex32() = default;
+    KeyedIndex32(uint32_t nKeyIn, uint32_t nRecord) : nKey(nKeyIn), nIndex(nRecord) {}
+    uint32_t KeyValue() const { return nKey; }
+};
+static_assert(sizeof(KeyedIndex32) == 8);
 
 // Keys go in record order first, where the records are read one after the other whatever
 // the shown order is; only the keys are then fetched in the shown order.
-template <class KeyOf>
-void ComputeKeys(uint32_t nCount, uint64_t* pKeys, KeyOf keyOf) {
+template <class Key, class KeyOf>
+void ComputeKeys(uint32_t nCount, Key* pKeys, KeyOf keyOf) {
     for (uint32_t i = 0; i < nCount; ++i) {
         pKeys[i] = keyOf(i);
     }
@@ -77,25 +96,30 @@ std::vector<uint32_t> RankStatusTexts(const LogTable& table,
     return ranks;
 }
 
-// The key of every record of the table for an ascending order.
-void ComputeColumnKeys(const LogTable& table, int nColumn, uint64_t* pKeys) {
+bool HasKeysOf32Bits(int nColumn) {
+    return nColumn == kTimeColumn || nColumn == kDateColumn || nColumn == kStatusColumn;
+}
+
+// The key of every record of the table for an ascending order; Key is 32 bits wide only for
+// the columns of HasKeysOf32Bits.
+template <class Key>
+void ComputeColumnKeys(const LogTable& table, int nColumn, Key* pKeys) {
     const uint32_t nCount = table.Count();
     switch (nColumn) {
         case kTimeColumn:
             ComputeKeys(nCount, pKeys, [&](uint32_t i) {
-                return uint64_t{static_cast<uint32_t>(table.Time(i)) ^ 0x80000000u};
+                return Key{static_cast<uint32_t>(table.Time(i)) ^ 0x80000000u};
             });
             return;
         case kDateColumn:
-            ComputeKeys(nCount, pKeys,
-                        [&](uint32_t i) { return uint64_t{table.CalendarSeconds(i)}; });
+            ComputeKeys(nCount, pKeys, [&](uint32_t i) { return Key{table.CalendarSeconds(i)}; });
             return;
         case kStatusColumn: {
             std::vector<uint32_t> firstRecord(kStatusTextCount, UINT32_MAX);
             ComputeKeys(nCount, pKeys, [&](uint32_t i) {
                 const unsigned code = StatusTextCode(table, i);
                 firstRecord[code] = std::min(firstRecord[code], i);
-                return uint64_t{code};
+                return Key{code};
             });
             const std::vector<uint32_t> ranks = RankStatusTexts(table, firstRecord);
             for (uint32_t i = 0; i < nCount; ++i) {
@@ -104,28 +128,37 @@ void ComputeColumnKeys(const LogTable& table, int nColumn, uint64_t* pKeys) {
             return;
         }
         default: {
-            const auto value = static_cast<LogValue>(nColumn - kFirstValueColumn);
-            ComputeKeys(nCount, pKeys,
-                        [&](uint32_t i) { return ValueTextKey(table.Value(i, value)); });
+            if constexpr (sizeof(Key) == sizeof(uint64_t)) {
+                const auto value = static_cast<LogValue>(nColumn - kFirstValueColumn);
+                ComputeKeys(nCount, pKeys,
+                            [&](uint32_t i) { return ValueTextKey(table.Value(i, value)); });
+            }
             return;
         }
     }
 }
 
 // The keys of the shown order beside their records, complemented for a descending order.
-void GatherKeys(const uint64_t* pRecordKeys, const std::vector<uint32_t>& order, bool bAscending,
-                KeyedIndex* pKeys) {
+template <class Item>
+void GatherKeys(const typename Item::Key* pRecordKeys, const std::vector<uint32_t>& order,
+                bool bAscending, Item* pKeys) {
+    using Key = typename Item::Key;
     // The shown order may be any order: the keys it reads are fetched well ahead of use.
     constexpr size_t kAhead = 32;
-    const uint64_t nFlip = bAscending ? 0 : UINT64_MAX;
+    const Key nFlip = bAscending ? Key{0} : static_cast<Key>(~Key{0});
     const size_t n = order.size();
     for (size_t p = 0; p < n; ++p) {
         if (p + kAhead < n) {
             __builtin_prefetch(pRecordKeys + order[p + kAhead]);
         }
-        const uint64_t nKey = pRecordKeys[order[p]] ^ nFlip;
-        pKeys[p] =
-            KeyedIndex{static_cast<uint32_t>(nKey), static_cast<uint32_t>(nKey >> 32), order[p]};
+        pKeys[p] = Item(static_cast<Key>(pRecordKeys[order[p]] ^ nFlip), order[p]);
+    }
+}
+
+template <class Item>
+void CopyIndices(const Item* pSorted, std::vector<uint32_t>& order) {
+    for (size_t p = 0; p < order.size(); ++p) {
+        order[p] = pSorted[p].nIndex;
     }
 }
 
@@ -155,15 +188,25 @@ RecordSort::Result RecordSort::Run(const LogTable& table, int nColumn, bool bAsc
     m_first.reset();
     m_second.reset();
     m_pSorted = nullptr;
-    const size_t n = order.size();
-    m_nCount = n;
-    if (nColumn < 0 || nColumn >= kLogColumnCount || n < 2) {
+    m_nCount = order.size();
+    if (nColumn < 0 || nColumn >= kLogColumnCount || order.size() < 2) {
         return Result::Unchanged;
     }
     // A sample log's summary columns are empty texts, all equal.
     if (nColumn >= kFirstValueColumn + table.ValueCount()) {
         return Result::Unchanged;
     }
+    m_bNarrow = HasKeysOf32Bits(nColumn);
+    return m_bNarrow ? RunWith<KeyedIndex32>(table, nColumn, bAscending, order, pProgress)
+                     : RunWith<KeyedIndex>(table, nColumn, bAscending, order, pProgress);
+}
+
+template <class Item>
+RecordSort::Result RecordSort::RunWith(const LogTable& table, int nColumn, bool bAscending,
+                                       const std::vector<uint32_t>& order,
+                                       WorkProgress* pProgress) {
+    using Key = typename Item::Key;
+    const size_t n = order.size();
     // The keys, their gathering and at most six passes: the steps the progress counts.
     constexpr int kSteps = 8;
     const auto step = [pProgress](int nDone) {
@@ -175,27 +218,28 @@ RecordSort::Result RecordSort::Run(const LogTable& table, int nColumn, bool bAsc
     };
     // The first block holds the keyed indices; the second, the keys in record order until
     // they are gathered, then the other half of the radix sort.
-    const size_t nRecordKeyBytes = size_t{table.Count()} * sizeof(uint64_t);
-    m_first = os::AllocateWorkBytes(n * sizeof(KeyedIndex));
-    m_second = os::AllocateWorkBytes(std::max(n * sizeof(KeyedIndex), nRecordKeyBytes));
+    const size_t nRecordKeyBytes = size_t{table.Count()} * sizeof(Key);
+    m_first = os::AllocateWorkBytes(n * sizeof(Item));
+    m_second = os::AllocateWorkBytes(std::max(n * sizeof(Item), nRecordKeyBytes));
     if (!m_first || !m_second) {
         m_first.reset();
         m_second.reset();
         return Result::NoMemory;
     }
-    auto* pKeys = reinterpret_cast<KeyedIndex*>(m_first.get());
-    auto* pRecordKeys = reinterpret_cast<uint64_t*>(m_second.get());
-    const KeyedIndex* pSorted = nullptr;
+    auto* pKeys = reinterpret_cast<Item*>(m_first.get());
+    auto* pRecordKeys = reinterpret_cast<Key*>(m_second.get());
+    const Item* pSorted = nullptr;
     try {
         ComputeColumnKeys(table, nColumn, pRecordKeys);
         if (step(1)) {
             GatherKeys(pRecordKeys, order, bAscending, pKeys);
             if (step(2)) {
-                // A pass whose digit is the same for every key (the high digits of a 32-bit
-                // key) is skipped.
-                pSorted =
-                    StableRadixSort(pKeys, reinterpret_cast<KeyedIndex*>(m_second.get()), n, 64,
-                                    KeyOf, [&](int nPass, int) { return step(2 + nPass); });
+                // A pass whose digit is the same for every key (the high digits of a key
+                // narrower than its type) is skipped.
+                pSorted = StableRadixSort(
+                    pKeys, reinterpret_cast<Item*>(m_second.get()), n, Item::kKeyBits,
+                    [](const Item& item) { return item.KeyValue(); },
+                    [&](int nPass, int) { return step(2 + nPass); });
             }
         }
     } catch (const std::bad_alloc&) {
@@ -216,9 +260,10 @@ RecordSort::Result RecordSort::Run(const LogTable& table, int nColumn, bool bAsc
 
 void RecordSort::Apply(std::vector<uint32_t>& order) {
     if (m_pSorted != nullptr && order.size() == m_nCount) {
-        const auto* pSorted = static_cast<const KeyedIndex*>(m_pSorted);
-        for (size_t p = 0; p < m_nCount; ++p) {
-            order[p] = pSorted[p].nIndex;
+        if (m_bNarrow) {
+            CopyIndices(static_cast<const KeyedIndex32*>(m_pSorted), order);
+        } else {
+            CopyIndices(static_cast<const KeyedIndex*>(m_pSorted), order);
         }
     }
     m_pSorted = nullptr;

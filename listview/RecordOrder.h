@@ -29,7 +29,8 @@ public:
     // Orders the indices of order (record indices of table, in the shown order) by the
     // column nColumn (0..6, the list's columns), keeping the shown order among rows whose
     // texts compare equal. order is only read. Needs 24 bytes per index when order holds
-    // every record, and at least 8 bytes per record of the table; Unchanged when the column
+    // every record (16 for the times and the status texts), and at least 8 bytes per record
+    // of the table (4); Unchanged when the column
     // orders nothing (a column the list does not have, a sample log's empty columns, fewer
     // than two rows). pProgress, when given, hears of the steps and may cancel.
     Result Run(const LogTable& table, int nColumn, bool bAscending,
@@ -39,10 +40,15 @@ public:
     void Apply(std::vector<uint32_t>& order);
 
 private:
+    template <class Item>
+    Result RunWith(const LogTable& table, int nColumn, bool bAscending,
+                   const std::vector<uint32_t>& order, WorkProgress* pProgress);
+
     os::Block m_first;
     os::Block m_second;
     const void* m_pSorted = nullptr;
     size_t m_nCount = 0;
+    bool m_bNarrow = false;  // the keys are 32 bits wide
 };
 
 // Reorders order (record indices of table, in the shown order) by the column nColumn
