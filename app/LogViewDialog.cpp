@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "app/AboutDialog.h"
 #include "app/FileChooser.h"
@@ -272,10 +273,29 @@ void CLogViewDialog::FocusList() {
 
 std::optional<ListResult> CLogViewDialog::ListChosenLog(const CString& strFormerPath) {
     LogTable::Opened opened;
+    std::vector<uint32_t> order;
     const CString strPath = m_strPath;
+    const std::optional<LogKind> kind = ListingKindOfPath(strPath);
     const WorkEnd end =
         RunBackgroundWork(m_wndList, LoadText(IDS_WORK_READING), [&](WorkProgress& progress) {
-            opened = LogTable::Open(strPath, [&progress](size_t nRead, size_t nSize) {
+            // The rows' order is made beside the read, as soon as the size is known: most of
+            // either is the first touch of fresh memory, which two threads get in half the time.
+            std::thread rows;
+            const struct Joiner {
+                std::thread& thread;
+                ~Joiner() {
+                    if (thread.joinable()) {
+                        thread.join();
+                    }
+                }
+            } joiner{rows};
+            opened = LogTable::Open(strPath, [&](size_t nRead, size_t nSize) {
+                if (!rows.joinable() && kind && nRead < nSize) {
+                    const auto nRecords =
+                        static_cast<uint32_t>(nSize / static_cast<size_t>(RecordSize(*kind)));
+                    rows = std::thread(
+                        [&order, nRecords] { order = CSortListCtrl::FileOrder(nRecords); });
+                }
                 progress.SetDone(nSize > 0 ? static_cast<double>(nRead) / nSize : 1.0);
                 return !progress.Cancelled();
             });
@@ -306,7 +326,7 @@ std::optional<ListResult> CLogViewDialog::ListChosenLog(const CString& strFormer
     }
     // The list is emptied whenever the file was looked at; a log whose rows find no memory
     // is refused whole rather than shown in part.
-    if (!m_wndList.SetRecords(opened.pTable)) {
+    if (!m_wndList.SetRecords(opened.pTable, std::move(order))) {
         result.status = ListStatus::ReadFailed;
         result.nError = ENOMEM;
         result.nRecords = 0;

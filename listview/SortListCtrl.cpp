@@ -171,7 +171,25 @@ void CSortListCtrl::OnDestroy() {
     CListCtrl::OnDestroy();
 }
 
-BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable) {
+std::vector<uint32_t> CSortListCtrl::FileOrder(uint32_t n) {
+    std::vector<uint32_t> order;
+    try {
+        // A year of samples has tens of millions of rows: their first touch costs less on
+        // huge pages.
+        order.reserve(n);
+        os::AdviseHugePages(order.data(), size_t{n} * sizeof(uint32_t));
+        order.resize(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            order[i] = i;
+        }
+    } catch (const std::bad_alloc&) {
+        order = {};
+    }
+    return order;
+}
+
+BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable,
+                               std::vector<uint32_t> order) {
     m_nCacheCount = 0;
     m_order = {};
     m_allOrder = {};
@@ -179,18 +197,14 @@ BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable) {
     m_pTable.reset();
     BOOL bKept = TRUE;
     if (pTable) {
-        try {
-            // A year of samples has tens of millions of rows: their first touch costs less on
-            // huge pages.
-            m_order.reserve(pTable->Count());
-            os::AdviseHugePages(m_order.data(), pTable->Count() * sizeof(uint32_t));
-            m_order.resize(pTable->Count());
-            for (uint32_t i = 0; i < pTable->Count(); ++i) {
-                m_order[i] = i;
-            }
+        if (order.size() != pTable->Count()) {
+            order = {};  // not the table's: its memory back before more is asked for
+            order = FileOrder(pTable->Count());
+        }
+        if (order.size() == pTable->Count()) {
+            m_order = std::move(order);
             m_pTable = std::move(pTable);
-        } catch (const std::bad_alloc&) {
-            m_order = {};
+        } else {
             bKept = FALSE;
         }
     }

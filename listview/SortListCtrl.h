@@ -60,7 +60,11 @@ public:
     // Owner-data lists: shows every record of pTable (none: null), in file order; the sort
     // state and the mark stay as they are. FALSE, with the list empty, when there is no
     // memory for the rows.
-    BOOL SetRecords(std::shared_ptr<const LogTable> pTable);
+    // order, when it holds as many entries as the table records, is taken as the file order
+    // made beforehand (FileOrder), elsewhere.
+    BOOL SetRecords(std::shared_ptr<const LogTable> pTable, std::vector<uint32_t> order = {});
+    // The rows of n records in file order, for SetRecords; empty when there is no memory.
+    static std::vector<uint32_t> FileOrder(uint32_t n);
     const std::shared_ptr<const LogTable>& GetRecords() const { return m_pTable; }
     // The record shown in nRow, or UINT32_MAX for a row the list does not have.
     uint32_t RecordOfRow(int nRow) const;
