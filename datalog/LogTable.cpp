@@ -67,29 +67,6 @@ std::shared_ptr<const LogTable> LogTable::FromBytes(LogKind kind, const uint8_t*
     return Share(kind, contents);
 }
 
-uint16_t LogTable::Status(uint32_t i) const {
-    return m_kind == LogKind::Sample ? DecodeSampleRecord(Record(i)).Status
-                                     : DecodeSummaryRecord(Record(i)).Status;
-}
-
-float LogTable::Value(uint32_t i, LogValue value) const {
-    if (m_kind == LogKind::Sample) {
-        return DecodeSampleRecord(Record(i)).LastValue;
-    }
-    const SummaryRecord r = DecodeSummaryRecord(Record(i));
-    switch (value) {
-        case LogValue::Max:
-            return r.MaxValue;
-        case LogValue::Min:
-            return r.MinValue;
-        case LogValue::Avg:
-            return r.AvgValue;
-        case LogValue::Last:
-            break;
-    }
-    return r.LastValue;
-}
-
 bool LogTable::Mark(uint32_t i) const {
     if (m_kind == LogKind::Sample) {
         return i + 1 < m_nCount && Time(i) == Time(i + 1);

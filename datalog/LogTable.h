@@ -2,6 +2,7 @@
 // and export share. Records are addressed by their index in file order.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,9 +60,20 @@ public:
         return m_contents.pBytes.get() + static_cast<size_t>(i) * m_nRecordBytes;
     }
     int32_t Time(uint32_t i) const { return ReadLogTime(Record(i)); }
-    uint16_t Status(uint32_t i) const;
+    // Inline: a sort or the chart reads a field of every record of a year of samples.
+    uint16_t Status(uint32_t i) const {
+        const uint8_t* p = Record(i) + kStatusOffset;
+        return static_cast<uint16_t>(p[0] | p[1] << 8);
+    }
     // The field of a value column; value must be below ValueCount().
-    float Value(uint32_t i, LogValue value) const;
+    float Value(uint32_t i, LogValue value) const {
+        const int nField = m_kind == LogKind::Sample ? 0 : static_cast<int>(value);
+        const uint8_t* p = Record(i) + kFirstValueOffset + 4 * nField;
+        const uint32_t nBits = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                               static_cast<uint32_t>(p[2]) << 16 |
+                               static_cast<uint32_t>(p[3]) << 24;
+        return std::bit_cast<float>(nBits);
+    }
     // The E mark of the "AL Q P E" text exactly as the listing sets it: a sample record's
     // time equals the next record's in file order; a summary record's time is off its period.
     bool Mark(uint32_t i) const;
@@ -74,6 +86,11 @@ public:
     void FormatRow(uint32_t i, LogRowTexts& row) const;
 
 private:
+    // Where the fields lie in a record, of either size: the time, the status, then the
+    // values in column order, little-endian.
+    static constexpr int kStatusOffset = 4;
+    static constexpr int kFirstValueOffset = 6;
+
     static std::shared_ptr<const LogTable> Share(LogKind kind, LogContents& contents);
     LogTable(LogKind kind, LogContents contents);
 
