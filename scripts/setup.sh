@@ -15,7 +15,7 @@ run=(
 )
 test=(
     googletest libgtest-dev libgmock-dev
-    xvfb xauth locales acl attr
+    xvfb xauth xclip locales acl attr
     desktop-file-utils appstream scdoc man-db bash-completion
     file  # CPack's dependency computation, run by the package's install test
 )
