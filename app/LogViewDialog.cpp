@@ -16,6 +16,7 @@
 #include "datalog/LogRepair.h"
 #include "datalog/LogTable.h"
 #include "listview/RecordSearch.h"
+#include "platform/os/Memory.h"
 #include "platform/os/Signals.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/ListSelection.h"
@@ -325,8 +326,16 @@ std::optional<ListResult> CLogViewDialog::ListChosenLog(const CString& strFormer
             break;
     }
     // The list is emptied whenever the file was looked at; a log whose rows find no memory
-    // is refused whole rather than shown in part.
-    if (!m_wndList.SetRecords(opened.pTable, std::move(order))) {
+    // is refused whole rather than shown in part. The view keeps 8 bytes a row of its own,
+    // which the system would grant and then fail to give.
+    constexpr uint64_t kViewBytesPerRow = 8;
+    if (opened.pTable &&
+        uint64_t{opened.pTable->Count()} * kViewBytesPerRow > os::AvailableMemoryBytes()) {
+        opened.pTable.reset();
+        order = {};
+    }
+    if (!m_wndList.SetRecords(opened.pTable, std::move(order)) ||
+        (result.status == ListStatus::Listed && !opened.pTable)) {
         result.status = ListStatus::ReadFailed;
         result.nError = ENOMEM;
         result.nRecords = 0;

@@ -24,6 +24,12 @@ bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxByt
         nError = EFBIG;
         return false;
     }
+    // A log the machine cannot hold is refused before its memory is asked for: the system
+    // would grant it and then end the program as the pages are touched.
+    if (dwSize > os::AvailableMemoryBytes()) {
+        nError = ENOMEM;
+        return false;
+    }
     contents.nSize = dwSize;
     contents.pBytes = os::AllocateBytes(dwSize);
     if (!contents.pBytes) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -67,6 +68,24 @@ void AdviseHugePages(void* p, size_t nBytes) {
     if (begin < end) {
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
+}
+
+uint64_t AvailableMemoryBytes() {
+    std::FILE* pFile = std::fopen("/proc/meminfo", "re");
+    if (pFile == nullptr) {
+        return UINT64_MAX;
+    }
+    uint64_t nAvailable = UINT64_MAX;
+    char szLine[128];
+    while (std::fgets(szLine, sizeof szLine, pFile) != nullptr) {
+        unsigned long long nKiB = 0;
+        if (std::sscanf(szLine, "MemAvailable: %llu kB", &nKiB) == 1) {
+            nAvailable = static_cast<uint64_t>(nKiB) * 1024;
+            break;
+        }
+    }
+    std::fclose(pFile);
+    return nAvailable;
 }
 
 void StartWithHugePageAllocator(char** argv) {

@@ -27,6 +27,10 @@ Block AllocateWorkBytes(size_t nBytes);
 // vector's): a hint, small pages serve where it is refused.
 void AdviseHugePages(void* p, size_t nBytes);
 
+// What the system can still give without swapping or killing a program (its own estimate,
+// page cache that can be dropped included); UINT64_MAX when it does not say.
+uint64_t AvailableMemoryBytes();
+
 // Makes the C library's allocator put its large blocks on huge pages too (the blocks of
 // other libraries: the list's per-row tables inside Qt), for the whole process. The
 // allocator reads that setting only when a program starts, so the program is started once
