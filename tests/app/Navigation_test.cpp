@@ -2,7 +2,9 @@
 // marked record, and the marked records only; each by its key, whatever the shown order.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -201,6 +203,13 @@ TEST_F(NavigationTest, MarkedOnlyShowsTheMarkedRecordsAndCountsThem) {
 
         ClickHeading(view, 1);  // by date: the 9:00 one first
         EXPECT_EQ(ListRows(list)[0][0], TimeT(2024, 3, 15, 9, 0, 10));
+        // A copy of all rows takes the shown ones: the headings and the two marked.
+        Press(window, Qt::Key_A, Qt::ControlModifier);
+        Press(window, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 4);  // and the empty one after the last line end
+        EXPECT_TRUE(lines[1].startsWith(QString::fromStdString(TimeT(2024, 3, 15, 9, 0, 10))));
+        EXPECT_TRUE(lines[2].startsWith(QString::fromStdString(TimeT(2024, 3, 16, 0, 0, 30))));
         Press(window, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_EQ(list.GetItemCount(), 6);
         EXPECT_EQ(Footer(window), "");
