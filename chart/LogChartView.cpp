@@ -2,7 +2,7 @@
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
-#include <QGraphicsLineItem>
+#include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
@@ -10,53 +10,39 @@
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QScatterSeries>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
-#include "chart/PlotLayer.h"
-#include "chart/TimeTicks.h"
+#include "chart/ChartAxes.h"
+#include "chart/Readout.h"
 
 namespace {
 
 constexpr int kPickRadius = 8;          // pixels around a point that a click still hits
 constexpr int kDragThreshold = 4;       // pixels a press moves before it is a drag
-constexpr int kTickSpacing = 150;       // pixels per time tick at least
 constexpr double kMinimumSpan = 10;     // seconds: the deepest zoom
 constexpr double kWheelStep = 0.8;      // span kept per wheel notch
 constexpr double kKeyPanShare = 0.1;    // share of the view an arrow key moves it
 constexpr double kValuePadding = 0.05;  // share of the value range left free above and below
+constexpr double kFlatPadding = 0.01;   // share of a single value left free around it
 
 const char* const kEmptyNote = "這個記錄檔沒有記錄。";
+const char* const kOneRecordNote = "這個記錄檔只有一筆記錄。";
 const char* const kSeriesNames[] = {"Min Value – Max Value", "Avg Value", "Last Value",
                                     "AL Q P E: X"};
-
-QString ValueText(float value) {
-    return QString::asprintf("%.2f", static_cast<double>(value));
-}
 
 }  // namespace
 
 LogChartView::LogChartView(QWidget* parent)
     : QChartView(new QChart, parent),
       m_layer(new PlotLayer(chart())),
-      m_timeAxis(new QCategoryAxis),
-      m_valueAxis(new QValueAxis),
-      m_crossLine(new QGraphicsLineItem(chart())),
-      m_crossText(new QGraphicsSimpleTextItem(chart())),
-      m_emptyNote(new QGraphicsSimpleTextItem(QString::fromUtf8(kEmptyNote), chart())),
+      m_axes(std::make_unique<ChartAxes>(chart())),
+      m_readout(std::make_unique<Readout>(chart())),
+      m_emptyNote(new QGraphicsSimpleTextItem(chart())),
       m_rubberBand(new QRubberBand(QRubberBand::Rectangle, this)) {
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setAnimationOptions(QChart::NoAnimation);
-    m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    chart()->addAxis(m_timeAxis, Qt::AlignBottom);
-    chart()->addAxis(m_valueAxis, Qt::AlignLeft);
     m_layer->setZValue(10);
-    m_crossLine->setZValue(20);
-    m_crossLine->setPen(QPen(QColor(120, 120, 120), 0, Qt::DashLine));
-    m_crossText->setZValue(21);
-    m_crossLine->hide();
-    m_crossText->hide();
     m_emptyNote->setZValue(21);
     m_emptyNote->hide();
     setMouseTracking(true);
@@ -70,6 +56,14 @@ LogChartView::LogChartView(QWidget* parent)
 }
 
 LogChartView::~LogChartView() = default;
+
+QCategoryAxis* LogChartView::timeAxis() const {
+    return m_axes->time();
+}
+
+QCategoryAxis* LogChartView::valueAxis() const {
+    return m_axes->value();
+}
 
 void LogChartView::addLegendEntries() {
     for (QAbstractSeries* old : chart()->series()) {
@@ -101,22 +95,32 @@ void LogChartView::addLegendEntries() {
     for (auto [entry, which] : entries) {
         entry->setName(QString::fromUtf8(kSeriesNames[which]));
         chart()->addSeries(entry);
-        entry->attachAxis(m_timeAxis);
-        entry->attachAxis(m_valueAxis);
+        entry->attachAxis(m_axes->time());
+        entry->attachAxis(m_axes->value());
         m_layer->setSeriesVisible(which, true);
         for (QLegendMarker* marker : chart()->legend()->markers(entry)) {
-            connect(marker, &QLegendMarker::clicked, this, [this, marker, which] {
-                const bool visible = !m_layer->isSeriesVisible(which);
-                m_layer->setSeriesVisible(which, visible);
-                QFont font = marker->font();
-                font.setStrikeOut(!visible);
-                marker->setFont(font);
-                QColor label = marker->labelBrush().color();
-                label.setAlphaF(visible ? 1.0 : 0.4);
-                marker->setLabelBrush(label);
-            });
+            connect(marker, &QLegendMarker::clicked, this,
+                    [this, which] { setSeriesShown(which, !m_layer->isSeriesVisible(which)); });
         }
     }
+}
+
+void LogChartView::setSeriesShown(PlotLayer::Series which, bool shown) {
+    m_layer->setSeriesVisible(which, shown);
+    for (QAbstractSeries* entry : chart()->series()) {
+        if (entry->name() != QString::fromUtf8(kSeriesNames[which])) {
+            continue;
+        }
+        for (QLegendMarker* marker : chart()->legend()->markers(entry)) {
+            QFont font = marker->font();
+            font.setStrikeOut(!shown);
+            marker->setFont(font);
+            QColor label = marker->labelBrush().color();
+            label.setAlphaF(shown ? 1.0 : 0.4);
+            marker->setLabelBrush(label);
+        }
+    }
+    refresh();
 }
 
 void LogChartView::setSeries(std::shared_ptr<const LogSeries> series) {
@@ -128,11 +132,8 @@ void LogChartView::setSeries(std::shared_ptr<const LogSeries> series) {
 
 void LogChartView::resetView() {
     m_valuesHeld = false;
-    if (!m_series || m_series->size() == 0) {
-        setTimes(0, 60);
-        return;
-    }
-    setTimes(m_series->Time(0), m_series->Time(m_series->size() - 1) + 1.0);
+    const auto [first, last] = timeBounds();
+    setTimes(first, last);
 }
 
 void LogChartView::showTimes(double from, double to) {
@@ -149,19 +150,37 @@ void LogChartView::showValues(double low, double high) {
     }
 }
 
-void LogChartView::setTimes(double from, double to) {
+void LogChartView::showRecord(size_t position) {
+    if (!m_series || position >= m_series->size()) {
+        return;
+    }
+    m_layer->setHighlight(position);
+    const double time = m_series->Time(position);
+    if (time < m_from || time >= m_to) {
+        const double span = m_to - m_from;
+        setTimes(time - span / 2, time + span / 2);
+    }
+}
+
+std::pair<double, double> LogChartView::timeBounds() const {
     // Columns take the times [from, to): the last record's second still belongs to the view.
     double first = 0, last = 60;
     if (m_series && m_series->size() > 0) {
         first = m_series->Time(0);
         last = m_series->Time(m_series->size() - 1) + 1.0;
     }
-    // A single time still gets a minute around it; nothing moves outside the records.
+    // A single time still gets a minute around it.
     if (last - first < kMinimumSpan) {
         const double middle = (first + last) / 2;
         first = middle - 30;
         last = middle + 30;
     }
+    return {first, last};
+}
+
+void LogChartView::setTimes(double from, double to) {
+    // Nothing moves outside the records.
+    const auto [first, last] = timeBounds();
     double span = std::clamp(to - from, kMinimumSpan, last - first);
     from = std::clamp(from, first, last - span);
     m_from = from;
@@ -180,48 +199,48 @@ void LogChartView::refresh() {
         return;
     }
     m_refreshing = true;
+    const size_t records = m_series ? m_series->size() : 0;
     // Axis labels change the plot's size, which changes the aggregation: settle in a few turns.
     for (int turn = 0; turn < 3; ++turn) {
         const QRect plot = plotRect();
         m_lastPlot = plot;
-        double low = 0, high = 0;
-        m_layer->setTimes(ColumnScale{m_from, m_to, plot.width()}, &low, &high);
+        m_layer->setTimes(ColumnScale{m_from, m_to, plot.width()});
         if (!m_valuesHeld) {
+            double low = 0, high = 0;
+            m_layer->valueRange(&low, &high);
             if (!(low <= high)) {
                 low = 0;
                 high = 1;
             } else if (low == high) {
-                low -= 1;
-                high += 1;
+                const double pad = std::max(1.0, std::fabs(low) * kFlatPadding);
+                low -= pad;
+                high += pad;
             }
             const double pad = (high - low) * kValuePadding;
-            m_low = low - pad;
+            // The marks' strip takes the plot's bottom rows: the lowest value stays above it.
+            const double strip =
+                (PlotLayer::kMarkStrip + 3) * (high - low + 2 * pad) / std::max(plot.height(), 1);
+            m_low = low - std::max(pad, strip);
             m_high = high + pad;
         }
-        m_valueAxis->setRange(m_low, m_high);
-
-        for (const QString& label : m_timeAxis->categoriesLabels()) {
-            m_timeAxis->remove(label);
-        }
-        m_timeAxis->setStartValue(m_from);
-        // A label centred on a tick at the plot's very edge would be cut off by the window.
-        const double edge = (m_to - m_from) * (kTickSpacing / 2.5) / plot.width();
-        for (const TimeTick& tick :
-             MakeTimeTicks(m_from, m_to, std::max(1, plot.width() / kTickSpacing))) {
-            if (tick.time - m_from >= edge && m_to - tick.time >= edge) {
-                m_timeAxis->append(QString::fromStdString(tick.label), tick.time);
-            }
-        }
-        m_timeAxis->setRange(m_from, m_to);
+        m_axes->place(plot, m_from, m_to, m_low, m_high, records > 0);
         m_layer->setFrame(PlotFrame{plot, m_low, m_high});
-        // A log without records still gets its chart, which says so rather than stay blank.
-        m_emptyNote->setVisible(!m_series || m_series->size() == 0);
-        m_emptyNote->setPos(QPointF(plot.center()) - m_emptyNote->boundingRect().center());
+        // A log without records, or with one, says so rather than leave the plot to puzzle.
+        m_emptyNote->setVisible(records <= 1 && m_series);
+        m_emptyNote->setText(QString::fromUtf8(records == 0 ? kEmptyNote : kOneRecordNote));
+        const QPointF noteAt(plot.center().x(),
+                             records == 0 ? plot.center().y() : plot.top() + plot.height() / 4.0);
+        m_emptyNote->setPos(noteAt - m_emptyNote->boundingRect().center());
+        // New labels relayout the chart later on their own; now, so that the turns settle.
+        if (chart()->layout()) {
+            chart()->layout()->activate();
+        }
         if (plotRect() == plot) {
             break;
         }
     }
     m_refreshing = false;
+    updateReadout();
 }
 
 double LogChartView::timeAt(double x) const {
@@ -243,75 +262,61 @@ QPoint LogChartView::positionOf(size_t position) const {
     return mapFromScene(chart()->mapToScene(at));
 }
 
-qint64 LogChartView::recordAt(QPoint pos) const {
+std::optional<PlotLayer::DrawnPoint> LogChartView::pointAt(QPoint pos) const {
     if (!m_series || m_series->size() == 0) {
-        return -1;
+        return std::nullopt;
     }
     const QPointF at = chart()->mapFromScene(mapToScene(pos));
-    const QRect plot = plotRect();
-    const ColumnScale scale{m_from, m_to, plot.width()};
-    const PlotFrame frame{plot, m_low, m_high};
-    const LogSeries& s = *m_series;
-    const LogSeries::Times times = s.times();
-    const size_t begin = FirstAtOrAfter(times, 0, s.size(), timeAt(at.x() - kPickRadius));
-    const size_t end = FirstAfter(times, begin, s.size(), timeAt(at.x() + kPickRadius));
-    qint64 best = -1;
-    double bestDistance = kPickRadius + 1;
-    for (size_t i = begin; i < end; ++i) {
-        const double column = scale.ColumnOf(times[i]);
-        std::vector<float> values;
-        if (m_layer->isSeriesVisible(PlotLayer::Last) ||
-            m_layer->isSeriesVisible(PlotLayer::Marks)) {
-            values.push_back(s.Value(i, LogValue::Last));
-        }
-        if (s.IsSummary() && m_layer->isSeriesVisible(PlotLayer::Average)) {
-            values.push_back(s.Value(i, LogValue::Avg));
-        }
-        if (s.IsSummary() && m_layer->isSeriesVisible(PlotLayer::Band)) {
-            values.push_back(s.Value(i, LogValue::Max));
-            values.push_back(s.Value(i, LogValue::Min));
-        }
-        for (float v : values) {
-            const QPointF p = frame.Map({column, v});
-            const double distance = std::hypot(p.x() - at.x(), p.y() - at.y());
-            if (std::isfinite(v) && distance < bestDistance) {
-                bestDistance = distance;
-                best = static_cast<qint64>(i);
-            }
-        }
+    const QRect reach = plotRect().adjusted(-kPickRadius, -kPickRadius, kPickRadius, kPickRadius);
+    if (!reach.contains(at.toPoint())) {
+        return std::nullopt;
     }
-    return best;
+    return m_layer->nearestPoint(at);
 }
 
-void LogChartView::updateCrosshair(QPoint pos) {
-    const QPointF at = chart()->mapFromScene(mapToScene(pos));
-    const QRect plot = plotRect();
-    if (!m_series || m_series->size() == 0 || !plot.contains(at.toPoint())) {
-        m_crossLine->hide();
-        m_crossText->hide();
+qint64 LogChartView::recordAt(QPoint pos) const {
+    // The point the readout shows, when it is near enough to be meant.
+    const std::optional<PlotLayer::DrawnPoint> point = pointAt(pos);
+    return point && point->distance <= kPickRadius ? static_cast<qint64>(point->position) : -1;
+}
+
+QString LogChartView::readoutText() const {
+    return m_readout->text();
+}
+
+void LogChartView::hideReadout() {
+    m_readout->hide();
+    m_readoutRecord = -1;
+}
+
+void LogChartView::updateReadout() {
+    const std::optional<PlotLayer::DrawnPoint> point =
+        m_hover ? pointAt(*m_hover) : std::optional<PlotLayer::DrawnPoint>();
+    if (!point) {
+        hideReadout();
         return;
     }
-    const LogSeries& s = *m_series;
-    const LogSeries::Times times = s.times();
-    const double time = timeAt(at.x());
-    size_t i = FirstAtOrAfter(times, 0, s.size(), time);
-    if (i == s.size() || (i > 0 && time - times[i - 1] < times[i] - time)) {
-        --i;
+    m_readoutRecord = static_cast<qint64>(point->position);
+    m_readout->show(*m_series, *point, plotRect());
+}
+
+QPixmap LogChartView::picture() {
+    const bool shown = m_readout->isVisible();
+    hideReadout();
+    const QPixmap pixmap = grab();
+    if (shown) {
+        updateReadout();
     }
-    const ColumnScale scale{m_from, m_to, plot.width()};
-    const double x = plot.left() + scale.ColumnOf(times[i]) + 0.5;
-    m_crossLine->setLine(x, plot.top(), x, plot.bottom());
-    QString text = QString::fromStdString(FormatDateTime(times[i]));
-    text += QStringLiteral("   Last Value %1").arg(ValueText(s.Value(i, LogValue::Last)));
-    if (s.IsSummary()) {
-        text += QStringLiteral("   Max Value %1   Min Value %2   Avg Value %3")
-                    .arg(ValueText(s.Value(i, LogValue::Max)), ValueText(s.Value(i, LogValue::Min)),
-                         ValueText(s.Value(i, LogValue::Avg)));
+    return pixmap;
+}
+
+void LogChartView::renderPicture(QPainter* painter) {
+    const bool shown = m_readout->isVisible();
+    hideReadout();
+    render(painter);
+    if (shown) {
+        updateReadout();
     }
-    m_crossText->setText(text);
-    m_crossText->setPos(plot.left() + 6, plot.top() + 4);
-    m_crossLine->show();
-    m_crossText->show();
 }
 
 void LogChartView::resizeEvent(QResizeEvent* event) {
@@ -345,7 +350,7 @@ void LogChartView::mousePressEvent(QMouseEvent* event) {
 
 void LogChartView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    updateCrosshair(pos);
+    m_hover = pos;
     const QRect plot = plotRect();
     if (m_dragButton == Qt::MiddleButton) {
         const QPoint moved = pos - m_pressPos;
@@ -357,8 +362,10 @@ void LogChartView::mouseMoveEvent(QMouseEvent* event) {
             m_high = m_pressHigh + moved.y() * perRow;
         }
         setTimes(m_pressFrom - moved.x() * perPixel, m_pressTo - moved.x() * perPixel);
-    } else if (m_dragButton == Qt::LeftButton &&
-               (pos - m_pressPos).manhattanLength() >= kDragThreshold) {
+        return;
+    }
+    updateReadout();
+    if (m_dragButton == Qt::LeftButton && (pos - m_pressPos).manhattanLength() >= kDragThreshold) {
         const QRect viewPlot(mapFromScene(chart()->mapToScene(plot.topLeft())), plot.size());
         QRect band = QRect(m_pressPos, pos).normalized();
         if (!((event->modifiers() | m_pressModifiers) & Qt::ShiftModifier)) {
@@ -422,6 +429,7 @@ void LogChartView::wheelEvent(QWheelEvent* event) {
     if (notches == 0) {
         return;
     }
+    m_hover = event->position().toPoint();
     const QPointF at = chart()->mapFromScene(mapToScene(event->position().toPoint()));
     const double anchor = std::clamp(timeAt(at.x()), m_from, m_to);
     const double factor = std::pow(kWheelStep, notches);
@@ -460,7 +468,7 @@ void LogChartView::keyPressEvent(QKeyEvent* event) {
 }
 
 void LogChartView::leaveEvent(QEvent* event) {
-    m_crossLine->hide();
-    m_crossText->hide();
+    m_hover.reset();
+    hideReadout();
     QChartView::leaveEvent(event);
 }

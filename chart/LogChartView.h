@@ -1,20 +1,22 @@
 // The chart of one log: Qt Charts' axes and legend around a PlotLayer that draws the log's
 // series for the visible times. Drag to zoom (Shift: values too), wheel to zoom around the
 // cursor, middle drag or arrow keys to pan, double click or Home to see everything again.
-// The cursor shows the nearest record; a click on a point reports that record.
+// The cursor snaps to the drawn point nearest to it and reads out its record; a click on a
+// point reports the same record.
 #pragma once
 
 #include <QChartView>
 #include <memory>
+#include <optional>
 
 #include "chart/LogSeries.h"
+#include "chart/PlotLayer.h"
 
+class ChartAxes;
 class QCategoryAxis;
-class QGraphicsLineItem;
 class QGraphicsSimpleTextItem;
 class QRubberBand;
-class QValueAxis;
-class PlotLayer;
+class Readout;
 
 class LogChartView : public QChartView {
     Q_OBJECT
@@ -32,6 +34,11 @@ public:
     void showTimes(double from, double to);
     // Keeps the values [low, high] until the view is reset.
     void showValues(double low, double high);
+    // Shows a series or hides it, as its legend entry does; the values fit what is shown.
+    void setSeriesShown(PlotLayer::Series series, bool shown);
+    // Highlights the record at a position until another is shown, and brings it into view,
+    // keeping the span, when it lies outside.
+    void showRecord(size_t position);
 
     double visibleFrom() const { return m_from; }
     double visibleTo() const { return m_to; }
@@ -42,10 +49,18 @@ public:
     // The record whose drawn point is nearest to pos within a few pixels; -1 for none.
     qint64 recordAt(QPoint pos) const;
 
+    // The record the readout shows, as a position; -1 when it is hidden.
+    qint64 readoutRecord() const { return m_readoutRecord; }
+    QString readoutText() const;
+    // The view as a picture, without the cursor's line and readout.
+    QPixmap picture();
+    void renderPicture(QPainter* painter);
+
     PlotLayer* plotLayer() const { return m_layer; }
-    // The note in the plot of a log without records; hidden otherwise.
+    // The note in the plot of a log without records, or with one; hidden otherwise.
     QGraphicsSimpleTextItem* emptyNote() const { return m_emptyNote; }
-    QCategoryAxis* timeAxis() const { return m_timeAxis; }
+    QCategoryAxis* timeAxis() const;
+    QCategoryAxis* valueAxis() const;
 
 signals:
     void recordClicked(qint64 fileIndex);
@@ -62,18 +77,19 @@ protected:
 
 private:
     void refresh();
-    void updateCrosshair(QPoint pos);
+    void updateReadout();
+    void hideReadout();
+    std::optional<PlotLayer::DrawnPoint> pointAt(QPoint pos) const;
     double timeAt(double x) const;
     double valueAt(double y) const;
     void setTimes(double from, double to);
+    std::pair<double, double> timeBounds() const;  // the times a view may show
     void addLegendEntries();
 
     std::shared_ptr<const LogSeries> m_series;
     PlotLayer* m_layer;
-    QCategoryAxis* m_timeAxis;
-    QValueAxis* m_valueAxis;
-    QGraphicsLineItem* m_crossLine;
-    QGraphicsSimpleTextItem* m_crossText;
+    std::unique_ptr<ChartAxes> m_axes;
+    std::unique_ptr<Readout> m_readout;
     QGraphicsSimpleTextItem* m_emptyNote;
     QRubberBand* m_rubberBand;
 
@@ -83,6 +99,8 @@ private:
     double m_high = 1;
     bool m_valuesHeld = false;  // the values were chosen, not fitted
     QRect m_lastPlot;
+    std::optional<QPoint> m_hover;  // where the cursor is over the view
+    qint64 m_readoutRecord = -1;
 
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPoint m_pressPos;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -165,6 +166,26 @@ void DrawBand(QPainter& painter, const std::vector<const std::vector<ColumnPoint
     painter.drawRects(rects);
 }
 
+namespace {
+
+// Rings on the marked points only while the visible marks are this many pixels apart on
+// average, and never two rings in one cell of as many pixel columns.
+constexpr int kRingSpacing = 10;
+constexpr double kRingRadius = 4.5;
+// A dot on every point while the visible records are this many pixels apart on average.
+constexpr int kPointSpacing = 6;
+constexpr double kDotRadius = 2.5;
+constexpr double kHighlightRadius = 6;
+// Markers on points at the plot's edges are drawn whole, past the edge.
+constexpr double kMarkerMargin = kHighlightRadius + 2;
+
+bool Inside(const QRect& plot, QPointF p) {
+    return p.x() >= plot.left() && p.x() < plot.left() + plot.width() && p.y() >= plot.top() &&
+           p.y() < plot.top() + plot.height();
+}
+
+}  // namespace
+
 PlotLayer::PlotLayer(QGraphicsItem* parent) : QGraphicsItem(parent) {
     setFlag(ItemClipsToShape);
 }
@@ -184,6 +205,10 @@ QColor PlotLayer::ColorOf(Series series) {
     return QColor(220, 20, 20);
 }
 
+QColor PlotLayer::HighlightColor() {
+    return QColor(255, 140, 0);
+}
+
 void PlotLayer::setSeries(std::shared_ptr<const LogSeries> series) {
     m_series = std::move(series);
     // Marks lie scattered over the records: read once here, each view reads them in a row.
@@ -195,18 +220,21 @@ void PlotLayer::setSeries(std::shared_ptr<const LogSeries> series) {
         }
     }
     m_runs.clear();
-    m_marks.clear();
+    m_markColumns.clear();
+    m_rings.clear();
     m_markFirst = m_markEnd = 0;
+    m_showPoints = false;
+    m_highlight = kNone;
     update();
 }
 
-void PlotLayer::setTimes(const ColumnScale& scale, double* low, double* high) {
+void PlotLayer::setTimes(const ColumnScale& scale) {
     m_scale = scale;
     m_runs.clear();
-    m_marks.clear();
+    m_markColumns.clear();
+    m_rings.clear();
     m_markFirst = m_markEnd = 0;
-    *low = std::numeric_limits<double>::infinity();
-    *high = -*low;
+    m_showPoints = false;
     if (!m_series || m_series->size() == 0) {
         update();
         return;
@@ -216,22 +244,22 @@ void PlotLayer::setTimes(const ColumnScale& scale, double* low, double* high) {
     // The visible records and one beyond each end, so lines leave the plot towards them.
     size_t first = FirstAtOrAfter(times, 0, s.size(), scale.from);
     size_t end = FirstAfter(times, first, s.size(), scale.to);
+    m_showPoints = (end - first) * kPointSpacing <= static_cast<size_t>(std::max(scale.width, 0));
     first = first > 0 ? first - 1 : 0;
     end = std::min(end + 1, s.size());
 
     const std::span<const uint32_t> breaks = s.breaks();
     auto gap = std::lower_bound(breaks.begin(), breaks.end(), first);
-    std::vector<ColumnSpan> spans;
     for (size_t begin = first; begin < end;) {
         const size_t stop =
             gap != breaks.end() && *gap + 1u < end ? static_cast<size_t>(*gap) + 1 : end;
         if (gap != breaks.end() && *gap + 1u < end) {
             ++gap;
         }
-        SplitIntoColumns(times, begin, stop, scale, spans);
         Run run;
+        SplitIntoColumns(times, begin, stop, scale, run.spans);
         auto aggregate = [&](LogValue value, std::vector<ColumnPoint>& points) {
-            AggregateSpans(spans, s.values(value), points, &s.blocks(value));
+            AggregateSpans(run.spans, s.values(value), points, &s.blocks(value));
         };
         aggregate(LogValue::Last, run.points[Last]);
         if (s.IsSummary()) {
@@ -243,53 +271,66 @@ void PlotLayer::setTimes(const ColumnScale& scale, double* low, double* high) {
         begin = stop;
     }
 
-    // The value range of what is visible: the band's edges, or the last values.
+    const std::span<const uint32_t> marks = s.marks();
+    m_markFirst =
+        static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), first) - marks.begin());
+    m_markEnd =
+        static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), end) - marks.begin());
+    // Marks in position order are in time order: their columns come ascending.
+    for (size_t k = m_markFirst; k < m_markEnd; ++k) {
+        const double column = scale.ColumnOf(m_markPoints[k].time);
+        if (column >= 0 && column < scale.width &&
+            (m_markColumns.empty() || m_markColumns.back() != static_cast<int>(column))) {
+            m_markColumns.push_back(static_cast<int>(column));
+        }
+    }
+    update();
+}
+
+void PlotLayer::valueRange(double* low, double* high) const {
+    *low = std::numeric_limits<double>::infinity();
+    *high = -*low;
+    const bool any = m_visible[Band] || m_visible[Average] || m_visible[Last];
     for (const Run& run : m_runs) {
-        for (const auto* points : {&run.points[Band], &run.lower, &run.points[Last]}) {
+        const std::vector<ColumnPoint>* shown[] = {
+            m_visible[Band] ? &run.points[Band] : nullptr,
+            m_visible[Band] ? &run.lower : nullptr,
+            m_visible[Average] ? &run.points[Average] : nullptr,
+            m_visible[Last] || !any ? &run.points[Last] : nullptr,
+        };
+        for (const std::vector<ColumnPoint>* points : shown) {
+            if (!points) {
+                continue;
+            }
             for (const ColumnPoint& p : *points) {
-                if (p.column >= 0 && p.column < scale.width) {
+                if (p.column >= 0 && p.column < m_scale.width) {
                     *low = std::min<double>(*low, p.value);
                     *high = std::max<double>(*high, p.value);
                 }
             }
         }
     }
-
-    const std::span<const uint32_t> marks = s.marks();
-    m_markFirst =
-        static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), first) - marks.begin());
-    m_markEnd =
-        static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), end) - marks.begin());
-    update();
 }
 
 void PlotLayer::placeMarks() {
-    m_marks.clear();
-    if (!m_series) {
+    m_rings.clear();
+    if (!m_series ||
+        (m_markEnd - m_markFirst) * kRingSpacing > static_cast<size_t>(m_scale.width)) {
         return;
     }
-    // One marker per cell of kMarkCell pixels: a marker is wider than that, so no mark
-    // disappears, and thousands of marks in one column cost one marker each cell.
-    constexpr int kMarkCell = 3;
     const QRect& plot = m_frame.plot;
-    const int columns = plot.width() / kMarkCell + 3;
-    const int rows = plot.height() / kMarkCell + 3;
-    std::vector<bool> taken(static_cast<size_t>(columns) * rows);
+    int lastCell = INT_MIN;
     for (size_t k = m_markFirst; k < m_markEnd; ++k) {
         const MarkPoint& mark = m_markPoints[k];
         if (!std::isfinite(mark.value)) {
             continue;
         }
-        const QPointF at = m_frame.Map({m_scale.ColumnOf(mark.time), mark.value});
-        const int column = static_cast<int>(std::floor((at.x() - plot.left()) / kMarkCell)) + 1;
-        const int row = static_cast<int>(std::floor((at.y() - plot.top()) / kMarkCell)) + 1;
-        if (column < 0 || column >= columns || row < 0 || row >= rows) {
-            continue;
-        }
-        const size_t cell = static_cast<size_t>(row) * columns + column;
-        if (!taken[cell]) {
-            taken[cell] = true;
-            m_marks.push_back(at);
+        const double column = m_scale.ColumnOf(mark.time);
+        const QPointF at = m_frame.Map({column, mark.value});
+        const int cell = static_cast<int>(std::floor(column / kRingSpacing));
+        if (Inside(plot, at) && cell != lastCell) {
+            lastCell = cell;
+            m_rings.push_back({at, m_series->marks()[k]});
         }
     }
 }
@@ -306,8 +347,13 @@ void PlotLayer::setSeriesVisible(Series series, bool visible) {
     update();
 }
 
+void PlotLayer::setHighlight(size_t position) {
+    m_highlight = m_series && position < m_series->size() ? position : kNone;
+    update();
+}
+
 size_t PlotLayer::pointCount() const {
-    size_t n = m_marks.size();
+    size_t n = m_rings.size() + m_markColumns.size();
     for (const Run& run : m_runs) {
         n += run.lower.size();
         for (const auto& points : run.points) {
@@ -317,14 +363,103 @@ size_t PlotLayer::pointCount() const {
     return n;
 }
 
+size_t PlotLayer::positionOf(size_t run, const ColumnPoint& point, LogValue value) const {
+    const std::vector<ColumnSpan>& spans = m_runs[run].spans;
+    const auto span =
+        std::lower_bound(spans.begin(), spans.end(), point.column,
+                         [](const ColumnSpan& s, double column) { return s.column < column; });
+    if (span == spans.end()) {
+        return spans.back().end - 1;
+    }
+    // The aggregate's values are the records' own: the first record of the column with the
+    // point's value is one the point was drawn for.
+    const LogSeries::Values values = m_series->values(value);
+    for (size_t p = span->begin; p < span->end; ++p) {
+        if (values[p] == point.value) {
+            return p;
+        }
+    }
+    return span->begin;
+}
+
+std::optional<PlotLayer::DrawnPoint> PlotLayer::nearestPoint(QPointF at) const {
+    const QRect& plot = m_frame.plot;
+    const double column = at.x() - plot.left() - 0.5;
+    double best = std::numeric_limits<double>::infinity();
+    std::optional<DrawnPoint> found;
+    size_t foundRun = 0;
+    ColumnPoint foundPoint{};
+    auto search = [&](size_t run, const std::vector<ColumnPoint>& points, LogValue value) {
+        auto consider = [&](const ColumnPoint& p) {
+            const QPointF q = m_frame.Map(p);
+            const double distance = std::hypot(q.x() - at.x(), q.y() - at.y());
+            if (distance < best && Inside(plot, q)) {
+                best = distance;
+                found = DrawnPoint{0, value, q, distance};
+                foundRun = run;
+                foundPoint = p;
+            }
+        };
+        // Outwards from the column asked about, until the columns lie farther than the best.
+        const auto middle =
+            std::lower_bound(points.begin(), points.end(), column,
+                             [](const ColumnPoint& p, double c) { return p.column < c; });
+        for (auto it = middle; it != points.end() && it->column - column <= best; ++it) {
+            consider(*it);
+        }
+        for (auto it = middle; it != points.begin() && column - (it - 1)->column <= best; --it) {
+            consider(*(it - 1));
+        }
+    };
+    const bool summary = m_series && m_series->IsSummary();
+    for (size_t r = 0; r < m_runs.size(); ++r) {
+        const Run& run = m_runs[r];
+        if (m_visible[Last]) {
+            search(r, run.points[Last], LogValue::Last);
+        }
+        if (summary && m_visible[Average]) {
+            search(r, run.points[Average], LogValue::Avg);
+        }
+        if (summary && m_visible[Band]) {
+            search(r, run.points[Band], LogValue::Max);
+            search(r, run.lower, LogValue::Min);
+        }
+    }
+    if (found) {
+        found->position = positionOf(foundRun, foundPoint, found->value);
+    }
+    if (m_visible[Marks]) {
+        for (const Ring& ring : m_rings) {
+            const double distance = std::hypot(ring.at.x() - at.x(), ring.at.y() - at.y());
+            if (distance < best) {
+                best = distance;
+                found = DrawnPoint{ring.position, LogValue::Last, ring.at, distance};
+            }
+        }
+    }
+    return found;
+}
+
 QRectF PlotLayer::boundingRect() const {
-    return QRectF(m_frame.plot);
+    return QRectF(m_frame.plot)
+        .adjusted(-kMarkerMargin, -kMarkerMargin, kMarkerMargin, kMarkerMargin);
 }
 
 void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    const QRect& plot = m_frame.plot;
     painter->save();
-    painter->setClipRect(boundingRect());
+    painter->setClipRect(plot);
     painter->setRenderHint(QPainter::Antialiasing, false);
+    // The highlighted record's column under everything, its ring over everything.
+    const bool highlight = m_highlight != kNone;
+    const double highlightColumn = highlight ? m_scale.ColumnOf(m_series->Time(m_highlight)) : 0;
+    const float highlightValue = highlight ? m_series->Value(m_highlight, LogValue::Last) : 0;
+    if (highlight && highlightColumn >= 0 && highlightColumn < m_scale.width) {
+        QColor column = HighlightColor();
+        column.setAlpha(90);
+        painter->fillRect(QRectF(plot.left() + highlightColumn - 1, plot.top(), 3, plot.height()),
+                          column);
+    }
     if (m_visible[Band]) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(ColorOf(Band));
@@ -335,6 +470,17 @@ void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         }
         DrawBand(*painter, edges, m_frame);
         painter->setBrush(Qt::NoBrush);
+    }
+    // Rings under the lines, so that the lines stay whole however close the rings.
+    if (m_visible[Marks] && !m_rings.empty()) {
+        painter->setClipRect(boundingRect());
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(QPen(ColorOf(Marks), 2));
+        for (const Ring& ring : m_rings) {
+            painter->drawEllipse(ring.at, kRingRadius, kRingRadius);
+        }
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setClipRect(plot);
     }
     for (Series series : {Average, Last}) {
         if (!m_visible[series]) {
@@ -347,11 +493,51 @@ void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
             }
         }
     }
+    if (m_showPoints) {
+        painter->setClipRect(boundingRect());
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(Qt::NoPen);
+        for (Series series : {Average, Last}) {
+            if (!m_visible[series]) {
+                continue;
+            }
+            painter->setBrush(ColorOf(series));
+            for (const Run& run : m_runs) {
+                for (const ColumnPoint& p : run.points[series]) {
+                    const QPointF at = m_frame.Map(p);
+                    if (Inside(plot, at)) {
+                        painter->drawEllipse(at, kDotRadius, kDotRadius);
+                    }
+                }
+            }
+        }
+        painter->setBrush(Qt::NoBrush);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setClipRect(plot);
+    }
     if (m_visible[Marks]) {
-        painter->setPen(QPen(ColorOf(Marks), 1));
-        painter->setBrush(ColorOf(Marks));
-        for (const QPointF& p : m_marks) {
-            painter->drawEllipse(p, 3.5, 3.5);
+        // Neighbouring columns as one rectangle: a log marked throughout is one fill.
+        const int top = plot.top() + plot.height() - kMarkStrip;
+        for (size_t i = 0; i < m_markColumns.size();) {
+            size_t j = i + 1;
+            while (j < m_markColumns.size() && m_markColumns[j] <= m_markColumns[j - 1] + 3) {
+                ++j;
+            }
+            // A pixel wider on each side than its columns, so that a lone mark shows.
+            painter->fillRect(plot.left() + m_markColumns[i] - 1, top,
+                              m_markColumns[j - 1] - m_markColumns[i] + 3, kMarkStrip,
+                              ColorOf(Marks));
+            i = j;
+        }
+    }
+    if (highlight) {
+        const QPointF at = m_frame.Map({highlightColumn, highlightValue});
+        if (std::isfinite(highlightValue) && Inside(plot, at)) {
+            painter->setClipRect(boundingRect());
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(QPen(HighlightColor(), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(at, kHighlightRadius, kHighlightRadius);
         }
     }
     painter->restore();

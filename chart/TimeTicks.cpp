@@ -1,8 +1,10 @@
 #include "chart/TimeTicks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -43,78 +45,196 @@ Civil CivilFromSeconds(int64_t t) {
             static_cast<int>(secs % 60)};
 }
 
-std::string Format(int64_t t, int fields) {
+int DaysInMonth(int64_t year, int month) {
+    const int64_t next =
+        month == 12 ? DaysFromCivil(year + 1, 1, 1) : DaysFromCivil(year, month + 1, 1);
+    return static_cast<int>(next - DaysFromCivil(year, month, 1));
+}
+
+// The pieces of "YYYY/MM/DD hh:mm:ss" that labels are made of.
+enum class Fields { Year, YearMonth, MonthDay, Date, HourMinute, Time };
+
+std::string Format(int64_t t, Fields fields) {
     const Civil c = CivilFromSeconds(t);
+    const long long y = c.year;
     char text[32];
-    static const char* const kFormats[] = {"%04lld", "%04lld/%02d", "%04lld/%02d/%02d",
-                                           "%04lld/%02d/%02d %02d:%02d",
-                                           "%04lld/%02d/%02d %02d:%02d:%02d"};
-    std::snprintf(text, sizeof text, kFormats[fields], static_cast<long long>(c.year), c.month,
-                  c.day, c.hour, c.minute, c.second);
+    switch (fields) {
+        case Fields::Year:
+            std::snprintf(text, sizeof text, "%04lld", y);
+            break;
+        case Fields::YearMonth:
+            std::snprintf(text, sizeof text, "%04lld/%02d", y, c.month);
+            break;
+        case Fields::MonthDay:
+            std::snprintf(text, sizeof text, "%02d/%02d", c.month, c.day);
+            break;
+        case Fields::Date:
+            std::snprintf(text, sizeof text, "%04lld/%02d/%02d", y, c.month, c.day);
+            break;
+        case Fields::HourMinute:
+            std::snprintf(text, sizeof text, "%02d:%02d", c.hour, c.minute);
+            break;
+        case Fields::Time:
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d", c.hour, c.minute, c.second);
+            break;
+    }
     return text;
 }
 
-enum Unit { kSeconds, kMonths };
+enum class Unit { Seconds, Days, Months };
 
 struct Step {
     Unit unit;
-    int64_t size;  // seconds or months
-    int fields;    // how much of the date text the labels show
+    int64_t size;  // seconds, days of a month, or months
+    Fields label;
+    bool context;  // whether the fields above the label's go under the ticks
 };
 
 constexpr Step kSteps[] = {
-    {kSeconds, 1, 4},     {kSeconds, 2, 4},     {kSeconds, 5, 4},      {kSeconds, 10, 4},
-    {kSeconds, 15, 4},    {kSeconds, 30, 4},    {kSeconds, 60, 3},     {kSeconds, 120, 3},
-    {kSeconds, 300, 3},   {kSeconds, 600, 3},   {kSeconds, 900, 3},    {kSeconds, 1800, 3},
-    {kSeconds, 3600, 3},  {kSeconds, 7200, 3},  {kSeconds, 10800, 3},  {kSeconds, 21600, 3},
-    {kSeconds, 43200, 3}, {kSeconds, 86400, 2}, {kSeconds, 172800, 2}, {kSeconds, 432000, 2},
-    {kMonths, 1, 1},      {kMonths, 2, 1},      {kMonths, 3, 1},       {kMonths, 6, 1},
-    {kMonths, 12, 0},     {kMonths, 24, 0},     {kMonths, 60, 0},      {kMonths, 120, 0},
-    {kMonths, 240, 0},    {kMonths, 600, 0},    {kMonths, 1200, 0},
+    {Unit::Seconds, 1, Fields::Time, true},
+    {Unit::Seconds, 2, Fields::Time, true},
+    {Unit::Seconds, 5, Fields::Time, true},
+    {Unit::Seconds, 10, Fields::Time, true},
+    {Unit::Seconds, 15, Fields::Time, true},
+    {Unit::Seconds, 30, Fields::Time, true},
+    {Unit::Seconds, 60, Fields::HourMinute, true},
+    {Unit::Seconds, 120, Fields::HourMinute, true},
+    {Unit::Seconds, 300, Fields::HourMinute, true},
+    {Unit::Seconds, 600, Fields::HourMinute, true},
+    {Unit::Seconds, 900, Fields::HourMinute, true},
+    {Unit::Seconds, 1800, Fields::HourMinute, true},
+    {Unit::Seconds, 3600, Fields::HourMinute, true},
+    {Unit::Seconds, 7200, Fields::HourMinute, true},
+    {Unit::Seconds, 10800, Fields::HourMinute, true},
+    {Unit::Seconds, 21600, Fields::HourMinute, true},
+    {Unit::Seconds, 43200, Fields::HourMinute, true},
+    {Unit::Days, 1, Fields::MonthDay, true},
+    {Unit::Days, 2, Fields::MonthDay, true},
+    {Unit::Days, 5, Fields::MonthDay, true},
+    {Unit::Days, 10, Fields::MonthDay, true},
+    {Unit::Days, 15, Fields::MonthDay, true},
+    {Unit::Months, 1, Fields::YearMonth, false},
+    {Unit::Months, 2, Fields::YearMonth, false},
+    {Unit::Months, 3, Fields::YearMonth, false},
+    {Unit::Months, 6, Fields::YearMonth, false},
+    {Unit::Months, 12, Fields::Year, false},
+    {Unit::Months, 24, Fields::Year, false},
+    {Unit::Months, 60, Fields::Year, false},
+    {Unit::Months, 120, Fields::Year, false},
+    {Unit::Months, 240, Fields::Year, false},
+    {Unit::Months, 600, Fields::Year, false},
+    {Unit::Months, 1200, Fields::Year, false},
 };
 
-// Approximate length, only to choose the step.
-double Seconds(const Step& step) {
-    return step.unit == kSeconds ? static_cast<double>(step.size) : step.size * 2629746.0;
+// Digits of space kept between two labels.
+constexpr int kGapDigits = 4;
+
+int LengthOf(Fields fields) {
+    static const int kLengths[] = {4, 7, 5, 10, 5, 8};
+    return kLengths[static_cast<int>(fields)];
+}
+
+Fields ContextOf(Fields label) {
+    return label == Fields::MonthDay ? Fields::Year : Fields::Date;
+}
+
+// The shortest distance between two ticks of the step, in seconds.
+double ShortestSeconds(const Step& step) {
+    switch (step.unit) {
+        case Unit::Seconds:
+            return static_cast<double>(step.size);
+        case Unit::Days:
+            return step.size * 86400.0;
+        case Unit::Months:
+            break;
+    }
+    return (step.size < 12 ? step.size * 28.0 : step.size / 12 * 365.0) * 86400;
+}
+
+// The ticks of step in [from, to], labels only.
+void AddTicks(const Step& step, double from, double to, std::vector<TimeTick>& ticks) {
+    auto add = [&](int64_t t) {
+        ticks.push_back({static_cast<double>(t), Format(t, step.label), {}});
+    };
+    switch (step.unit) {
+        case Unit::Seconds:
+            for (int64_t t = static_cast<int64_t>(std::ceil(from / step.size)) * step.size; t <= to;
+                 t += step.size) {
+                add(t);
+            }
+            return;
+        case Unit::Days:
+        case Unit::Months:
+            break;
+    }
+    // Months counted from year 0, started at a multiple of the step; days counted in each
+    // month from its first, leaving out those too near the next month's first.
+    const Civil c = CivilFromSeconds(static_cast<int64_t>(std::floor(from)));
+    int64_t month = c.year * 12 + c.month - 1;
+    if (step.unit == Unit::Months) {
+        month -= month % step.size;
+    }
+    for (;; month += step.unit == Unit::Months ? step.size : 1) {
+        const int64_t year = month / 12;
+        const int m = static_cast<int>(month % 12) + 1;
+        const int64_t first = DaysFromCivil(year, m, 1) * 86400;
+        if (first > to) {
+            return;
+        }
+        const int lastDay =
+            step.unit == Unit::Days ? DaysInMonth(year, m) + 1 - static_cast<int>(step.size) : 1;
+        for (int day = 1; day <= std::max(lastDay, 1); day += static_cast<int>(step.size)) {
+            const int64_t t = first + (day - 1) * int64_t{86400};
+            if (t > to) {
+                return;
+            }
+            if (t >= from) {
+                add(t);
+            }
+        }
+    }
 }
 
 }  // namespace
 
-std::vector<TimeTick> MakeTimeTicks(double from, double to, int maxTicks) {
+std::vector<TimeTick> MakeTimeTicks(double from, double to, int pixels, int digitPixels,
+                                    int overhang) {
     std::vector<TimeTick> ticks;
-    if (!(to > from) || maxTicks < 1) {
+    if (!(to > from) || pixels < 1 || digitPixels < 1) {
         return ticks;
     }
+    // Every tick gets the room of the widest line it may carry, so that a context fits under
+    // any tick, next to another.
+    const double perSecond = pixels / (to - from);
     const Step* step = &kSteps[std::size(kSteps) - 1];
+    int length = 0;
     for (const Step& s : kSteps) {
-        if ((to - from) / Seconds(s) + 1 <= maxTicks) {
+        length = std::max(LengthOf(s.label), s.context ? LengthOf(ContextOf(s.label)) : 0);
+        if (ShortestSeconds(s) * perSecond >= (length + kGapDigits) * digitPixels) {
             step = &s;
             break;
         }
     }
-    if (step->unit == kSeconds) {
-        for (int64_t t = static_cast<int64_t>(std::ceil(from / step->size)) * step->size; t <= to;
-             t += step->size) {
-            ticks.push_back({static_cast<double>(t), Format(t, step->fields)});
-        }
-        return ticks;
-    }
-    // Months counted from year 0, started at a multiple of the step.
-    const Civil c = CivilFromSeconds(static_cast<int64_t>(std::floor(from)));
-    int64_t month = c.year * 12 + c.month - 1;
-    month -= month % step->size;
-    for (;; month += step->size) {
-        const int64_t t = DaysFromCivil(month / 12, static_cast<int>(month % 12) + 1, 1) * 86400;
-        if (t > to) {
-            break;
-        }
-        if (t >= from) {
-            ticks.push_back({static_cast<double>(t), Format(t, step->fields)});
+    AddTicks(*step, from, to, ticks);
+    const double half = length * digitPixels / 2.0;
+    std::erase_if(ticks, [&](const TimeTick& tick) {
+        return (tick.time - from) * perSecond + overhang < half ||
+               (to - tick.time) * perSecond + overhang < half;
+    });
+    if (step->context) {
+        std::string previous;
+        for (TimeTick& tick : ticks) {
+            std::string text = Format(static_cast<int64_t>(tick.time), ContextOf(step->label));
+            if (text != previous) {
+                previous = text;
+                tick.context = std::move(text);
+            }
         }
     }
     return ticks;
 }
 
 std::string FormatDateTime(double time) {
-    return Format(static_cast<int64_t>(std::floor(time)), 4);
+    const int64_t t = static_cast<int64_t>(std::floor(time));
+    return Format(t, Fields::Date) + ' ' + Format(t, Fields::Time);
 }

@@ -60,40 +60,59 @@ TEST_F(TimeTicksTest, TextsAreTheDateTimeColumns) {
     }
 }
 
-// At each zoom, a tick's label is the start of the "Date time" text at its time, and the
-// time is a whole step of the calendar.
-TEST_F(TimeTicksTest, TicksSitOnCalendarStepsAtEveryZoom) {
+std::string Labels(const std::vector<TimeTick>& ticks) {
+    std::string text;
+    for (const TimeTick& tick : ticks) {
+        text += (text.empty() ? "" : " ") + tick.label;
+        if (!tick.context.empty()) {
+            text += "|" + tick.context;
+        }
+    }
+    return text;
+}
+
+double Calendar(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    return LogCalendarSeconds(LogTimeOf(year, month, day, hour, minute, second));
+}
+
+// At each zoom the ticks sit on whole steps of the calendar and say only what changes from
+// one to the next, the date (or the year) under the first and where it changes: "label" and
+// "label|context" below, for an axis of 800 pixels with digits 7 pixels wide.
+TEST_F(TimeTicksTest, RangesGetCalendarStepsAndTwoLevelLabels) {
     const double wrap = LogCalendarSeconds(INT32_MIN);  // 2038/01/18 19:14:08
     const struct {
         const char* name;
         double from;
-        double span;
-        size_t labelLength;  // how much of the date text the labels show
+        double to;
+        int overhang;
+        const char* labels;
     } cases[] = {
-        {"years", 0, 60.0 * 365 * 86400, 4},
-        {"months", wrap - 200 * 86400.0, 400 * 86400.0, 7},
-        {"days across the wrap", wrap - 3 * 86400.0, 6 * 86400.0, 10},
-        {"hours across the wrap", wrap - 3 * 3600.0, 6 * 3600.0, 16},
-        {"minutes", wrap - 300, 600, 16},
-        {"seconds across the wrap", wrap - 4, 8, 19},
+        {"seconds across the wrap", wrap - 4, wrap + 4, 40,
+         "19:14:04|2038/01/18 19:14:05 19:14:06 19:14:07 19:14:08 19:14:09 19:14:10 19:14:11 "
+         "19:14:12"},
+        {"seconds across midnight", Calendar(2024, 5, 1, 23, 59, 50),
+         Calendar(2024, 5, 2, 0, 0, 10), 40,
+         "23:59:50|2024/05/01 23:59:55 00:00:00|2024/05/02 00:00:05 00:00:10"},
+        {"two minutes", Calendar(2024, 5, 1, 10, 0, 0), Calendar(2024, 5, 1, 10, 2, 0), 40,
+         "10:00:00|2024/05/01 10:00:15 10:00:30 10:00:45 10:01:00 10:01:15 10:01:30 10:01:45 "
+         "10:02:00"},
+        {"no room for a label at the start", Calendar(2024, 5, 1, 10, 0, 0),
+         Calendar(2024, 5, 1, 10, 2, 0), 0,
+         "10:00:15|2024/05/01 10:00:30 10:00:45 10:01:00 10:01:15 10:01:30 10:01:45"},
+        {"hours from the wrap past midnight", wrap, wrap + 8 * 3600.0, 40,
+         "20:00|2038/01/18 21:00 22:00 23:00 00:00|2038/01/19 01:00 02:00 03:00"},
+        {"days across the end of February", Calendar(2024, 2, 20), Calendar(2024, 3, 10), 40,
+         "02/21|2024 02/23 02/25 02/27 03/01 03/03 03/05 03/07 03/09"},
+        {"half months across a year", Calendar(2023, 10, 1), Calendar(2024, 4, 1), 40,
+         "10/01|2023 10/16 11/01 11/16 12/01 12/16 01/01|2024 01/16 02/01 03/01 03/16 04/01"},
+        {"quarters", Calendar(2023, 1, 1), Calendar(2025, 1, 1), 40,
+         "2023/01 2023/04 2023/07 2023/10 2024/01 2024/04 2024/07 2024/10 2025/01"},
+        {"every year a log can hold", 0, 4294967295.0, 40,
+         "1970 1980 1990 2000 2010 2020 2030 2040 2050 2060 2070 2080 2090 2100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<TimeTick> ticks = MakeTimeTicks(c.from, c.from + c.span, 8);
-        ASSERT_GE(ticks.size(), 2u);
-        ASSERT_LE(ticks.size(), 8u);
-        for (const TimeTick& tick : ticks) {
-            SCOPED_TRACE(tick.label);
-            EXPECT_GE(tick.time, c.from);
-            EXPECT_LE(tick.time, c.from + c.span);
-            const std::string full =
-                DateTimeColumn(LogTimeOfCalendarSeconds(static_cast<uint32_t>(tick.time)));
-            EXPECT_EQ(tick.label.size(), c.labelLength);
-            EXPECT_EQ(full.compare(0, tick.label.size(), tick.label), 0) << full;
-            // Nothing below the label's last field: the tick is on a whole step.
-            const std::string whole = "0001/01/01 00:00:00";
-            EXPECT_EQ(full.substr(tick.label.size()), whole.substr(tick.label.size()));
-        }
+        EXPECT_EQ(Labels(MakeTimeTicks(c.from, c.to, 800, 7, c.overhang)), c.labels);
     }
 }
 
