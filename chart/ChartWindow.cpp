@@ -1,21 +1,55 @@
 #include "chart/ChartWindow.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #ifdef QUARNEL_CHART_SVG
 #include <QPainter>
 #include <QSvgGenerator>
 #endif
 
 #include "chart/LogChartView.h"
+#include "datalog/ListingWriter.h"
 
 namespace {
 
 constexpr QSize kInitialSize(1000, 620);
+
+// The wait cursor for as long as it lives: ordering and scanning ten million records takes
+// a moment.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The positions [first, end) of the records whose times the view shows, [from, to).
+std::pair<size_t, size_t> VisibleRecords(const LogSeries& series, double from, double to) {
+    const size_t first = FirstAtOrAfter(series.times(), 0, series.size(), from);
+    return {first, FirstAtOrAfter(series.times(), first, series.size(), to)};
+}
+
+int WriteCsv(const LogSeries& series, size_t first, size_t end, std::FILE* file) {
+    OutputBuffer out(file);
+    ListingWriter writer(ListingFormat::Csv, out);
+    writer.DeleteAllRows();  // the heading line
+    LogRowTexts row;
+    for (size_t p = first; p < end; ++p) {
+        series.table()->FormatRow(series.FileIndex(p), row);
+        writer.AddRow(row.pszTexts);
+    }
+    return out.Flush() ? 0 : out.Error();
+}
 
 }  // namespace
 
@@ -30,6 +64,7 @@ ChartWindow::ChartWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_view(
 
 bool ChartWindow::showTable(std::shared_ptr<const LogTable> table, const QString& path) {
     if (!table || table != this->table()) {
+        const BusyCursor busy;
         std::shared_ptr<const LogSeries> series = LogSeries::Make(std::move(table));
         if (!series) {
             return false;
@@ -41,6 +76,7 @@ bool ChartWindow::showTable(std::shared_ptr<const LogTable> table, const QString
 }
 
 SeriesLoadResult ChartWindow::load(const QString& path) {
+    const BusyCursor busy;
     const LogTable::Opened opened = LogTable::Open(path.toLocal8Bit().constData());
     SeriesLoadResult result;
     result.error = opened.nError;
@@ -79,31 +115,78 @@ bool ChartWindow::saveImage(const QString& fileName) {
         if (!painter.begin(&svg)) {
             return false;
         }
-        m_view->render(&painter);
+        m_view->renderPicture(&painter);
         return painter.end() && QFileInfo(fileName).size() > 0;
     }
 #endif
-    return m_view->grab().save(fileName, "PNG");
+    return m_view->picture().save(fileName, "PNG");
+}
+
+void ChartWindow::copyImage() {
+    QApplication::clipboard()->setImage(m_view->picture().toImage());
+}
+
+int ChartWindow::exportVisibleCsv(const QString& fileName) {
+    const LogSeries* series = m_view->series();
+    if (!series) {
+        return EINVAL;
+    }
+    const auto [first, end] = VisibleRecords(*series, m_view->visibleFrom(), m_view->visibleTo());
+    // Written aside and renamed over the chosen name only when whole, as the list's export
+    // is, so a full disk leaves an earlier export as it was.
+    const QByteArray path = fileName.toLocal8Bit();
+    const QByteArray part = path + ".part";
+    errno = 0;
+    std::FILE* file = std::fopen(part.constData(), "wb");
+    if (!file) {
+        return errno ? errno : EIO;
+    }
+    int error = 0;
+    try {
+        error = WriteCsv(*series, first, end, file);
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno ? errno : EIO;
+    }
+    errno = 0;
+    if (error == 0 && std::rename(part.constData(), path.constData()) != 0) {
+        error = errno ? errno : EIO;
+    }
+    if (error != 0) {
+        std::remove(part.constData());
+    }
+    return error;
 }
 
 void ChartWindow::showContextMenu(QPoint pos) {
     QMenu menu(this);
+    menu.addAction(QString::fromUtf8("複製圖片(&C)"), this, &ChartWindow::copyImage);
     menu.addAction(QString::fromUtf8("儲存為 PNG(&P)..."), this,
                    [this] { saveAs(QStringLiteral("png")); });
 #ifdef QUARNEL_CHART_SVG
     menu.addAction(QString::fromUtf8("儲存為 SVG(&S)..."), this,
                    [this] { saveAs(QStringLiteral("svg")); });
 #endif
+    menu.addSeparator();
+    QAction* csv = menu.addAction(QString::fromUtf8("匯出可見範圍的記錄為 CSV(&E)..."), this,
+                                  &ChartWindow::exportAs);
+    csv->setEnabled(m_view->series() != nullptr);
     menu.exec(m_view->mapToGlobal(pos));
 }
 
-void ChartWindow::saveAs(const QString& suffix) {
+QString ChartWindow::proposedName(const QString& suffix) const {
     const QFileInfo log(m_path);
-    const QString proposed = log.dir().filePath(log.completeBaseName() + '.' + suffix);
+    return log.dir().filePath(log.completeBaseName() + '.' + suffix);
+}
+
+void ChartWindow::saveAs(const QString& suffix) {
     const QString filter = suffix == QLatin1String("svg") ? QStringLiteral("SVG (*.svg)")
                                                           : QStringLiteral("PNG (*.png)");
-    QString fileName =
-        QFileDialog::getSaveFileName(this, QString::fromUtf8("儲存圖表"), proposed, filter);
+    QString fileName = QFileDialog::getSaveFileName(this, QString::fromUtf8("儲存圖表"),
+                                                    proposedName(suffix), filter);
     if (fileName.isEmpty()) {
         return;
     }
@@ -113,6 +196,23 @@ void ChartWindow::saveAs(const QString& suffix) {
     if (!saveImage(fileName)) {
         QMessageBox::warning(this, windowTitle(),
                              QString::fromUtf8("無法儲存圖表到 %1。").arg(fileName));
+    }
+}
+
+void ChartWindow::exportAs() {
+    QString fileName = QFileDialog::getSaveFileName(this, QString::fromUtf8("匯出可見範圍的記錄"),
+                                                    proposedName(QStringLiteral("csv")),
+                                                    QString::fromUtf8("CSV 檔案 (*.csv)"));
+    if (fileName.isEmpty()) {
+        return;
+    }
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += QLatin1String(".csv");
+    }
+    if (const int error = exportVisibleCsv(fileName)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QString::fromUtf8("無法匯出記錄到 %1：%2。")
+                                 .arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
     }
 }
 

@@ -1,5 +1,6 @@
 // A top-level window with the chart of one log table, titled with the log's path. Its
-// context menu saves the chart as PNG (and SVG where Qt SVG is built in); Escape closes it.
+// context menu copies the chart's picture, saves it as PNG (and SVG where Qt SVG is built
+// in), and exports the records of the visible times as CSV; Escape closes it.
 #pragma once
 
 #include <QWidget>
@@ -42,7 +43,13 @@ public:
     std::shared_ptr<const LogTable> table() const;
     LogChartView* view() const { return m_view; }
 
+    // The pictures carry neither the cursor's line nor its readout.
     bool saveImage(const QString& fileName);  // PNG, or SVG by the name's suffix
+    void copyImage();                         // to the clipboard
+    // Writes the records of the visible times, in time order, as `quarnel-cli list --csv`
+    // writes them: aside first, renamed over fileName when whole. 0, or the errno of the
+    // failure (fileName then left as it was).
+    int exportVisibleCsv(const QString& fileName);
 
 signals:
     void recordClicked(qint64 fileIndex);
@@ -54,6 +61,8 @@ private:
     void setPath(const QString& path);
     void showContextMenu(QPoint pos);
     void saveAs(const QString& suffix);
+    void exportAs();
+    QString proposedName(const QString& suffix) const;
 
     LogChartView* m_view;
     QString m_path;

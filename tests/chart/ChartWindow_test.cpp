@@ -1,6 +1,7 @@
 // The chart window with real widgets, offscreen: opened once per owner on the table the list
 // holds and brought back, following the list's next table, explored with the mouse and keys,
-// a click on a point reporting its record's index in the table, the picture saved; and a log
+// a click on a point reporting its record's index in the table, the picture saved and copied
+// without the readout, the visible records exported as the companion lists them; and a log
 // no list holds read by its path.
 #include "chart/ChartWindow.h"
 
@@ -8,16 +9,20 @@
 
 #include <QApplication>
 #include <QCategoryAxis>
+#include <QClipboard>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 #include "chart/ChartLauncher.h"
 #include "chart/LogChartView.h"
 #include "chart/PlotLayer.h"
+#include "datalog/ListingWriter.h"
 #include "datalog/LogGaps.h"
 #include "tests/datalog/LogFixture.h"
 
@@ -329,20 +334,106 @@ TEST_F(ChartWindowTest, TheGapIsABreakAndTheLegendSwitchesSeries) {
     EXPECT_TRUE(columnHas(start + 20 * minute, last));
 }
 
-TEST_F(ChartWindowTest, SavesThePicture) {
-    OpenMinuteChart();
+// A picture is of the chart, not of where the cursor happened to rest.
+TEST_F(ChartWindowTest, SavedAndCopiedPicturesCarryNoReadout) {
+    LogChartView* view = OpenMinuteChart();
     ChartWindow* window = ChartOf(path);
-    window->resize(800, 500);
-    QApplication::processEvents();
+    const QPoint spike = view->positionOf(40);  // the spike at minute 50
+    QTest::mouseMove(view->viewport(), spike);
+    const QString readout = view->readoutText();
+    ASSERT_FALSE(readout.isEmpty());
+
     ASSERT_TRUE(window->saveImage(QString::fromStdString(dir.Path("chart.png"))));
-    const QImage png(QString::fromStdString(dir.Path("chart.png")));
-    EXPECT_EQ(png.size(), window->view()->size());
+    EXPECT_EQ(view->readoutText(), readout) << "the readout is back after the picture";
+    window->copyImage();
     ASSERT_TRUE(window->saveImage(QString::fromStdString(dir.Path("chart.svg"))));
+    auto screen = [&] { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage shown = screen();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    const QImage bare = screen();
+    EXPECT_NE(shown, bare) << "the readout shows on the screen";
+
+    const QImage png(QString::fromStdString(dir.Path("chart.png")));
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), bare);
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), bare);
     std::ifstream svg(dir.Path("chart.svg"));
     const std::string text((std::istreambuf_iterator<char>(svg)), {});
     EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_EQ(text.find(readout.left(19).toStdString()), std::string::npos)
+        << "the readout's time is nowhere in the picture";
     // A directory that does not exist: no file, and the caller hears of it.
     EXPECT_FALSE(window->saveImage(QString::fromStdString(dir.Path("none/chart.png"))));
+}
+
+// The companion's CSV of the log, read as the companion reads it.
+std::vector<std::string> CompanionCsvLines(const std::string& log) {
+    std::string text;
+    {
+        OutputBuffer out(text);
+        ListingWriter writer(ListingFormat::Csv, out);
+        EXPECT_EQ(ListLogRecords(log.c_str(), writer).status, ListStatus::Listed);
+        EXPECT_TRUE(out.Flush());
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(ChartWindowTest, ExportsTheVisibleRecordsAsTheCompanionListsThem) {
+    const Bytes log = MinuteLog();
+    WriteBytes(path, log);
+    const std::vector<std::string> companion = CompanionCsvLines(path);
+    const std::vector<int32_t> times = TimesOf(log, LogKind::Minute);
+    ASSERT_EQ(companion.size(), times.size() + 1);
+    LogChartView* view = OpenMinuteChart();
+    ChartWindow* window = ChartOf(path);
+    const double start = LogCalendarSeconds(kStart);
+    const struct {
+        const char* name;
+        double from;  // seconds after the first minute; negative: the whole log
+        double to;
+    } views[] = {
+        {"the whole log", -1, 0},
+        // Minute 10's record, at 10:05 and last in the file, comes between 9 and 11; the
+        // record of minute 45 starts the next view, outside this one.
+        {"minutes 5 to 45", 5 * 60, 45 * 60},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        if (v.from < 0) {
+            view->resetView();
+        } else {
+            view->showTimes(start + v.from, start + v.to);
+        }
+        std::vector<size_t> rows;
+        for (size_t i = 0; i < times.size(); ++i) {
+            const double t = LogCalendarSeconds(times[i]);
+            if (t >= view->visibleFrom() && t < view->visibleTo()) {
+                rows.push_back(i);
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](size_t a, size_t b) { return times[a] < times[b]; });
+        std::string expected = companion[0];
+        for (size_t i : rows) {
+            expected += companion[i + 1];
+        }
+        const std::string csv = dir.Path("visible.csv");
+        ASSERT_EQ(window->exportVisibleCsv(QString::fromStdString(csv)), 0);
+        const Bytes written = ReadBytes(csv);
+        EXPECT_EQ(std::string(written.begin(), written.end()), expected);
+        EXPECT_FALSE(std::filesystem::exists(csv + ".part"));
+    }
+
+    // Nowhere to write: the errno, and nothing left behind.
+    EXPECT_EQ(window->exportVisibleCsv(QString::fromStdString(dir.Path("none/visible.csv"))),
+              ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("none")));
 }
 
 }  // namespace
