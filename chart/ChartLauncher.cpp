@@ -74,6 +74,13 @@ void FollowLogChart(const void* owner, const char* pszPath,
     }
 }
 
+void ShowRecordInLogChart(const void* owner, int64_t nRecord) {
+    const auto it = Charts().find(owner);
+    if (it != Charts().end() && it->second) {
+        it->second->showRecord(nRecord);
+    }
+}
+
 void CloseLogChart(const void* owner) {
     auto it = Charts().find(owner);
     if (it != Charts().end()) {

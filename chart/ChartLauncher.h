@@ -23,5 +23,11 @@ bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const 
 // list's.
 void FollowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const LogTable> pTable);
 
+// Points the owner's chart, if it has one, at the record at nRecord in its table (the list's
+// current row): the record's point stays highlighted until another record is shown, and a
+// point outside the view is brought into it at the same zoom. The chart is not raised.
+// Nothing for no chart, or an index outside the table.
+void ShowRecordInLogChart(const void* owner, int64_t nRecord);
+
 // Closes the owner's chart window, if it has one.
 void CloseLogChart(const void* owner);

@@ -103,6 +103,13 @@ void ChartWindow::setPath(const QString& path) {
     setWindowTitle(QStringLiteral("%1 - %2").arg(path, QString::fromUtf8("圖表")));
 }
 
+void ChartWindow::showRecord(qint64 fileIndex) {
+    const LogSeries* series = m_view->series();
+    if (series && fileIndex >= 0 && static_cast<uint64_t>(fileIndex) < series->size()) {
+        m_view->showRecord(series->PositionOf(static_cast<uint32_t>(fileIndex)));
+    }
+}
+
 bool ChartWindow::saveImage(const QString& fileName) {
 #ifdef QUARNEL_CHART_SVG
     if (fileName.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {

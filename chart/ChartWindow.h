@@ -43,6 +43,10 @@ public:
     std::shared_ptr<const LogTable> table() const;
     LogChartView* view() const { return m_view; }
 
+    // Highlights the record at fileIndex in the table, bringing it into view; nothing for an
+    // index outside the table.
+    void showRecord(qint64 fileIndex);
+
     // The pictures carry neither the cursor's line nor its readout.
     bool saveImage(const QString& fileName);  // PNG, or SVG by the name's suffix
     void copyImage();                         // to the clipboard

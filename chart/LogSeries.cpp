@@ -407,3 +407,19 @@ uint32_t LogSeries::MovedFileIndex(size_t p) const {
         std::lower_bound(first, last, p, [](const Moved& m, size_t q) { return m.position < q; });
     return it != last && it->position == p ? it->fileIndex : static_cast<uint32_t>(p);
 }
+
+size_t LogSeries::PositionOf(uint32_t i) const {
+    if (InFileOrder()) {
+        return i;
+    }
+    // Among the positions of the record's time, found by its time: no table of the way back
+    // is kept, and records of one time are few.
+    const uint32_t time = m_table->CalendarSeconds(i);
+    const size_t end = FirstAfter(times(), 0, size(), time);
+    for (size_t p = FirstAtOrAfter(times(), 0, end, time); p < end; ++p) {
+        if (FileIndex(p) == i) {
+            return p;
+        }
+    }
+    return i;  // not reached: every record has a position
+}

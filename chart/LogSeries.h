@@ -45,6 +45,8 @@ public:
         }
         return m_moved.empty() ? static_cast<uint32_t>(p) : MovedFileIndex(p);
     }
+    // The position of the record at file index i, which must be below size().
+    size_t PositionOf(uint32_t i) const;
     // Whether the file is in time order already, so that positions are file indices.
     bool InFileOrder() const { return m_rows.empty() && m_moved.empty(); }
     // Seconds of the "Date time" calendar, ascending with p.

@@ -1,8 +1,8 @@
 // The chart window with real widgets, offscreen: opened once per owner on the table the list
 // holds and brought back, following the list's next table, explored with the mouse and keys,
-// a click on a point reporting its record's index in the table, the picture saved and copied
-// without the readout, the visible records exported as the companion lists them; and a log
-// no list holds read by its path.
+// a click on a point reporting its record's index in the table, the list's current record
+// shown, the picture saved and copied without the readout, the visible records exported as
+// the companion lists them; and a log no list holds read by its path.
 #include "chart/ChartWindow.h"
 
 #include <gtest/gtest.h>
@@ -434,6 +434,53 @@ TEST_F(ChartWindowTest, ExportsTheVisibleRecordsAsTheCompanionListsThem) {
     EXPECT_EQ(window->exportVisibleCsv(QString::fromStdString(dir.Path("none/visible.csv"))),
               ENOENT);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("none")));
+}
+
+// The list's current row shows in the chart: highlighted, and brought into view at the same
+// zoom when it lies outside; an index that is no record changes nothing.
+TEST_F(ChartWindowTest, ShowRecordInLogChartHighlightsTheRecordAndPansToIt) {
+    LogChartView* view = OpenMinuteChart();
+    const LogSeries& s = *view->series();
+    const double start = LogCalendarSeconds(kStart);
+    view->showTimes(start, start + 15 * 60);
+    const double span = view->visibleTo() - view->visibleFrom();
+    const struct {
+        const char* name;
+        int64_t record;  // index in the table
+        int64_t shown;   // the record highlighted afterwards
+        bool pans;
+    } cases[] = {
+        {"a record in view", 3, 3, false},
+        {"the spike of minute 50, out of view", 39, 39, true},
+        {"minute 10's record, last in the file", 49, 49, true},
+        {"past the table's end", 50, 49, false},
+        {"no index", -1, 49, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double from = view->visibleFrom();
+        ShowRecordInLogChart(this, c.record);
+        const size_t highlighted = view->plotLayer()->highlight();
+        ASSERT_NE(highlighted, PlotLayer::kNone);
+        EXPECT_EQ(s.FileIndex(highlighted), static_cast<uint32_t>(c.shown));
+        EXPECT_EQ(view->visibleFrom() != from, c.pans);
+        EXPECT_DOUBLE_EQ(view->visibleTo() - view->visibleFrom(), span) << "the zoom is kept";
+        const double time = s.Time(highlighted);
+        EXPECT_GE(time, view->visibleFrom());
+        EXPECT_LT(time, view->visibleTo());
+    }
+    // Drawn where the record's point is.
+    const QImage image = view->grab().toImage();
+    const QPoint at = view->positionOf(view->plotLayer()->highlight());
+    int ring = 0;
+    for (int dx = -8; dx <= 8; ++dx) {
+        for (int dy = -8; dy <= 8; ++dy) {
+            ring += image.pixelColor(at + QPoint(dx, dy)) == PlotLayer::HighlightColor();
+        }
+    }
+    EXPECT_GT(ring, 0);
+    ShowRecordInLogChart(&other, 3);  // an owner without a chart: nothing happens
+    EXPECT_EQ(s.FileIndex(view->plotLayer()->highlight()), 49u);
 }
 
 }  // namespace
