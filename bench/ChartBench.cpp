@@ -1,7 +1,8 @@
 // Times the chart window over a log the list has already read: from the command to the first
-// painted chart at 1600x1000, built from the table with nothing read from disk, then zoom and
-// resize steps, and the resident memory the chart adds to the table's per record. With
-// --all-points it instead hands every record to a Qt Charts line series, for comparison.
+// painted chart at 1600x1000, built from the table with nothing read from disk, then zoom,
+// cursor, record-showing and resize steps, and the resident memory the chart adds to the
+// table's per record. With --all-points it instead hands every record to a Qt Charts line
+// series, for comparison.
 //
 // usage: bench-chart LOG [--all-points]
 
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QValueAxis>
 #include <algorithm>
 #include <cstdio>
@@ -198,6 +200,48 @@ int main(int argc, char** argv) {
     }
     std::printf("zoom: %d steps, slowest %.1f ms elapsed, %.1f ms processor\n", steps, worst,
                 worstCpu);
+
+    // The cursor across the full view, the readout snapping to the nearest drawn point.
+    view->resetView();
+    Paint(view->viewport());
+    worst = 0;
+    worstCpu = 0;
+    steps = 0;
+    int readouts = 0;
+    const QRect plot = view->plotRect();
+    for (int i = 0; i < 40; ++i) {
+        const QPoint at = view->mapFromScene(view->chart()->mapToScene(
+            QPointF(plot.left() + (i + 0.5) * plot.width() / 40, plot.center().y())));
+        const double cpu = CpuMilliseconds();
+        timer.restart();
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        Paint(view->viewport());
+        worst = std::max(worst, Milliseconds(timer));
+        worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
+        ++steps;
+        readouts += view->readoutRecord() >= 0;
+    }
+    std::printf("cursor: %d moves (%d read out), slowest %.1f ms elapsed, %.1f ms processor\n",
+                steps, readouts, worst, worstCpu);
+
+    // The list's current row shown at a zoom of a 64th of the log: each record out of view.
+    view->showTimes(from, from + (to - from) / 64);
+    worst = 0;
+    worstCpu = 0;
+    steps = 0;
+    for (int i = 1; i < 16; ++i) {
+        const double cpu = CpuMilliseconds();
+        timer.restart();
+        window.showRecord(static_cast<qint64>(n * i / 16));
+        Paint(view->viewport());
+        worst = std::max(worst, Milliseconds(timer));
+        worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
+        ++steps;
+    }
+    std::printf("showing a record: %d steps, slowest %.1f ms elapsed, %.1f ms processor\n", steps,
+                worst, worstCpu);
 
     view->resetView();
     worst = 0;
