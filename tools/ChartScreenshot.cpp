@@ -1,14 +1,17 @@
-// Takes the README's picture of the chart window: a sample log of a day's readings every
-// ten seconds, with an hour missing and some records whose time repeats (marked "X"),
-// charted and saved as PNG.
+// The chart window's picture, of a sample log of a day's readings every ten seconds, with
+// an hour missing and some records whose time repeats (marked "X"), charted and saved as
+// PNG; or that sample log alone, for the README's picture of the list beside the chart
+// (scripts/screenshot.sh).
 //
 // usage: quarnel-chart-screenshot OUTPUT.png [LOG]   (needs a display, e.g. xvfb-run)
+//        quarnel-chart-screenshot --write-log LOG
 // With LOG, that log is charted instead.
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -53,9 +56,19 @@ bool WriteSampleLog(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write-log") == 0) {
+        if (!WriteSampleLog(argv[2])) {
+            std::fprintf(stderr, "quarnel-chart-screenshot: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     QApplication app(argc, argv);
     if (argc != 2 && argc != 3) {
-        std::fputs("usage: quarnel-chart-screenshot OUTPUT.png [LOG]\n", stderr);
+        std::fputs(
+            "usage: quarnel-chart-screenshot OUTPUT.png [LOG]\n"
+            "       quarnel-chart-screenshot --write-log LOG\n",
+            stderr);
         return 2;
     }
     QTemporaryDir dir;

@@ -1,11 +1,13 @@
-// Takes the README's picture of the window: opens the main dialog, runs Browse
+// Takes the README's pictures of the window: opens the main dialog, runs Browse
 // on the given log through the real file dialog, and saves the window as PNG.
 //
-// usage: quarnel-screenshot [--size WxH] [--shown-path TEXT] LOG.dat OUTPUT.png [COLUMN...]
-//        (needs a display, e.g. xvfb-run)
+// usage: quarnel-screenshot [--size WxH] [--shown-path TEXT] [--chart WxH] [--select ROW]
+//                           LOG.dat OUTPUT.png [COLUMN...]     (needs a display, e.g. xvfb-run)
 // --size resizes the window before the picture; --shown-path shows TEXT as the title, so the
 // picture names a neutral path rather than the build machine's. Each COLUMN is a click
-// on that column's heading after the Browse, to show a sort.
+// on that column's heading after the Browse, to show a sort. --select clicks that row of
+// the list. --chart opens the chart (Ctrl+G) at that size, the cursor resting on the point of
+// the selected row, and puts the list and the chart side by side in the picture.
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,6 +18,7 @@
 #include <QPixmap>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,9 @@
 #include <vector>
 
 #include "app/LogViewDialog.h"
+#include "chart/ChartLauncher.h"
+#include "chart/ChartWindow.h"
+#include "chart/LogChartView.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/WinApp.h"
 #include "res/Resources.h"
@@ -54,6 +60,46 @@ QImage WithCaption(QWidget* window) {
     return image;
 }
 
+// The windows' pictures in a row, tops aligned, on the desktop's grey.
+QImage SideBySide(const std::vector<QImage>& pictures) {
+    const int gap = 12;
+    int width = gap;
+    int height = 0;
+    for (const QImage& picture : pictures) {
+        width += picture.width() + gap;
+        height = std::max(height, picture.height());
+    }
+    QImage image(width, height + 2 * gap, QImage::Format_RGB32);
+    image.fill(QColor(0xD8, 0xDB, 0xDF));
+    QPainter painter(&image);
+    int x = gap;
+    for (const QImage& picture : pictures) {
+        painter.drawImage(x, gap, picture);
+        x += picture.width() + gap;
+    }
+    return image;
+}
+
+ChartWindow* OpenChart() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* chart = qobject_cast<ChartWindow*>(w); chart && chart->isVisible()) {
+            return chart;
+        }
+    }
+    return nullptr;
+}
+
+// A left click in the middle of a row of the list, pressed and released.
+void ClickRow(QTableView* view, int row) {
+    const QPoint at = view->visualRect(view->model()->index(row, 1)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +108,9 @@ int main(int argc, char** argv) {
     AfxSetResourceHandle(&QuarnelResources());
     AfxLoadStockTranslations();
     QSize size;
+    QSize chartSize;
     QString title;
+    int select = -1;
     int first = 1;
     for (; first + 1 < argc && argv[first][0] == '-'; first += 2) {
         const QString value = QString::fromLocal8Bit(argv[first + 1]);
@@ -71,13 +119,19 @@ int main(int argc, char** argv) {
             size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
         } else if (std::strcmp(argv[first], "--shown-path") == 0) {
             title = value;
+        } else if (std::strcmp(argv[first], "--chart") == 0) {
+            const QStringList parts = value.split(QLatin1Char('x'));
+            chartSize = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+        } else if (std::strcmp(argv[first], "--select") == 0) {
+            select = value.toInt();
         } else {
             break;
         }
     }
     if (argc - first < 2) {
         std::fprintf(stderr,
-                     "usage: %s [--size WxH] [--shown-path TEXT] LOG.dat OUTPUT.png [COLUMN...]\n",
+                     "usage: %s [--size WxH] [--shown-path TEXT] [--chart WxH] [--select ROW] "
+                     "LOG.dat OUTPUT.png [COLUMN...]\n",
                      argv[0]);
         return 2;
     }
@@ -103,21 +157,47 @@ int main(int argc, char** argv) {
             },
             Qt::QueuedConnection);
         // Once Browse has listed the log, the picture; then the dialog ends.
-        QTimer::singleShot(1000, window, [window, clicks, size, title] {
+        QTimer::singleShot(1000, window, [&dialog, window, clicks, size, title, select, chartSize] {
             if (size.isValid()) {
                 window->resize(size);
             }
             if (!title.isEmpty()) {
                 window->setWindowTitle(title);
             }
-            if (auto* view = window->findChild<QTableView*>()) {
+            auto* view = window->findChild<QTableView*>();
+            if (view) {
                 for (int column : clicks) {
                     testing_modal::ClickHeading(view, column);
                 }
             }
+            if (chartSize.isValid()) {
+                testing_modal::PressKey(window, Qt::Key_G, Qt::ControlModifier);
+                if (ChartWindow* chart = OpenChart()) {
+                    chart->resize(chartSize);
+                    if (!title.isEmpty()) {
+                        chart->setWindowTitle(title + QString::fromUtf8(" - 圖表"));
+                    }
+                }
+            }
+            if (view && select >= 0) {
+                ClickRow(view, select);
+                // The list points the chart at its current row; said again here, so that the
+                // picture shows it whichever way the list does.
+                ShowRecordInLogChart(&dialog, dialog.GetList().RecordOfRow(select));
+                if (ChartWindow* chart = OpenChart()) {
+                    LogChartView* plot = chart->view();
+                    const QPoint at = plot->positionOf(plot->plotLayer()->highlight());
+                    QMouseEvent move(QEvent::MouseMove, at, plot->viewport()->mapToGlobal(at),
+                                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                    QApplication::sendEvent(plot->viewport(), &move);
+                }
+            }
         });
-        QTimer::singleShot(1500, window, [&saved, window, output] {
-            saved = WithCaption(window).save(output, "PNG");
+        QTimer::singleShot(1500, window, [&saved, window, output, chartSize] {
+            ChartWindow* chart = chartSize.isValid() ? OpenChart() : nullptr;
+            saved = (chart ? SideBySide({WithCaption(window), WithCaption(chart)})
+                           : WithCaption(window))
+                        .save(output, "PNG");
             window->close();
         });
     });
