@@ -114,6 +114,7 @@ ON_COMMAND(ID_EDIT_FIND_PREVIOUS, OnFindPrevious)
 ON_COMMAND(ID_EDIT_NEXT_MARKED, OnNextMarked)
 ON_COMMAND(ID_EDIT_PREVIOUS_MARKED, OnPreviousMarked)
 ON_COMMAND(ID_VIEW_MARKED_ONLY, OnMarkedOnly)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_LOG_LIST, OnListItemChanged)
 END_MESSAGE_MAP()
 
 namespace {
@@ -378,6 +379,19 @@ void CLogViewDialog::OnChart() {
         // The row is what the user went looking for: the list comes to the front with it.
         SetForegroundWindow();
     });
+}
+
+// The chart, when open, points at the record of the list's current row.
+void CLogViewDialog::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    const auto* pNotify = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    if ((pNotify->uNewState & LVIS_FOCUSED) == 0) {
+        return;
+    }
+    const uint32_t nRecord = m_wndList.RecordOfRow(pNotify->iItem);
+    if (nRecord != UINT32_MAX) {
+        ShowRecordInLogChart(this, nRecord);
+    }
 }
 
 void CLogViewDialog::OnFixData() {

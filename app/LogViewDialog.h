@@ -61,6 +61,7 @@ protected:
     void OnNextMarked();
     void OnPreviousMarked();
     void OnMarkedOnly();
+    void OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
 
     CString m_strPath;        // the log chosen by the last Browse; empty when it chose none
     CString m_strListedPath;  // the log the list shows: the last Browse that opened its file
