@@ -97,7 +97,7 @@ void ChartAxes::placeValues(const QRect& plot, double low, double high, bool rec
     const int room = (kDateDigits * digitWidth() + 1) / 2 + 2;
     const int beside = plot.left() - contentsLeft() - m_valueLabelsWidth;
     const QChar space(0x00A0);  // kept as it is by the labels' rich text
-    while (!labels.isEmpty() && beside + widest < room) {
+    for (int spaces = 0; !labels.isEmpty() && beside + widest < room && spaces < room; ++spaces) {
         labels[widestAt].prepend(space);
         widest = metrics.horizontalAdvance(labels[widestAt]);
     }
