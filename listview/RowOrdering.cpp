@@ -2,6 +2,7 @@
 // rows' texts by the class of the first one, and the text functions of each class.
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "listview/RecordOrder.h"
@@ -49,7 +50,8 @@ BOOL CSortListCtrl::SortByKeys() {
     return SortItemsEx(&RowKeys::CompareByPosition, reinterpret_cast<DWORD_PTR>(&keys));
 }
 
-bool CSortListCtrl::SortAside(std::vector<uint32_t>& order, int nColumn, BOOL bAscending) {
+std::optional<CSortListCtrl::SelectionSnapshot> CSortListCtrl::SortAside(
+    std::vector<uint32_t>& order, int nColumn, BOOL bAscending) {
     RecordSort sort;
     RecordSort::Result result = RecordSort::Result::Unchanged;
     if (m_pTable) {
@@ -59,12 +61,12 @@ bool CSortListCtrl::SortAside(std::vector<uint32_t>& order, int nColumn, BOOL bA
             result = sort.Run(table, nColumn, bAscending != FALSE, order, &progress);
         });
         if (end != WorkEnd::Done) {
-            return false;
+            return std::nullopt;
         }
     }
     if (result == RecordSort::Result::NoMemory || result == RecordSort::Result::Cancelled) {
         m_bSortFoundNoMemory = result == RecordSort::Result::NoMemory;
-        return false;
+        return std::nullopt;
     }
     // Put in place in one step, after the user's selection was taken from the former order.
     const SelectionSnapshot selection = TakeSelection();
@@ -72,12 +74,12 @@ bool CSortListCtrl::SortAside(std::vector<uint32_t>& order, int nColumn, BOOL bA
         sort.Apply(order);
     }
     m_nCacheCount = 0;
-    m_pendingSelection = selection;
-    return true;
+    return selection;
 }
 
 BOOL CSortListCtrl::SortRecords(int nColumn, BOOL bAscending) {
-    if (!SortAside(m_order, nColumn, bAscending)) {
+    const std::optional<SelectionSnapshot> selection = SortAside(m_order, nColumn, bAscending);
+    if (!selection) {
         return FALSE;
     }
     m_bAscending = bAscending;
@@ -85,7 +87,7 @@ BOOL CSortListCtrl::SortRecords(int nColumn, BOOL bAscending) {
     m_wndHeader.SetSortMark(nColumn, bAscending);
     m_bSortedSinceFilter = true;
     RedrawItems(0, static_cast<int>(m_order.size()) - 1);
-    RestoreSelection(m_pendingSelection);
+    RestoreSelection(*selection);
     return TRUE;
 }
 
@@ -114,14 +116,15 @@ BOOL CSortListCtrl::ShowMarkedOnly(BOOL bOn) {
     }
     // Sorts made meanwhile sorted what was shown: the whole order follows the last of them,
     // as a click on the whole list would have ordered it.
-    if (m_bSortedSinceFilter && !SortAside(m_allOrder, m_nSortColumn, m_bAscending)) {
+    const std::optional<SelectionSnapshot> selection =
+        m_bSortedSinceFilter ? SortAside(m_allOrder, m_nSortColumn, m_bAscending) : TakeSelection();
+    if (!selection) {
         return FALSE;
     }
-    const SelectionSnapshot selection = TakeSelection();
     m_order.swap(m_allOrder);
     m_allOrder = {};
     m_bMarkedOnly = false;
-    ShowOrder(selection);
+    ShowOrder(*selection);
     return TRUE;
 }
 

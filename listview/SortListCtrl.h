@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -133,9 +134,10 @@ private:
     SelectionSnapshot TakeSelection() const;
     // Selects the rows now showing the records, without scrolling.
     void RestoreSelection(const SelectionSnapshot& selection);
-    // Sorts order aside and puts it in place, the selection taken into m_pendingSelection
-    // just before; false, with order as it was, when cancelled or without memory.
-    bool SortAside(std::vector<uint32_t>& order, int nColumn, BOOL bAscending);
+    // Sorts order aside and puts it in place; gives the selection taken from the shown rows
+    // just before, or nothing, with order as it was, when cancelled or without memory.
+    std::optional<SelectionSnapshot> SortAside(std::vector<uint32_t>& order, int nColumn,
+                                               BOOL bAscending);
     // Shows m_order anew, its number of rows changed, keeping the selection and the view on
     // the current row.
     void ShowOrder(const SelectionSnapshot& selection);
@@ -149,7 +151,6 @@ private:
     std::vector<uint32_t> m_allOrder;
     bool m_bMarkedOnly = false;
     bool m_bSortedSinceFilter = false;
-    SelectionSnapshot m_pendingSelection;
     // The texts of the rows last hinted as painted, m_nCacheFirst onwards.
     std::unique_ptr<LogRowTexts[]> m_pCache;
     int m_nCacheFirst = 0;
