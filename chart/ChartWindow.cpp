@@ -18,6 +18,7 @@
 
 #include "chart/LogChartView.h"
 #include "datalog/ListingWriter.h"
+#include "datalog/OutputBuffer.h"
 
 namespace {
 
@@ -141,31 +142,8 @@ int ChartWindow::exportVisibleCsv(const QString& fileName) {
     const auto [first, end] = VisibleRecords(*series, m_view->visibleFrom(), m_view->visibleTo());
     // Written aside and renamed over the chosen name only when whole, as the list's export
     // is, so a full disk leaves an earlier export as it was.
-    const QByteArray path = fileName.toLocal8Bit();
-    const QByteArray part = path + ".part";
-    errno = 0;
-    std::FILE* file = std::fopen(part.constData(), "wb");
-    if (!file) {
-        return errno ? errno : EIO;
-    }
-    int error = 0;
-    try {
-        error = WriteCsv(*series, first, end, file);
-    } catch (const std::bad_alloc&) {
-        error = ENOMEM;
-    }
-    errno = 0;
-    if (std::fclose(file) != 0 && error == 0) {
-        error = errno ? errno : EIO;
-    }
-    errno = 0;
-    if (error == 0 && std::rename(part.constData(), path.constData()) != 0) {
-        error = errno ? errno : EIO;
-    }
-    if (error != 0) {
-        std::remove(part.constData());
-    }
-    return error;
+    return WriteFileWhole(fileName.toLocal8Bit().constData(),
+                          [&](std::FILE* file) { return WriteCsv(*series, first, end, file); });
 }
 
 void ChartWindow::showContextMenu(QPoint pos) {

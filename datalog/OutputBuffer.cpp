@@ -60,3 +60,30 @@ bool OutputBuffer::Flush() {
     }
     return m_nError == 0;
 }
+
+int WriteFileWhole(const char* pszPath, const std::function<int(std::FILE* pFile)>& write) {
+    const std::string strPart = std::string(pszPath) + ".part";
+    errno = 0;
+    std::FILE* pFile = std::fopen(strPart.c_str(), "wb");
+    if (pFile == nullptr) {
+        return errno ? errno : EIO;
+    }
+    int nError = 0;
+    try {
+        nError = write(pFile);
+    } catch (const std::bad_alloc&) {
+        nError = ENOMEM;
+    }
+    errno = 0;
+    if (std::fclose(pFile) != 0 && nError == 0) {
+        nError = errno ? errno : EIO;
+    }
+    errno = 0;
+    if (nError == 0 && std::rename(strPart.c_str(), pszPath) != 0) {
+        nError = errno ? errno : EIO;
+    }
+    if (nError != 0) {
+        std::remove(strPart.c_str());
+    }
+    return nError;
+}

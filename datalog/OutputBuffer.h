@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,3 +44,9 @@ private:
     std::FILE* m_pFile = nullptr;
     std::string* m_pString = nullptr;
 };
+
+// Writes the file at pszPath through a file beside it (pszPath with ".part"), which write
+// fills and which is renamed over pszPath only when write gave 0 and the file closed well,
+// so that a full disk or a cancel leaves an earlier file as it was. Gives 0, or the errno of
+// the failure (write's own, ENOMEM when it ran out of memory); nothing stays of the part.
+int WriteFileWhole(const char* pszPath, const std::function<int(std::FILE* pFile)>& write);
