@@ -85,6 +85,15 @@ CString AbsolutePath(LPCSTR pszPath) {
     return error ? CString(pszPath) : CString(path.lexically_normal().c_str());
 }
 
+// The rows of runs of first and last row.
+size_t RowsIn(const std::vector<std::pair<int, int>>& runs) {
+    size_t nRows = 0;
+    for (const auto& [nFirst, nLast] : runs) {
+        nRows += static_cast<size_t>(nLast - nFirst) + 1;
+    }
+    return nRows;
+}
+
 // The export's first proposal: the log's path with ".csv" for its extension.
 CString CsvNameFor(const CString& strLogPath) {
     if (strLogPath.IsEmpty()) {
@@ -371,11 +380,13 @@ void CLogViewDialog::OnChart() {
         }
         const auto nIndex = static_cast<uint32_t>(nRecord);
         // A record the list does not show now is shown again with all the others.
-        if (m_wndList.RowOfRecord(nIndex) < 0 && m_wndList.IsMarkedOnly() &&
-            !IsBackgroundWorkRunning() && m_wndList.ShowMarkedOnly(FALSE)) {
+        int nRow = m_wndList.RowOfRecord(nIndex);
+        if (nRow < 0 && m_wndList.IsMarkedOnly() && !IsBackgroundWorkRunning() &&
+            m_wndList.ShowMarkedOnly(FALSE)) {
             ShowMarkedOnlyLine();
+            nRow = m_wndList.RowOfRecord(nIndex);
         }
-        SelectOnlyRow(m_wndList, m_wndList.RowOfRecord(nIndex));
+        SelectOnlyRow(m_wndList, nRow);
         // The row is what the user went looking for: the list comes to the front with it.
         SetForegroundWindow();
     });
@@ -441,10 +452,7 @@ int CLogViewDialog::WriteRows(OutputBuffer& out, ListingFormat format,
     ListingWriter writer(format, out);
     writer.DeleteAllRows();  // the heading line
     const std::shared_ptr<const LogTable>& pTable = m_wndList.GetRecords();
-    size_t nTotal = 0;
-    for (const auto& [nFirst, nLast] : runs) {
-        nTotal += static_cast<size_t>(nLast - nFirst) + 1;
-    }
+    const size_t nTotal = RowsIn(runs);
     // Progress is told, and a cancel looked at, every so many rows.
     constexpr int kRowsPerStep = 65536;
     size_t nDone = 0;
@@ -482,7 +490,7 @@ void CLogViewDialog::OnCopy() {
         RunBackgroundWork(m_wndList, LoadText(IDS_WORK_COPYING), [&](WorkProgress& progress) {
             try {
                 // A row's line is some ninety bytes; reserving spares the copies of growth.
-                strText.reserve(static_cast<size_t>(m_wndList.GetSelectedCount() + 1) * 96);
+                strText.reserve((RowsIn(runs) + 1) * 96);
                 OutputBuffer out(strText);
                 nError = WriteRows(out, ListingFormat::Tabs, runs, &progress);
             } catch (const std::bad_alloc&) {
@@ -529,40 +537,22 @@ void CLogViewDialog::OnExportCsv() {
     if (strPath.IsEmpty()) {
         return;
     }
-    // Written aside and renamed over the chosen name only when whole, so a full disk
-    // leaves an earlier export as it was.
-    const CString strPart = strPath + ".part";
+    std::vector<std::pair<int, int>> runs;
+    if (m_wndList.GetItemCount() > 0) {
+        runs.emplace_back(0, m_wndList.GetItemCount() - 1);
+    }
+    // Written aside and renamed over the chosen name only when whole, so a full disk or a
+    // cancel leaves an earlier export as it was; written in pieces as the rows are made, never
+    // whole in memory.
     int nError = 0;
-    if (std::FILE* pFile = std::fopen(strPart, "wb")) {
-        std::vector<std::pair<int, int>> runs;
-        if (m_wndList.GetItemCount() > 0) {
-            runs.emplace_back(0, m_wndList.GetItemCount() - 1);
-        }
-        // Written in pieces as the rows are made, never whole in memory.
-        RunBackgroundWork(m_wndList, LoadText(IDS_WORK_EXPORTING), [&](WorkProgress& progress) {
-            try {
-                OutputBuffer out(pFile);
-                nError = WriteRows(out, ListingFormat::Csv, runs, &progress);
-            } catch (const std::bad_alloc&) {
-                nError = ENOMEM;
-            }
+    RunBackgroundWork(m_wndList, LoadText(IDS_WORK_EXPORTING), [&](WorkProgress& progress) {
+        nError = WriteFileWhole(strPath, [&](std::FILE* pFile) {
+            OutputBuffer out(pFile);
+            return WriteRows(out, ListingFormat::Csv, runs, &progress);
         });
-        errno = 0;
-        if (std::fclose(pFile) != 0 && nError == 0) {
-            nError = errno ? errno : EIO;
-        }
-        errno = 0;
-        if (nError == 0 && std::rename(strPart, strPath) != 0) {
-            nError = errno ? errno : EIO;
-        }
-        if (nError != 0) {
-            std::remove(strPart);
-        }
-        if (nError == ECANCELED) {
-            return;  // the user's own choice: the former export stays
-        }
-    } else {
-        nError = errno ? errno : EIO;
+    });
+    if (nError == ECANCELED) {
+        return;  // the user's own choice: the former export stays
     }
     if (nError != 0) {
         CString strText;
@@ -671,28 +661,16 @@ void CLogViewDialog::OnFindPrevious() {
 }
 
 void CLogViewDialog::FindAgain(bool bForward) {
-    if (!CanSearch()) {
-        return;
-    }
-    FoundRow found;
-    const LogTable& table = *m_wndList.GetRecords();
-    const std::span<const uint32_t> order = m_wndList.GetRecordOrder();
-    const int nFrom = GetCurrentRow(m_wndList);
     const CString strText = m_strFindText;
     const int nColumn = m_nFindColumn;
-    if (RunBackgroundWork(m_wndList, LoadText(IDS_WORK_FINDING),
-                          [&](WorkProgress& progress) {
-                              found = FindRowWithText(table, order, nFrom, bForward, strText,
-                                                      nColumn, &progress);
-                          }) != WorkEnd::Done ||
-        found.bCancelled) {
-        return;
-    }
-    ShowFound(found, [&] {
-        CString strMessage;
-        strMessage.Format(LoadText(IDS_FIND_NOT_FOUND), strText.GetString());
-        return strMessage;
-    });
+    CString strNotFound;
+    strNotFound.Format(LoadText(IDS_FIND_NOT_FOUND), strText.GetString());
+    FindRow(
+        [&](const LogTable& table, std::span<const uint32_t> order, int nFrom,
+            WorkProgress& progress) {
+            return FindRowWithText(table, order, nFrom, bForward, strText, nColumn, &progress);
+        },
+        strNotFound);
 }
 
 void CLogViewDialog::OnNextMarked() {
@@ -704,6 +682,15 @@ void CLogViewDialog::OnPreviousMarked() {
 }
 
 void CLogViewDialog::FindMarked(bool bForward) {
+    FindRow(
+        [bForward](const LogTable& table, std::span<const uint32_t> order, int nFrom,
+                   WorkProgress& progress) {
+            return FindMarkedRow(table, order, nFrom, bForward, &progress);
+        },
+        LoadText(IDS_MARKED_NONE));
+}
+
+void CLogViewDialog::FindRow(const RowSearch& search, const CString& strNotFound) {
     if (!CanSearch()) {
         return;
     }
@@ -713,18 +700,13 @@ void CLogViewDialog::FindMarked(bool bForward) {
     const int nFrom = GetCurrentRow(m_wndList);
     if (RunBackgroundWork(m_wndList, LoadText(IDS_WORK_FINDING),
                           [&](WorkProgress& progress) {
-                              found = FindMarkedRow(table, order, nFrom, bForward, &progress);
+                              found = search(table, order, nFrom, progress);
                           }) != WorkEnd::Done ||
         found.bCancelled) {
         return;
     }
-    ShowFound(found, [] { return LoadText(IDS_MARKED_NONE); });
-}
-
-void CLogViewDialog::ShowFound(const FoundRow& found,
-                               const std::function<CString()>& notFoundText) {
     if (found.nRow < 0) {
-        Tell(notFoundText(), MB_ICONINFORMATION);
+        Tell(strNotFound, MB_ICONINFORMATION);
         return;
     }
     GoToRow(found.nRow);

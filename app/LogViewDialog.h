@@ -88,9 +88,12 @@ private:
     void GoToRow(int nRow);
     void FindAgain(bool bForward);
     void FindMarked(bool bForward);
-    // Selects and shows the row found, saying when the search went round an end; or says
-    // that nothing was found.
-    void ShowFound(const FoundRow& found, const std::function<CString()>& notFoundText);
+    // A search of the shown rows from the current one, run beside the window.
+    using RowSearch = std::function<FoundRow(const LogTable& table, std::span<const uint32_t> order,
+                                             int nFrom, WorkProgress& progress)>;
+    // Selects and shows the row search finds, saying when it went round an end; or says
+    // strNotFound.
+    void FindRow(const RowSearch& search, const CString& strNotFound);
     // The line under the rows: how many of the records show while only marked ones do.
     CString MarkedOnlyLine() const;
     void ShowMarkedOnlyLine();
