@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/Errors.h"
 #include "platform/ui/Messages.h"
 #include "res/Resource.h"
 
@@ -65,7 +66,7 @@ CString ReasonText(int nError) {
         }
     }
     CString str;
-    str.Format(Load(IDS_REASON_OTHER), std::strerror(nError), nError);
+    str.Format(Load(IDS_REASON_OTHER), os::ErrorText(nError), nError);
     return str;
 }
 

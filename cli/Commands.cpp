@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include <sys/stat.h>
-
 #include "datalog/LogGaps.h"
 #include "datalog/LogRepair.h"
+#include "platform/os/Errors.h"
+#include "platform/os/Files.h"
 #include "platform/os/Signals.h"
 
 namespace {
@@ -39,7 +39,7 @@ const char* Reason(int nError) {
         case ENODEV:
             return "not a regular file";
         default:
-            return std::strerror(nError);
+            return os::ErrorText(nError);
     }
 }
 
@@ -68,7 +68,7 @@ void PrintOutputError(int nError) {
     if (nError == EBADF) {
         PrintError("standard output is closed");
     } else {
-        PrintError("standard output: %s", std::strerror(nError ? nError : EIO));
+        PrintError("standard output: %s", os::ErrorText(nError ? nError : EIO));
     }
 }
 
@@ -163,12 +163,12 @@ bool ReportRepairError(const char* pszPath, const RepairReport& report) {
 }
 
 // The identity of the file a path names, links followed; for naming a log once per command.
-bool FileIdentity(const char* pszPath, std::pair<dev_t, ino_t>& id) {
-    struct stat st {};
-    if (stat(pszPath, &st) != 0) {
+bool FileIdentity(const char* pszPath, std::pair<uint64_t, uint64_t>& id) {
+    os::FileFacts facts;
+    if (!os::GetPathFacts(pszPath, facts)) {
         return false;
     }
-    id = {st.st_dev, st.st_ino};
+    id = {facts.nVolume, facts.nIndex};
     return true;
 }
 
@@ -265,7 +265,7 @@ int RunRepair(const std::vector<const char*>& paths, bool bDryRun) {
     int nStatus = kExitOk;
     // A log named twice is repaired once: a second repair would find it in order, but the
     // names are told apart before the first repair gives the log a new identity.
-    std::vector<std::pair<dev_t, ino_t>> ids(paths.size());
+    std::vector<std::pair<uint64_t, uint64_t>> ids(paths.size());
     std::vector<bool> known(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         known[i] = FileIdentity(paths[i], ids[i]);

@@ -7,11 +7,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "datalog/LogFormat.h"
 #include "platform/os/Signals.h"
+#include "platform/os/System.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ int UsageError(const char* pszFormat, const char* pszArg) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");  // error texts in the user's language
     InitTimeBase();
+    os::UseBinaryStandardStreams();
+    const std::vector<std::string> args = os::CommandLineArguments(argc, argv);
 
     // Options may stand anywhere; "--" ends them, for file names that begin with '-'.
     const char* pszCommand = nullptr;
@@ -61,8 +65,8 @@ int main(int argc, char** argv) {
     bool bCsv = false;
     bool bDryRun = false;
     bool bOptionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* pszArg = argv[i];
+    for (size_t i = 1; i < args.size(); ++i) {
+        const char* pszArg = args[i].c_str();
         if (!bOptionsEnded && pszArg[0] == '-' && pszArg[1] != '\0') {
             if (std::strcmp(pszArg, "--") == 0) {
                 bOptionsEnded = true;

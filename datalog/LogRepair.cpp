@@ -105,7 +105,7 @@ KindLetters ReadKindLetters(const char* pszName) {
 }
 
 const char* FileNameOf(const char* pszPath) {
-    const char* pSlash = std::strrchr(pszPath, '/');
+    const char* pSlash = os::FindLastSeparator(pszPath);
     return pSlash ? pSlash + 1 : pszPath;
 }
 
@@ -140,7 +140,7 @@ RepairStatus ParseLogPath(LPCSTR pszPath, WorkNames& names, LogKind& kind, int& 
         }
     }
 
-    const char* pSlash = std::strrchr(names.szPath, '/');
+    const char* pSlash = os::FindLastSeparator(names.szPath);
     const char* pszName = pSlash ? pSlash + 1 : names.szPath;
     if (!pSlash) {
         std::strcpy(names.szDirectory, ".");

@@ -21,9 +21,6 @@ using os::detail::Fail;
 using os::detail::ToFd;
 using os::detail::ToHandle;
 
-thread_local DWORD t_lastError = 0;
-os::FileCallHook g_callHook;
-
 constexpr const char kAccessList[] = "system.posix_acl_access";
 
 // Where a descriptor's file can be named again: its entry in /proc.
@@ -76,13 +73,6 @@ bool Lock(int fd, short type) {
 }
 
 }  // namespace
-
-DWORD GetLastError() {
-    return t_lastError;
-}
-void SetLastError(DWORD dwError) {
-    t_lastError = dwError;
-}
 
 HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWORD dwDisposition,
                    DWORD dwAttributes, HANDLE) {
@@ -147,7 +137,7 @@ DWORD GetFileSize(HANDLE h, DWORD* pdwHigh) {
     if (pdwHigh) {
         *pdwHigh = static_cast<DWORD>(size >> 32);
     }
-    t_lastError = 0;  // a size whose low half is 0xFFFFFFFF is no failure
+    SetLastError(0);  // a size whose low half is 0xFFFFFFFF is no failure
     return static_cast<DWORD>(size);
 }
 
@@ -219,7 +209,7 @@ BOOL FlushFileBuffers(HANDLE h) {
 
 BOOL CloseHandle(HANDLE h) {
     const bool allowed = Allowed(os::FileOp::Close, nullptr);
-    const DWORD injected = t_lastError;
+    const DWORD injected = GetLastError();
     // The descriptor is released either way: a failed close must not leak it or its lock.
     os::detail::ForgetLease(ToFd(h));
     const int rc = close(ToFd(h));
@@ -257,6 +247,10 @@ BOOL DeleteFileA(LPCSTR pszPath) {
 }
 
 namespace os {
+
+const char* FindLastSeparator(const char* pszPath) {
+    return std::strrchr(pszPath, '/');
+}
 
 BOOL SyncDirectory(LPCSTR pszDir) {
     if (!Allowed(FileOp::SyncDirectory, pszDir)) {
@@ -436,6 +430,18 @@ BOOL GetNameFacts(LPCSTR pszPath, FileFacts& facts) {
     return TRUE;
 }
 
+BOOL GetPathFacts(LPCSTR pszPath, FileFacts& facts) {
+    if (!Allowed(FileOp::Facts, pszPath)) {
+        return FALSE;
+    }
+    struct stat st {};
+    if (stat(pszPath, &st) != 0) {
+        return Fail(errno);
+    }
+    facts = FactsOf(st);
+    return TRUE;
+}
+
 BOOL ResolveLinks(LPCSTR pszPath, char* pszResolved, size_t nResolved, LinkWalk& walk) {
     if (!Allowed(FileOp::Resolve, pszPath)) {
         return FALSE;
@@ -527,87 +533,7 @@ BOOL ResolveLinks(LPCSTR pszPath, char* pszResolved, size_t nResolved, LinkWalk&
     return TRUE;
 }
 
-const char* FileOpName(FileOp op) {
-    switch (op) {
-        case FileOp::Open:
-            return "open";
-        case FileOp::Size:
-            return "size";
-        case FileOp::Read:
-            return "read";
-        case FileOp::Write:
-            return "write";
-        case FileOp::Flush:
-            return "flush";
-        case FileOp::Close:
-            return "close";
-        case FileOp::Rename:
-            return "rename";
-        case FileOp::Link:
-            return "link";
-        case FileOp::Delete:
-            return "delete";
-        case FileOp::SyncDirectory:
-            return "sync-directory";
-        case FileOp::CreateTemp:
-            return "create-temp";
-        case FileOp::CopyIdentity:
-            return "copy-identity";
-        case FileOp::Lock:
-            return "lock";
-        case FileOp::Lease:
-            return "lease";
-        case FileOp::CheckLease:
-            return "check-lease";
-        case FileOp::SameFile:
-            return "same-file";
-        case FileOp::Flags:
-            return "flags";
-        case FileOp::Allocate:
-            return "allocate";
-        case FileOp::Exchange:
-            return "exchange";
-        case FileOp::Facts:
-            return "facts";
-        case FileOp::Resolve:
-            return "resolve";
-    }
-    return "?";
-}
-
-void SetFileCallHook(FileCallHook hook) {
-    g_callHook = std::move(hook);
-}
-
-void SetFileFaultHook(FileFaultHook hook) {
-    if (!hook) {
-        g_callHook = nullptr;
-        return;
-    }
-    g_callHook = [hook = std::move(hook)](const FileCall& call) {
-        return hook(call.op, call.pszPath);
-    };
-}
-
 namespace detail {
-
-bool Allowed(FileOp op, LPCSTR pszPath, unsigned nMode) {
-    if (!g_callHook) {
-        return true;
-    }
-    const int error = g_callHook(FileCall{op, pszPath, nMode});
-    if (error != 0) {
-        Fail(error);
-        return false;
-    }
-    return true;
-}
-
-BOOL Fail(int error) {
-    t_lastError = static_cast<DWORD>(error);
-    errno = error;
-    return FALSE;
-}
 
 int ToFd(HANDLE h) {
     return static_cast<int>(reinterpret_cast<intptr_t>(h));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/os/Errors.h"
 #include "platform/os/Memory.h"
 #include "platform/os/Types.h"
 
@@ -62,6 +63,9 @@ BOOL DeleteFileA(LPCSTR pszPath);
 
 namespace os {
 
+// The last separator of a path's folders ('/', and '\\' as well on Windows), or nullptr.
+const char* FindLastSeparator(const char* pszPath);
+
 // Makes the directory's entries (new names, renames) durable.
 BOOL SyncDirectory(LPCSTR pszDir);
 
@@ -98,6 +102,8 @@ inline bool SameFile(const FileFacts& a, const FileFacts& b) {
 BOOL GetFileFacts(HANDLE h, FileFacts& facts);
 // The facts of the name itself: a link is not followed. ENOENT when there is no such name.
 BOOL GetNameFacts(LPCSTR pszPath, FileFacts& facts);
+// The facts of the file the name leads to, links followed.
+BOOL GetPathFacts(LPCSTR pszPath, FileFacts& facts);
 
 // The links met on the way to a file, folders included.
 struct LinkWalk {

@@ -1,0 +1,564 @@
+#include "platform/os/win32/Native.h"
+
+#include "platform/os/Errors.h"
+
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace os::native {
+
+namespace {
+
+int ErrnoOf(DWORD dwError) {
+    switch (dwError) {
+        case ERROR_SUCCESS:
+            return 0;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_INVALID_NAME:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_PRIVILEGE_NOT_HELD:
+        case ERROR_INVALID_OWNER:
+            return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return EBUSY;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case 1295:  // ERROR_DISK_QUOTA_EXCEEDED, which the headers here do not name
+            return EDQUOT;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+        case ERROR_NOT_ENOUGH_QUOTA:
+            return ENOMEM;
+        case ERROR_WRITE_PROTECT:
+            return EROFS;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
+        case ERROR_DIRECTORY:
+            return ENOTDIR;
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_BUFFER_OVERFLOW:
+            return ENAMETOOLONG;
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_FUNCTION:
+            return EOPNOTSUPP;
+        case ERROR_TOO_MANY_LINKS:
+            return EMLINK;
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return ELOOP;
+        case ERROR_OPERATION_ABORTED:
+            return EINTR;
+        case ERROR_FILE_TOO_LARGE:
+            return EFBIG;
+        default:
+            return EIO;
+    }
+}
+
+int LastErrno() {
+    const int n = ErrnoOf(::GetLastError());
+    return n != 0 ? n : EIO;
+}
+
+// The path as Win32 takes it: wide, and past the old length limit in its long form, whose
+// "\\?\" turns off the parsing that limit belongs to (so the path is made whole first).
+std::wstring ApiPath(const char* pszPath) {
+    std::wstring path = Wide(pszPath);
+    if (path.size() < MAX_PATH - 12 || path.rfind(L"\\\\?\\", 0) == 0) {
+        return path;
+    }
+    const DWORD nNeeded = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (nNeeded == 0) {
+        return path;
+    }
+    std::wstring full(nNeeded, L'\0');
+    const DWORD nGot = GetFullPathNameW(path.c_str(), nNeeded, full.data(), nullptr);
+    if (nGot == 0 || nGot >= nNeeded) {
+        return path;
+    }
+    full.resize(nGot);
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
+
+bool IsLinkTag(DWORD dwTag) {
+    return dwTag == IO_REPARSE_TAG_SYMLINK || dwTag == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
+// Whether the file behind h is itself a link (opened with FILE_FLAG_OPEN_REPARSE_POINT).
+bool HandleIsLink(HANDLE h) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    return GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag.ReparseTag);
+}
+
+// Opens a name only to look at it: folders too, and anything however others hold it.
+HANDLE OpenToLook(const char* pszPath, bool bFollowLinks) {
+    const DWORD dwFlags =
+        FILE_FLAG_BACKUP_SEMANTICS | (bFollowLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    return CreateFileW(ApiPath(pszPath).c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, dwFlags, nullptr);
+}
+
+// Where the file behind h is, in the form a user writes: without "\\?\" unless it is
+// needed for its length.
+int PathOfHandle(HANDLE h, std::wstring& path) {
+    DWORD nNeeded = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (nNeeded == 0) {
+        return LastErrno();
+    }
+    path.assign(nNeeded, L'\0');
+    const DWORD nGot = GetFinalPathNameByHandleW(h, path.data(), nNeeded, FILE_NAME_NORMALIZED);
+    if (nGot == 0 || nGot >= nNeeded) {
+        return nGot == 0 ? LastErrno() : EIO;
+    }
+    path.resize(nGot);
+    if (path.size() < MAX_PATH - 12) {
+        if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+            path = L"\\\\" + path.substr(8);
+        } else if (path.rfind(L"\\\\?\\", 0) == 0) {
+            path = path.substr(4);
+        }
+    }
+    return 0;
+}
+
+struct LocalFreer {
+    void operator()(void* p) const { LocalFree(p); }
+};
+
+}  // namespace
+
+std::wstring Wide(const char* pszUtf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, pszUtf8, -1, nullptr, 0);
+    if (n <= 0) {
+        return std::wstring();
+    }
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, pszUtf8, -1, out.data(), n);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::string Utf8(const wchar_t* pszWide) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, pszWide, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) {
+        return std::string();
+    }
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, pszWide, -1, out.data(), n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+int Open(const char* pszPath, const OpenRequest& request, Handle& hOut) {
+    hOut = INVALID_HANDLE_VALUE;
+    DWORD dwAccess = GENERIC_READ;
+    // Renaming a file over the log, or the log away, needs everyone's handles to allow it.
+    DWORD dwShare = FILE_SHARE_DELETE;
+    DWORD dwDisposition = OPEN_EXISTING;
+    if (request.bWrite) {
+        dwAccess |= GENERIC_WRITE;
+        if (request.disposition == Disposition::CreateNew) {
+            // The new file gets its access list from the file it stands in for.
+            dwAccess |= WRITE_DAC;
+            dwDisposition = CREATE_NEW;
+        } else if (request.disposition == Disposition::CreateAlways) {
+            dwDisposition = CREATE_ALWAYS;
+        }
+    } else if (request.bOthersRead) {
+        dwShare |= FILE_SHARE_READ;
+    }
+    const std::wstring path = ApiPath(pszPath);
+    DWORD dwFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS;
+    if (request.bNoFollow) {
+        dwFlags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    }
+    HANDLE h =
+        CreateFileW(path.c_str(), dwAccess, dwShare, nullptr, dwDisposition, dwFlags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD dwError = ::GetLastError();
+        if (dwError == ERROR_ACCESS_DENIED && !request.bWrite) {
+            // A folder asked for without backup rights, say; the facts tell which.
+            Facts facts;
+            if (NameFacts(pszPath, !request.bNoFollow, facts) == 0 &&
+                facts.kind == Kind::Directory) {
+                return EISDIR;
+            }
+        }
+        return ErrnoOf(dwError) != 0 ? ErrnoOf(dwError) : EIO;
+    }
+    if (request.bNoFollow && HandleIsLink(h)) {
+        CloseHandle(h);
+        return ELOOP;
+    }
+    int error = 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        error = ENODEV;
+    } else if (!GetFileInformationByHandle(h, &info)) {
+        error = LastErrno();
+    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        error = EISDIR;
+    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT && request.bNoFollow) {
+        // Another kind of reparse point (a cloud file, a deduplicated one): its contents,
+        // not the point itself.
+        CloseHandle(h);
+        OpenRequest followed = request;
+        followed.bNoFollow = false;
+        return Open(pszPath, followed, hOut);
+    }
+    if (error != 0) {
+        CloseHandle(h);
+        return error;
+    }
+    hOut = h;
+    return 0;
+}
+
+int Size(Handle h, uint64_t& nSize) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size)) {
+        return LastErrno();
+    }
+    nSize = static_cast<uint64_t>(size.QuadPart);
+    return 0;
+}
+
+int Read(Handle h, void* pBuffer, uint32_t nBytes, uint32_t& nRead) {
+    nRead = 0;
+    while (nRead < nBytes) {
+        DWORD dwGot = 0;
+        if (!ReadFile(h, static_cast<char*>(pBuffer) + nRead, nBytes - nRead, &dwGot, nullptr)) {
+            return LastErrno();
+        }
+        if (dwGot == 0) {
+            break;  // the end of the file
+        }
+        nRead += dwGot;
+    }
+    return 0;
+}
+
+int Write(Handle h, const void* pBuffer, uint32_t nBytes, uint32_t& nWritten) {
+    nWritten = 0;
+    while (nWritten < nBytes) {
+        DWORD dwPut = 0;
+        if (!WriteFile(h, static_cast<const char*>(pBuffer) + nWritten, nBytes - nWritten, &dwPut,
+                       nullptr)) {
+            return LastErrno();
+        }
+        if (dwPut == 0) {
+            return ENOSPC;
+        }
+        nWritten += dwPut;
+    }
+    return 0;
+}
+
+int Flush(Handle h) {
+    return FlushFileBuffers(h) ? 0 : LastErrno();
+}
+
+int Close(Handle h) {
+    return CloseHandle(h) ? 0 : LastErrno();
+}
+
+int Move(const char* pszFrom, const char* pszTo, bool bReplace) {
+    const std::wstring from = ApiPath(pszFrom);
+    const std::wstring to = ApiPath(pszTo);
+    if (bReplace) {
+        // Where the file system has it (NTFS on Windows 10 and later), the rename of POSIX
+        // replaces a file that is open, as long as every handle lets others delete it: the
+        // log can be held against writers through the swap.
+        HANDLE h = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            const size_t nNameBytes = to.size() * sizeof(wchar_t);
+            std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nNameBytes);
+            auto* pInfo = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+            constexpr DWORD kReplaceIfExists = 0x1;  // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
+            constexpr DWORD kPosixSemantics = 0x2;   // FILE_RENAME_FLAG_POSIX_SEMANTICS
+            pInfo->Flags = kReplaceIfExists | kPosixSemantics;
+            pInfo->RootDirectory = nullptr;
+            pInfo->FileNameLength = static_cast<DWORD>(nNameBytes);
+            std::memcpy(pInfo->FileName, to.data(), nNameBytes);
+            constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+            const BOOL bRenamed = SetFileInformationByHandle(h, kRenameInfoEx, pInfo,
+                                                             static_cast<DWORD>(buffer.size()));
+            const DWORD dwError = ::GetLastError();
+            CloseHandle(h);
+            if (bRenamed) {
+                return 0;
+            }
+            // Anything but "not here" is the answer the plain rename would give as well.
+            if (dwError != ERROR_INVALID_PARAMETER && dwError != ERROR_NOT_SUPPORTED &&
+                dwError != ERROR_INVALID_FUNCTION &&
+                dwError != 1287 /* ERROR_INVALID_INFO_CLASS */) {
+                return ErrnoOf(dwError) != 0 ? ErrnoOf(dwError) : EIO;
+            }
+        }
+    }
+    const DWORD dwFlags = MOVEFILE_WRITE_THROUGH | (bReplace ? MOVEFILE_REPLACE_EXISTING : 0);
+    return MoveFileExW(from.c_str(), to.c_str(), dwFlags) ? 0 : LastErrno();
+}
+
+int HardLink(const char* pszNewName, const char* pszExisting) {
+    return CreateHardLinkW(ApiPath(pszNewName).c_str(), ApiPath(pszExisting).c_str(), nullptr)
+               ? 0
+               : LastErrno();
+}
+
+int LinkOpen(Handle h, const char* pszNewName) {
+    std::wstring existing;
+    if (const int error = PathOfHandle(h, existing)) {
+        return error;
+    }
+    return CreateHardLinkW(ApiPath(pszNewName).c_str(), existing.c_str(), nullptr) ? 0
+                                                                                   : LastErrno();
+}
+
+int Delete(const char* pszPath) {
+    return DeleteFileW(ApiPath(pszPath).c_str()) ? 0 : LastErrno();
+}
+
+int CopyOwner(Handle hFrom, Handle hTo) {
+    PSID pFrom = nullptr;
+    PSID pTo = nullptr;
+    PSECURITY_DESCRIPTOR pFromDescriptor = nullptr;
+    PSECURITY_DESCRIPTOR pToDescriptor = nullptr;
+    if (GetSecurityInfo(hFrom, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &pFrom, nullptr, nullptr,
+                        nullptr, &pFromDescriptor) != ERROR_SUCCESS) {
+        return 0;  // a file system without owners: nobody to give the file to
+    }
+    std::unique_ptr<void, LocalFreer> fromDescriptor(pFromDescriptor);
+    if (GetSecurityInfo(hTo, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &pTo, nullptr, nullptr,
+                        nullptr, &pToDescriptor) != ERROR_SUCCESS) {
+        return 0;
+    }
+    std::unique_ptr<void, LocalFreer> toDescriptor(pToDescriptor);
+    if (pFrom == nullptr || pTo == nullptr || EqualSid(pFrom, pTo)) {
+        return 0;
+    }
+    // Giving a file away takes the right to restore files; without it, it is not ours to do.
+    HANDLE hOwner = ReOpenFile(hTo, WRITE_OWNER, FILE_SHARE_DELETE, 0);
+    if (hOwner == INVALID_HANDLE_VALUE) {
+        return EPERM;
+    }
+    const DWORD dwResult = SetSecurityInfo(hOwner, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                           pFrom, nullptr, nullptr, nullptr);
+    CloseHandle(hOwner);
+    return dwResult == ERROR_SUCCESS ? 0 : EPERM;
+}
+
+int CopySecurityAndAttributes(Handle hFrom, Handle hTo) {
+    PACL pDacl = nullptr;
+    PSECURITY_DESCRIPTOR pDescriptor = nullptr;
+    if (GetSecurityInfo(hFrom, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pDacl,
+                        nullptr, &pDescriptor) == ERROR_SUCCESS) {
+        std::unique_ptr<void, LocalFreer> descriptor(pDescriptor);
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD dwRevision = 0;
+        GetSecurityDescriptorControl(pDescriptor, &control, &dwRevision);
+        // Exactly the log's list: inherited entries as inherited, a protected list protected.
+        const SECURITY_INFORMATION info =
+            DACL_SECURITY_INFORMATION |
+            ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                           : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        const DWORD dwResult =
+            SetSecurityInfo(hTo, SE_FILE_OBJECT, info, nullptr, nullptr, pDacl, nullptr);
+        if (dwResult != ERROR_SUCCESS && dwResult != ERROR_NOT_SUPPORTED &&
+            dwResult != ERROR_INVALID_FUNCTION) {
+            return ErrnoOf(dwResult) != 0 ? ErrnoOf(dwResult) : EIO;
+        }
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(hFrom, &info)) {
+        return LastErrno();
+    }
+    constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = info.dwFileAttributes & kKept;
+    if (basic.FileAttributes == 0) {
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    return SetFileInformationByHandle(hTo, FileBasicInfo, &basic, sizeof basic) ? 0 : LastErrno();
+}
+
+int IsReadOnly(Handle h, bool& bReadOnly) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) {
+        return LastErrno();
+    }
+    bReadOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return 0;
+}
+
+int HandleFacts(Handle h, Facts& facts) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) {
+        return LastErrno();
+    }
+    facts.nVolume = info.dwVolumeSerialNumber;
+    facts.nIndex = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    facts.nLinks = info.nNumberOfLinks;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        facts.kind = Kind::Directory;
+    } else if (HandleIsLink(h)) {
+        facts.kind = Kind::Link;
+    } else if (GetFileType(h) == FILE_TYPE_DISK) {
+        facts.kind = Kind::Regular;
+    } else {
+        facts.kind = Kind::Other;
+    }
+    return 0;
+}
+
+int NameFacts(const char* pszPath, bool bFollowLinks, Facts& facts) {
+    HANDLE h = OpenToLook(pszPath, bFollowLinks);
+    if (h == INVALID_HANDLE_VALUE) {
+        return LastErrno();
+    }
+    const int error = HandleFacts(h, facts);
+    CloseHandle(h);
+    return error;
+}
+
+int FullPath(const char* pszPath, std::string& strFull, int& nLinks) {
+    nLinks = 0;
+    const std::wstring path = Wide(pszPath);
+    const DWORD nNeeded = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (nNeeded == 0) {
+        return LastErrno();
+    }
+    std::wstring full(nNeeded, L'\0');
+    const DWORD nGot = GetFullPathNameW(path.c_str(), nNeeded, full.data(), nullptr);
+    if (nGot == 0 || nGot >= nNeeded) {
+        return nGot == 0 ? LastErrno() : EIO;
+    }
+    full.resize(nGot);
+    strFull = Utf8(full.c_str());
+    Facts facts;
+    const int error = NameFacts(strFull.c_str(), /*bFollowLinks=*/false, facts);
+    if (error != 0) {
+        return error;
+    }
+    if (facts.kind != Kind::Link) {
+        return 0;
+    }
+    HANDLE h = OpenToLook(strFull.c_str(), /*bFollowLinks=*/true);
+    if (h == INVALID_HANDLE_VALUE) {
+        return LastErrno();
+    }
+    std::wstring target;
+    const int targetError = PathOfHandle(h, target);
+    CloseHandle(h);
+    if (targetError != 0) {
+        return targetError;
+    }
+    strFull = Utf8(target.c_str());
+    nLinks = 1;
+    return 0;
+}
+
+int LockExclusive(Handle h) {
+    OVERLAPPED at{};
+    at.Offset = 0;
+    at.OffsetHigh = 0x40000000;  // 2^62: past any file's end
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        return 0;
+    }
+    const DWORD dwError = ::GetLastError();
+    return dwError == ERROR_LOCK_VIOLATION || dwError == ERROR_IO_PENDING ? EWOULDBLOCK
+                                                                          : ErrnoOf(dwError);
+}
+
+uint64_t AvailableMemory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) {
+        return UINT64_MAX;
+    }
+    // What the process may still have: the smaller of the free memory and its own room.
+    return status.ullAvailPhys < status.ullAvailVirtual ? status.ullAvailPhys
+                                                        : status.ullAvailVirtual;
+}
+
+namespace {
+
+void (*g_pfnStop)() = nullptr;
+
+BOOL WINAPI OnConsoleEvent(DWORD dwEvent) {
+    switch (dwEvent) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            if (g_pfnStop) {
+                g_pfnStop();
+            }
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            // The process ends when this returns: a few seconds for the step in hand.
+            if (g_pfnStop) {
+                g_pfnStop();
+            }
+            Sleep(4000);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+void CatchConsoleStops(void (*pfnStop)()) {
+    g_pfnStop = pfnStop;
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+std::vector<std::string> CommandLine() {
+    std::vector<std::string> args;
+    int n = 0;
+    LPWSTR* pArgs = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (pArgs == nullptr) {
+        return args;
+    }
+    for (int i = 0; i < n; ++i) {
+        args.push_back(Utf8(pArgs[i]));
+    }
+    LocalFree(pArgs);
+    return args;
+}
+
+void BinaryStandardStreams() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace os::native
