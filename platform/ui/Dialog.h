@@ -22,8 +22,6 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Wnd.h"
 
-class QPainter;
-
 // The device context of a dialog's WM_PAINT: it paints on the window while the
 // window is being painted, and draws nowhere visible at any other time.
 class CPaintDC : public CDC {
@@ -32,8 +30,9 @@ public:
     ~CPaintDC();
 
 private:
-    std::unique_ptr<QPainter> m_painter;
-    std::unique_ptr<DrawSurface> m_surface;
+    // What the drawing goes to while the window paints; the backend's own.
+    struct Painting;
+    std::unique_ptr<Painting> m_pPainting;
 };
 
 class CDataExchange {

@@ -30,7 +30,9 @@
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Object.h"
 
+#ifndef _WIN32
 class QWidget;
+#endif
 
 class CWnd : public CObject {
 public:
@@ -85,8 +87,10 @@ public:
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
     void UpdateWindow();
 
+#ifndef _WIN32
     // The widget behind the window, for platform/ui and tests; nullptr when detached.
     QWidget* GetWidget() const;
+#endif
 
     // Runs this control's handling of a notification it sent to its parent; TRUE when
     // the control handled it. Called by the parent's object (or directly when the

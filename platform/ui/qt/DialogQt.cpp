@@ -1,0 +1,149 @@
+// The windows of CDialog over QDialogs: the modal run, the system-menu popup, the icon.
+#include <QIcon>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/qt/DialogWindow.h"
+#include "platform/ui/qt/IconQt.h"
+#include "platform/ui/qt/PainterSurface.h"
+#include "platform/ui/qt/WindowLink.h"
+
+namespace {
+
+constexpr const char* kCloseItem = "關閉(&C)";
+
+uiqt::DialogWindow* WindowOf(const CWnd* wnd) {
+    return qobject_cast<uiqt::DialogWindow*>(wnd->GetWidget());
+}
+
+}  // namespace
+
+INT_PTR CDialog::DoModal() {
+    const DialogTemplate* dialog = GetTemplate();
+    if (dialog == nullptr || m_hWnd != nullptr) {
+        return -1;
+    }
+    CWnd* owner = FindOwner();
+    uiqt::DialogWindow* window =
+        uiqt::DialogWindow::Create(*dialog, owner != nullptr ? owner->GetWidget() : nullptr);
+    if (window == nullptr) {
+        return -1;
+    }
+    if (!Attach(uiqt::ToHwnd(window))) {
+        delete window;
+        return -1;
+    }
+    m_bEnded = false;
+    m_nModalResult = -1;
+    GetSystemMenu(FALSE);  // a window with a system menu has it from the start
+
+    window->CentreOnOwner();
+    const LRESULT focusFirst = SendMessage(WM_INITDIALOG, 0, 0);
+    if (focusFirst && window->FirstTabStop() != nullptr) {
+        window->FirstTabStop()->setFocus();
+    }
+    if (!m_bEnded) {
+        window->exec();
+    }
+    // Ended some other way than EndDialog (the application quitting): as cancelled.
+    const INT_PTR result = m_bEnded ? m_nModalResult : IDCANCEL;
+    if (m_hWnd != nullptr) {
+        DestroyWindow();
+    }
+    m_sysMenu.DestroyMenu();
+    return result;
+}
+
+void CDialog::EndDialog(int nResult) {
+    m_nModalResult = nResult;
+    m_bEnded = true;
+    if (uiqt::DialogWindow* window = WindowOf(this)) {
+        window->EndModal(nResult);
+    }
+}
+
+CMenu* CDialog::GetSystemMenu(BOOL bRevert) {
+    const DialogTemplate* dialog = GetTemplate();
+    if (dialog == nullptr || (dialog->style & WS_SYSMENU) == 0) {
+        return nullptr;
+    }
+    if (bRevert) {
+        m_sysMenu.DestroyMenu();
+    }
+    if (m_sysMenu.m_hMenu == nullptr) {
+        m_sysMenu.CreatePopupMenu();
+        m_sysMenu.AppendMenu(MF_STRING, SC_CLOSE, kCloseItem);
+    }
+    if (uiqt::DialogWindow* window = WindowOf(this)) {
+        window->SetSystemMenu(m_sysMenu.m_hMenu);
+    }
+    return bRevert ? nullptr : &m_sysMenu;
+}
+
+BOOL CDialog::IsIconic() const {
+    QWidget* widget = GetWidget();
+    return widget != nullptr && widget->isMinimized();
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                SendMessage(WM_CLOSE);
+            }
+            return 0;
+        case WM_CLOSE:
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(IDCANCEL)));
+            return 0;
+        case WM_SETICON: {
+            HICON& slot = wParam == ICON_BIG ? m_hIconBig : m_hIconSmall;
+            HICON previous = slot;
+            slot = reinterpret_cast<HICON>(lParam);
+            if (QWidget* widget = GetWidget()) {
+                // Qt keeps one icon of several sizes: the big icon's images,
+                // with the small one's where it adds a size.
+                QIcon icon = uiqt::ToQIcon(m_hIconBig);
+                const QIcon small = uiqt::ToQIcon(m_hIconSmall);
+                for (const QSize& size : small.availableSizes()) {
+                    if (!icon.availableSizes().contains(size)) {
+                        icon.addPixmap(small.pixmap(size));
+                    }
+                }
+                widget->setWindowIcon(icon);
+            }
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case WM_PAINT:
+        case WM_ICONERASEBKGND:
+            return 0;
+        default:
+            return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+struct CPaintDC::Painting {
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<DrawSurface> surface;
+};
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_pPainting(std::make_unique<Painting>()) {
+    QWidget* widget = pWnd != nullptr ? pWnd->GetWidget() : nullptr;
+    auto* window = qobject_cast<uiqt::DialogWindow*>(widget);
+    // Outside a paint event there is nothing to paint on; the drawing is kept
+    // instead, so it stays harmless.
+    if (window != nullptr && window->IsPainting()) {
+        m_pPainting->painter = std::make_unique<QPainter>(window);
+        m_pPainting->surface = std::make_unique<uiqt::PainterSurface>(m_pPainting->painter.get());
+    } else {
+        m_pPainting->surface = std::make_unique<RecordingSurface>();
+    }
+    Attach(m_pPainting->surface->GetHdc());
+}
+
+CPaintDC::~CPaintDC() {
+    Detach();
+}
