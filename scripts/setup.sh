@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# scripts/setup.sh [--run | --test | --package] [PACKAGE...]: installs the Debian packages
-# that one use of the project needs, and only those that are missing:
+# scripts/setup.sh [--run | --test | --package | --windows] [PACKAGE...]: installs the Debian
+# packages that one use of the project needs, and only those that are missing:
 #   --run      building and starting the window and the companion (scripts/run.sh)
 #   --test     that, and building and running every test (scripts/test.sh); the default
 #   --package  that of --run, and making and checking the Debian package (scripts/package.sh)
+#   --windows  cross-building, packaging and testing the Windows build under wine
+#              (scripts/build-windows.sh, scripts/test-windows.sh)
 # Further arguments are extra packages (the benchmarks name theirs). Root runs apt-get
 # itself; anyone else goes through sudo.
 set -euo pipefail
@@ -20,9 +22,17 @@ test=(
     file  # CPack's dependency computation, run by the package's install test
 )
 package=(scdoc file lintian)
+# The cross compiler with POSIX threads (std::thread), GoogleTest's sources for its own
+# build, wine to run what it builds, NSIS and zip to ship it; the companion's Linux build is
+# what the Windows one is compared with, and the window test needs a virtual display.
+windows=(
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+    wine wine64 nsis zip unzip xvfb xauth fonts-arphic-uming
+)
 
 use=test
-if [ "${1:-}" = --run ] || [ "${1:-}" = --test ] || [ "${1:-}" = --package ]; then
+if [ "${1:-}" = --run ] || [ "${1:-}" = --test ] || [ "${1:-}" = --package ] ||
+    [ "${1:-}" = --windows ]; then
     use="${1#--}"
     shift
 fi
@@ -30,6 +40,7 @@ packages=("${run[@]}")
 case "$use" in
     test) packages+=("${test[@]}") ;;
     package) packages+=("${package[@]}") ;;
+    windows) packages=(build-essential cmake ninja-build "${windows[@]}") ;;
 esac
 packages+=("$@")
 

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# tests/windows/check-installer.sh SETUP_EXE: installs Quarnel silently into the current
+# wine prefix, checks the programs, the Start menu entry, "Open with" for .dat and the
+# uninstaller's entry, then uninstalls and checks that all of it is gone.
+set -euo pipefail
+setup=$(realpath "$1")
+profile=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")
+appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")
+installed="$profile/Programs/Quarnel"
+shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Quarnel.lnk"
+failures=0
+check() {
+    if ! eval "$2"; then
+        echo "installer: $1"
+        failures=$((failures + 1))
+    fi
+}
+has_key() { wine reg query "$1" >/dev/null 2>&1; }
+
+wine "$setup" /S
+for file in quarnel.exe quarnel-cli.exe uninstall.exe README.txt; do
+    check "$file not installed" "[ -f '$installed/$file' ]"
+done
+check "no Start menu entry" "[ -f '$shortcut' ]"
+check "no Open with for .dat" "has_key 'HKCU\\Software\\Classes\\.dat\\OpenWithProgids'"
+check "no open command" "wine reg query 'HKCU\\Software\\Classes\\Quarnel.DataLog\\shell\\open\\command' 2>/dev/null | grep -q quarnel.exe"
+check "no uninstall entry" "has_key 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quarnel'"
+check "the installed companion does not run" \
+    "wine '$installed/quarnel-cli.exe' --version 2>/dev/null | grep -q '^quarnel-cli '"
+
+wine "$installed/uninstall.exe" /S
+# The uninstaller runs on from a copy of itself: wait for it to have finished.
+for _ in $(seq 1 30); do
+    [ -e "$installed" ] || break
+    sleep 1
+done
+check "files left after uninstalling" "[ ! -e '$installed' ]"
+check "Start menu entry left" "[ ! -e '$shortcut' ]"
+check "program class left" "! has_key 'HKCU\\Software\\Classes\\Quarnel.DataLog'"
+check "uninstall entry left" "! has_key 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quarnel'"
+echo "installer: $failures problems"
+[ "$failures" -eq 0 ]
