@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -556,9 +557,32 @@ std::vector<std::string> CommandLine() {
     return args;
 }
 
+namespace {
+
+UINT g_nFormerConsoleCodePage = 0;
+
+void RestoreConsoleCodePage() {
+    SetConsoleOutputCP(g_nFormerConsoleCodePage);
+}
+
+}  // namespace
+
 void BinaryStandardStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // The bytes are UTF-8: a console shows them as such only in its UTF-8 code page, which
+    // goes back to what it was when the program ends.
+    const auto IsConsole = [](DWORD dwStream) {
+        HANDLE h = GetStdHandle(dwStream);
+        return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR;
+    };
+    if (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE)) {
+        g_nFormerConsoleCodePage = GetConsoleOutputCP();
+        if (g_nFormerConsoleCodePage != 0 && g_nFormerConsoleCodePage != CP_UTF8 &&
+            SetConsoleOutputCP(CP_UTF8)) {
+            std::atexit(RestoreConsoleCodePage);
+        }
+    }
 }
 
 }  // namespace os::native
