@@ -266,7 +266,8 @@ BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName) {
     if (!Allowed(FileOp::Link, pszNewName)) {
         return FALSE;
     }
-    return WithNative(h, [&](native::Handle n) { return native::LinkOpen(n, pszNewName); });
+    const native::Handle n = Native(h);
+    return Done(n ? native::LinkOpen(n, pszNewName, Record(h)->strPath.c_str()) : EBADF);
 }
 
 BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo) {

@@ -333,13 +333,26 @@ int HardLink(const char* pszNewName, const char* pszExisting) {
                : LastErrno();
 }
 
-int LinkOpen(Handle h, const char* pszNewName) {
+int LinkOpen(Handle h, const char* pszNewName, const char* pszOpenedAs) {
     std::wstring existing;
-    if (const int error = PathOfHandle(h, existing)) {
-        return error;
+    if (PathOfHandle(h, existing) == 0) {
+        return CreateHardLinkW(ApiPath(pszNewName).c_str(), existing.c_str(), nullptr)
+                   ? 0
+                   : LastErrno();
     }
-    return CreateHardLinkW(ApiPath(pszNewName).c_str(), existing.c_str(), nullptr) ? 0
-                                                                                   : LastErrno();
+    // Not every file system (nor wine, for long paths) tells where an open file is: the name
+    // it was opened by then serves, if the new name turns out to be that same file.
+    if (!CreateHardLinkW(ApiPath(pszNewName).c_str(), ApiPath(pszOpenedAs).c_str(), nullptr)) {
+        return LastErrno();
+    }
+    Facts linked;
+    Facts opened;
+    if (NameFacts(pszNewName, /*bFollowLinks=*/false, linked) == 0 && HandleFacts(h, opened) == 0 &&
+        linked.nVolume == opened.nVolume && linked.nIndex == opened.nIndex) {
+        return 0;
+    }
+    DeleteFileW(ApiPath(pszNewName).c_str());
+    return ESTALE;
 }
 
 int Delete(const char* pszPath) {
