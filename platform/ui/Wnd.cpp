@@ -45,14 +45,6 @@ LRESULT CWnd::Default() {
     return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SETTEXT && m_hWnd != nullptr) {
-        SetWindowText(reinterpret_cast<LPCSTR>(lParam));
-        return TRUE;
-    }
-    return 0;
-}
-
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (message == WM_COMMAND) {
         if (OnCommand(wParam, lParam)) {

@@ -37,6 +37,15 @@ void Repaint(QWidget* pWidget, const QRect* pRect) {
 
 }  // namespace
 
+// What Qt does for a message no map handles is already done by the widget itself.
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT && GetWidget() != nullptr) {
+        SetWindowText(reinterpret_cast<LPCSTR>(lParam));
+        return TRUE;
+    }
+    return 0;
+}
+
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
     return uiqt::Lookup(uiqt::ToWidget(hWnd));
 }

@@ -1,0 +1,201 @@
+// The windows of CDialog on Windows: made by the dialog manager from the template as it
+// stands in memory, run in a modal loop of our own (so that work beside the window and the
+// shortcuts of its controls run in it too), with the real system menu.
+#include <cstring>
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/win32/GdiSurface.h"
+#include "platform/ui/win32/Native.h"
+#include "platform/ui/win32/WindowLink.h"
+
+namespace {
+
+constexpr const char* kCloseItem = "關閉(&C)";
+
+bool IsListClass(const char* pszClass) {
+    if (pszClass == nullptr) {
+        return false;
+    }
+    const char* pszList = WC_LISTVIEW;
+    for (; *pszClass != '\0' && *pszList != '\0'; ++pszClass, ++pszList) {
+        const auto a = static_cast<unsigned char>(*pszClass);
+        const auto b = static_cast<unsigned char>(*pszList);
+        if ((a | 0x20) != (b | 0x20)) {
+            return false;
+        }
+    }
+    return *pszClass == *pszList;
+}
+
+native::DialogSpec SpecOf(const DialogTemplate& dialog) {
+    native::DialogSpec spec{};
+    spec.style = dialog.style;
+    spec.exStyle = dialog.exStyle;
+    spec.x = dialog.x;
+    spec.y = dialog.y;
+    spec.cx = dialog.cx;
+    spec.cy = dialog.cy;
+    spec.caption = dialog.caption != nullptr ? dialog.caption : "";
+    spec.helpId = dialog.helpId;
+    spec.pointSize = dialog.pointSize;
+    // The plain form of a template carries no weight, italic or character set.
+    spec.weight = dialog.extended ? dialog.weight : 0;
+    spec.italic = dialog.extended ? dialog.italic : 0;
+    spec.charset = dialog.extended ? dialog.charset : DEFAULT_CHARSET;
+    spec.typeface = dialog.typeface != nullptr ? dialog.typeface : "";
+    for (const DialogItemTemplate& item : dialog.items) {
+        native::DialogControl control{};
+        control.id = item.id;
+        control.windowClass = item.windowClass != nullptr ? item.windowClass : "";
+        if (item.text.IsOrdinal()) {
+            control.ordinal = item.text.ordinal;
+        } else {
+            control.text = item.text.text;
+        }
+        control.x = item.x;
+        control.y = item.y;
+        control.cx = item.cx;
+        control.cy = item.cy;
+        control.style = item.style;
+        control.exStyle = item.exStyle;
+        control.helpId = item.helpId;
+        spec.controls.push_back(std::move(control));
+    }
+    return spec;
+}
+
+}  // namespace
+
+INT_PTR CDialog::DoModal() {
+    const DialogTemplate* dialog = GetTemplate();
+    if (dialog == nullptr || m_hWnd != nullptr) {
+        return -1;
+    }
+    CWnd* owner = FindOwner();
+    auto hWnd = static_cast<HWND>(
+        native::CreateDialogWindow(SpecOf(*dialog), owner != nullptr ? owner->m_hWnd : nullptr));
+    if (hWnd == nullptr) {
+        return -1;
+    }
+    for (const DialogItemTemplate& item : dialog->items) {
+        if (IsListClass(item.windowClass) && (item.style & LVS_OWNERDATA) == 0) {
+            uiwin::KeepRows(::GetDlgItem(hWnd, item.id));
+        }
+    }
+    if (!Attach(hWnd)) {
+        native::Destroy(hWnd);
+        return -1;
+    }
+    m_bEnded = false;
+    m_nModalResult = -1;
+    GetSystemMenu(FALSE);  // a window with a system menu has it from the start
+
+    const LRESULT focusFirst = SendMessage(WM_INITDIALOG, 0, 0);
+    // What the program appended to the system menu after Close goes onto the real one.
+    if (m_sysMenu.m_hMenu != nullptr && m_hWnd != nullptr) {
+        for (int i = 1; i < m_sysMenu.GetMenuItemCount(); ++i) {
+            const UINT nState = m_sysMenu.GetMenuState(i, MF_BYPOSITION);
+            CString strText;
+            m_sysMenu.GetMenuString(i, strText, MF_BYPOSITION);
+            native::AppendSystemMenu(m_hWnd, nState, m_sysMenu.GetMenuItemID(i), strText);
+        }
+    }
+    if (m_hWnd != nullptr && !m_bEnded) {
+        native::ShowDialog(m_hWnd);
+        if (focusFirst) {
+            native::FocusFirstTabStop(m_hWnd);
+        }
+        native::RunModal(m_hWnd);
+    }
+    // Ended some other way than EndDialog (the application quitting): as cancelled.
+    const INT_PTR result = m_bEnded ? m_nModalResult : IDCANCEL;
+    if (m_hWnd != nullptr) {
+        DestroyWindow();
+    }
+    m_sysMenu.DestroyMenu();
+    return result;
+}
+
+void CDialog::EndDialog(int nResult) {
+    m_nModalResult = nResult;
+    m_bEnded = true;
+    if (m_hWnd != nullptr) {
+        native::EndModal(m_hWnd);
+    }
+}
+
+CMenu* CDialog::GetSystemMenu(BOOL bRevert) {
+    const DialogTemplate* dialog = GetTemplate();
+    if (dialog == nullptr || (dialog->style & WS_SYSMENU) == 0) {
+        return nullptr;
+    }
+    if (bRevert) {
+        m_sysMenu.DestroyMenu();
+    }
+    if (m_sysMenu.m_hMenu == nullptr) {
+        m_sysMenu.CreatePopupMenu();
+        m_sysMenu.AppendMenu(MF_STRING, SC_CLOSE, kCloseItem);
+    }
+    return bRevert ? nullptr : &m_sysMenu;
+}
+
+BOOL CDialog::IsIconic() const {
+    return m_hWnd != nullptr && native::IsIconic(m_hWnd);
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                SendMessage(WM_CLOSE);
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(IDCANCEL)));
+            return 0;
+        case WM_SETICON: {
+            HICON& slot = wParam == ICON_BIG ? m_hIconBig : m_hIconSmall;
+            HICON previous = slot;
+            slot = reinterpret_cast<HICON>(lParam);
+            if (m_hWnd != nullptr) {
+                native::SetIcon(m_hWnd, wParam == ICON_BIG, slot);
+            }
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        default:
+            break;
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+struct CPaintDC::Painting {
+    HWND hWnd = nullptr;
+    native::Paint* pPaint = nullptr;
+    std::unique_ptr<DrawSurface> surface;
+};
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_pPainting(std::make_unique<Painting>()) {
+    // Outside the window's painting the system gives a context that draws nowhere visible.
+    if (pWnd != nullptr && pWnd->m_hWnd != nullptr) {
+        m_pPainting->hWnd = pWnd->m_hWnd;
+        m_pPainting->pPaint = native::BeginPaint(pWnd->m_hWnd);
+        m_pPainting->surface =
+            std::make_unique<uiwin::GdiSurface>(native::PaintDc(m_pPainting->pPaint));
+    } else {
+        m_pPainting->surface = std::make_unique<RecordingSurface>();
+    }
+    Attach(m_pPainting->surface->GetHdc());
+}
+
+CPaintDC::~CPaintDC() {
+    Detach();
+    m_pPainting->surface.reset();
+    if (m_pPainting->pPaint != nullptr) {
+        native::EndPaint(m_pPainting->hWnd, m_pPainting->pPaint);
+    }
+}

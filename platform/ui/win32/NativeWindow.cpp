@@ -1,0 +1,699 @@
+// Windows and dialogs over Win32: the one procedure put in front of every window the class
+// library has an object for, the dialogs made from in-memory templates, and the loops that
+// run their messages.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "platform/ui/win32/Native.h"
+#include "platform/ui/win32/Wide.h"
+#include "platform/ui/win32/WindowState.h"
+
+namespace native {
+namespace {
+
+constexpr wchar_t kStateProperty[] = L"Quarnel.WindowState";
+
+Delivery g_pfnDeliver = nullptr;
+bool g_bBusy = false;
+HasObject g_pfnHasObject = nullptr;
+
+bool Delivered(HWND hWnd) {
+    return g_pfnDeliver != nullptr && g_pfnHasObject != nullptr && g_pfnHasObject(hWnd);
+}
+
+// A list's text request: the wide record as the class library's UTF-8 one, and the answer
+// widened into the list's buffer.
+LRESULT DeliverDispInfo(HWND hWnd, WPARAM wParam, NMLVDISPINFOW* pInfo) {
+    char szText[1024];
+    szText[0] = '\0';
+    DispInfo info{};
+    info.hdr.hwndFrom = pInfo->hdr.hwndFrom;
+    info.hdr.idFrom = pInfo->hdr.idFrom;
+    info.hdr.code = kGetDispInfoUtf8;
+    info.item.mask = pInfo->item.mask;
+    info.item.iItem = pInfo->item.iItem;
+    info.item.iSubItem = pInfo->item.iSubItem;
+    info.item.state = pInfo->item.state;
+    info.item.stateMask = pInfo->item.stateMask;
+    info.item.pszText = szText;
+    info.item.cchTextMax = static_cast<int>(sizeof szText);
+    info.item.lParam = pInfo->item.lParam;
+    const LRESULT result = g_pfnDeliver(hWnd, WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&info));
+    if ((pInfo->item.mask & LVIF_TEXT) != 0 && pInfo->item.pszText != nullptr &&
+        pInfo->item.cchTextMax > 0) {
+        const char* pszAnswer = info.item.pszText != nullptr ? info.item.pszText : "";
+        int nChars = MultiByteToWideChar(CP_UTF8, 0, pszAnswer, -1, pInfo->item.pszText,
+                                         pInfo->item.cchTextMax);
+        if (nChars == 0) {
+            // Too long for the list's buffer: as much as fits.
+            const std::wstring wide = Widen(pszAnswer);
+            const size_t nCopy =
+                std::min(wide.size(), static_cast<size_t>(pInfo->item.cchTextMax - 1));
+            wmemcpy(pInfo->item.pszText, wide.data(), nCopy);
+            pInfo->item.pszText[nCopy] = L'\0';
+        }
+    }
+    return result;
+}
+
+void LayOutAnchors(HWND hWnd, WindowState& state) {
+    RECT client;
+    GetClientRect(hWnd, &client);
+    const int dx = client.right - state.firstClient.cx;
+    const int dy = client.bottom - state.firstClient.cy;
+    HDWP hdwp = BeginDeferWindowPos(static_cast<int>(state.anchors.size()));
+    for (const WindowState::Placed& placed : state.anchors) {
+        RECT r = placed.first;
+        const bool bLeft = placed.nEdges & 1, bTop = placed.nEdges & 2;
+        const bool bRight = placed.nEdges & 4, bBottom = placed.nEdges & 8;
+        if (bRight) {
+            r.right += dx;
+            if (!bLeft) {
+                r.left += dx;
+            }
+        }
+        if (bBottom) {
+            r.bottom += dy;
+            if (!bTop) {
+                r.top += dy;
+            }
+        }
+        if (hdwp != nullptr) {
+            hdwp = DeferWindowPos(hdwp, placed.hWnd, nullptr, r.left, r.top, r.right - r.left,
+                                  r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    if (hdwp != nullptr) {
+        EndDeferWindowPos(hdwp);
+    }
+    InvalidateRect(hWnd, nullptr, TRUE);
+}
+
+void ShowContextMenu(HWND hControl, WindowState& state, LPARAM lParam) {
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (lParam == -1) {
+        // From the keyboard: below the focused row of a list, else the control's corner.
+        RECT row{};
+        const int nFocused = static_cast<int>(
+            SendMessageW(hControl, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        row.left = LVIR_BOUNDS;
+        if (nFocused >= 0 &&
+            SendMessageW(hControl, LVM_GETITEMRECT, nFocused, reinterpret_cast<LPARAM>(&row))) {
+            at = POINT{row.left, row.bottom};
+        } else {
+            at = POINT{0, 0};
+        }
+        ClientToScreen(hControl, &at);
+    }
+    HMENU hMenu = CreatePopupMenu();
+    for (const MenuEntry& entry : state.menu) {
+        if (entry.nID == 0) {
+            AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        std::wstring text = Widen(entry.text);
+        if (!entry.shortcut.empty()) {
+            text += L'\t';
+            text += Widen(entry.shortcut);
+        }
+        AppendMenuW(hMenu, MF_STRING, entry.nID, text.c_str());
+    }
+    const UINT nChosen = static_cast<UINT>(
+        TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
+                       at.y, 0, hControl, nullptr));
+    DestroyMenu(hMenu);
+    if (nChosen != 0) {
+        SendMessageW(GetParent(hControl), WM_COMMAND, MAKEWPARAM(nChosen, 0), 0);
+    }
+}
+
+LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowState* pState = StateOf(hWnd);
+    if (pState == nullptr) {
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    const WNDPROC pfnOld = pState->pfnOld;
+    switch (message) {
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnOld));
+            RemovePropW(hWnd, kStateProperty);
+            delete pState;
+            return CallWindowProcW(pfnOld, hWnd, message, wParam, lParam);
+        case WM_SETCURSOR:
+            if (g_bBusy) {
+                SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+                return TRUE;
+            }
+            break;
+        case WM_GETMINMAXINFO:
+            if (pState->bResizable) {
+                auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
+                pInfo->ptMinTrackSize = POINT{pState->minTrack.cx, pState->minTrack.cy};
+                return 0;
+            }
+            break;
+        case WM_SIZE:
+            if (pState->bResizable && wParam != SIZE_MINIMIZED) {
+                LayOutAnchors(hWnd, *pState);
+            }
+            if (pState->hFooter != nullptr) {
+                PlaceFooter(hWnd);
+            }
+            break;
+        case WM_DROPFILES: {
+            auto hDrop = reinterpret_cast<HDROP>(wParam);
+            wchar_t szPath[MAX_PATH * 4];
+            std::string path;
+            if (DragQueryFileW(hDrop, 0, szPath, static_cast<UINT>(std::size(szPath))) > 0) {
+                path = Narrow(szPath);
+            }
+            DragFinish(hDrop);
+            if (!path.empty() && Delivered(hWnd)) {
+                g_pfnDeliver(hWnd, kFileDropped, 0, reinterpret_cast<LPARAM>(path.c_str()));
+            }
+            return 0;
+        }
+        case WM_CONTEXTMENU:
+            if (!pState->menu.empty()) {
+                ShowContextMenu(hWnd, *pState, lParam);
+                return 0;
+            }
+            break;
+        case WM_NOTIFY: {
+            auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
+            if (pHeader != nullptr && pHeader->code == LVN_GETDISPINFOW && Delivered(hWnd)) {
+                return DeliverDispInfo(hWnd, wParam, reinterpret_cast<NMLVDISPINFOW*>(lParam));
+            }
+            if (pHeader != nullptr && Delivered(hWnd) &&
+                (pHeader->code == LVN_COLUMNCLICK || pHeader->code == LVN_ITEMCHANGED ||
+                 pHeader->code == LVN_ODCACHEHINT)) {
+                return g_pfnDeliver(hWnd, message, wParam, lParam);
+            }
+            break;
+        }
+        case WM_DRAWITEM: {
+            const auto* pItem = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (pItem != nullptr && Delivered(hWnd)) {
+                return g_pfnDeliver(hWnd, message, wParam, lParam);
+            }
+            break;
+        }
+        case WM_COMMAND:
+        case WM_SYSCOMMAND:
+        case WM_PAINT:
+        case WM_CLOSE:
+        case WM_QUERYDRAGICON:
+            if (Delivered(hWnd)) {
+                return g_pfnDeliver(hWnd, message, wParam, lParam);
+            }
+            break;
+        default:
+            break;
+    }
+    return CallWindowProcW(pfnOld, hWnd, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM) {
+    // Everything the class library handles reaches it through FrontProc; the dialog
+    // manager's own handling is the rest.
+    return FALSE;
+}
+
+// The first of the faces that is installed: the template's, then the Ming faces of
+// Traditional Chinese under their names on Windows and on Linux, then a sans face.
+bool FaceInstalled(const std::wstring& face) {
+    if (face.empty() || face.size() >= LF_FACESIZE) {
+        return false;
+    }
+    LOGFONTW font{};
+    font.lfCharSet = DEFAULT_CHARSET;
+    wcscpy_s(font.lfFaceName, face.c_str());
+    bool bFound = false;
+    HDC hDC = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        hDC, &font,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM lParam) -> int {
+            *reinterpret_cast<bool*>(lParam) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&bFound), 0);
+    ReleaseDC(nullptr, hDC);
+    return bFound;
+}
+
+std::wstring InstalledFace(const std::string& face) {
+    const std::wstring wanted = Widen(face);
+    static const wchar_t* const kFallbacks[] = {
+        L"新細明體",           L"細明體",          L"PMingLiU", L"MingLiU", L"AR PL UMing TW",
+        L"Microsoft JhengHei", L"Noto Sans CJK TC"};
+    if (FaceInstalled(wanted)) {
+        return wanted;
+    }
+    for (const wchar_t* pszFace : kFallbacks) {
+        if (FaceInstalled(pszFace)) {
+            return pszFace;
+        }
+    }
+    return wanted;
+}
+
+// DLGTEMPLATEEX as the resource compiler lays it out: WORD-aligned strings, items on
+// DWORD boundaries.
+class TemplateWriter {
+public:
+    void Word(WORD value) { Raw(&value, sizeof value); }
+    void Dword(DWORD value) { Raw(&value, sizeof value); }
+    void Short(short value) { Raw(&value, sizeof value); }
+    void Byte(BYTE value) { Raw(&value, sizeof value); }
+    void Text(const std::wstring& text) { Raw(text.c_str(), (text.size() + 1) * sizeof(wchar_t)); }
+    void Ordinal(WORD value) {
+        Word(0xFFFF);
+        Word(value);
+    }
+    void AlignDword() {
+        while (m_bytes.size() % 4 != 0) {
+            m_bytes.push_back(0);
+        }
+    }
+    const void* Data() const { return m_bytes.data(); }
+
+private:
+    void Raw(const void* p, size_t n) {
+        const auto* pBytes = static_cast<const BYTE*>(p);
+        m_bytes.insert(m_bytes.end(), pBytes, pBytes + n);
+    }
+    std::vector<BYTE> m_bytes;
+};
+
+constexpr DWORD kDsSetFont = 0x40;
+
+}  // namespace
+
+void SetBusy(bool bBusy) {
+    g_bBusy = bBusy;
+    POINT at;
+    GetCursorPos(&at);
+    SetCursorPos(at.x, at.y);  // makes the window under the mouse ask for its cursor again
+}
+
+void SetDelivery(Delivery pfnDeliver) {
+    g_pfnDeliver = pfnDeliver;
+}
+
+void SetObjectTest(HasObject pfnHasObject) {
+    g_pfnHasObject = pfnHasObject;
+}
+
+WindowState* StateOf(HWND hWnd) {
+    return static_cast<WindowState*>(GetPropW(hWnd, kStateProperty));
+}
+
+WindowState* Subclass(HWND hWnd) {
+    if (hWnd == nullptr || !::IsWindow(hWnd)) {
+        return nullptr;
+    }
+    if (WindowState* pState = StateOf(hWnd)) {
+        return pState;
+    }
+    auto* pState = new WindowState;
+    SetPropW(hWnd, kStateProperty, pState);
+    pState->pfnOld = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrontProc)));
+    return pState;
+}
+
+intptr_t CallDefault(Window hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    WindowState* pState = StateOf(H(hWnd));
+    if (pState == nullptr) {
+        return SendMessageW(H(hWnd), message, wParam, lParam);
+    }
+    return CallWindowProcW(pState->pfnOld, H(hWnd), message, wParam, lParam);
+}
+
+void StartUp() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS |
+                                                       ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+int RunMessageLoop() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        DispatchOne(msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+std::string ProgramName() {
+    wchar_t szPath[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, szPath, static_cast<DWORD>(std::size(szPath)));
+    std::wstring path(szPath, n);
+    const size_t nSlash = path.find_last_of(L"\\/");
+    std::wstring name = nSlash == std::wstring::npos ? path : path.substr(nSlash + 1);
+    const size_t nDot = name.rfind(L'.');
+    if (nDot != std::wstring::npos && nDot > 0) {
+        name.resize(nDot);
+    }
+    return Narrow(name.c_str());
+}
+
+void DispatchOne(MSG& msg) {
+    if (PreTranslate(msg)) {
+        return;
+    }
+    HWND hRoot = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (hRoot != nullptr && StateOf(hRoot) != nullptr && IsDialogMessageW(hRoot, &msg)) {
+        return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+bool PreTranslate(MSG& msg) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) {
+        return false;
+    }
+    HWND hRoot = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    WindowState* pRoot = hRoot != nullptr ? StateOf(hRoot) : nullptr;
+    if (pRoot == nullptr) {
+        return false;
+    }
+    // The context menu key and Shift+F10 open the focused control's menu.
+    if (msg.wParam == VK_APPS || (msg.wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)) {
+        HWND hFocus = GetFocus();
+        if (WindowState* pFocus = hFocus != nullptr ? StateOf(hFocus) : nullptr;
+            pFocus != nullptr && !pFocus->menu.empty()) {
+            ShowContextMenu(hFocus, *pFocus, -1);
+            return true;
+        }
+    }
+    const bool bCtrl = GetKeyState(VK_CONTROL) < 0;
+    const bool bShift = GetKeyState(VK_SHIFT) < 0;
+    const bool bAlt = GetKeyState(VK_MENU) < 0;
+    for (HWND hControl : pRoot->menuControls) {
+        WindowState* pControl = StateOf(hControl);
+        if (pControl == nullptr) {
+            continue;
+        }
+        for (size_t i = 0; i < pControl->menu.size() && i < pControl->shortcuts.size(); ++i) {
+            const Shortcut& key = pControl->shortcuts[i];
+            if (key.vk != 0 && key.vk == msg.wParam && key.bCtrl == bCtrl && key.bShift == bShift &&
+                key.bAlt == bAlt) {
+                SendMessageW(GetParent(hControl), WM_COMMAND, MAKEWPARAM(pControl->menu[i].nID, 1),
+                             0);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool IsWindow(Window hWnd) {
+    return hWnd != nullptr && ::IsWindow(H(hWnd));
+}
+
+bool IsChild(Window hParent, Window hWnd) {
+    return ::IsChild(H(hParent), H(hWnd)) != FALSE;
+}
+
+Window Parent(Window hWnd) {
+    // The parent of a child; a top-level window's owner is not its parent here.
+    if ((GetWindowLongW(H(hWnd), GWL_STYLE) & WS_CHILD) == 0) {
+        return nullptr;
+    }
+    return GetParent(H(hWnd));
+}
+
+int ControlId(Window hWnd) {
+    return GetDlgCtrlID(H(hWnd));
+}
+
+void SetControlId(Window hWnd, int nID) {
+    SetWindowLongPtrW(H(hWnd), GWLP_ID, nID);
+}
+
+Window DialogItem(Window hDialog, int nID) {
+    return GetDlgItem(H(hDialog), nID);
+}
+
+void SetText(Window hWnd, const char* pszUtf8) {
+    SetWindowTextW(H(hWnd), Widen(pszUtf8).c_str());
+}
+
+std::string Text(Window hWnd) {
+    const int nLength = GetWindowTextLengthW(H(hWnd));
+    std::wstring text(static_cast<size_t>(nLength) + 1, L'\0');
+    const int nCopied = GetWindowTextW(H(hWnd), text.data(), nLength + 1);
+    return Narrow(text.c_str(), nCopied);
+}
+
+Rect ClientRect(Window hWnd) {
+    RECT r{};
+    GetClientRect(H(hWnd), &r);
+    return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+Rect WindowRect(Window hWnd) {
+    RECT r{};
+    GetWindowRect(H(hWnd), &r);
+    return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+void Move(Window hWnd, const Rect& rect, bool bRepaint) {
+    MoveWindow(H(hWnd), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               bRepaint);
+}
+
+bool Show(Window hWnd, bool bShow) {
+    return ShowWindow(H(hWnd), bShow ? SW_SHOW : SW_HIDE) != FALSE;
+}
+
+bool IsVisible(Window hWnd) {
+    return IsWindowVisible(H(hWnd)) != FALSE;
+}
+
+bool Enable(Window hWnd, bool bEnable) {
+    return EnableWindow(H(hWnd), bEnable) != FALSE;
+}
+
+bool IsIconic(Window hWnd) {
+    return ::IsIconic(H(hWnd)) != FALSE;
+}
+
+uint32_t Style(Window hWnd) {
+    return static_cast<uint32_t>(GetWindowLongW(H(hWnd), GWL_STYLE));
+}
+
+Window SetFocus(Window hWnd) {
+    return ::SetFocus(H(hWnd));
+}
+
+bool SetForeground(Window hWnd) {
+    HWND hRoot = GetAncestor(H(hWnd), GA_ROOT);
+    return SetForegroundWindow(hRoot != nullptr ? hRoot : H(hWnd)) != FALSE;
+}
+
+void Invalidate(Window hWnd, const Rect* pRect, bool bErase) {
+    if (pRect == nullptr) {
+        InvalidateRect(H(hWnd), nullptr, bErase);
+        return;
+    }
+    const RECT r{pRect->left, pRect->top, pRect->right, pRect->bottom};
+    InvalidateRect(H(hWnd), &r, bErase);
+}
+
+void Update(Window hWnd) {
+    UpdateWindow(H(hWnd));
+}
+
+void Destroy(Window hWnd) {
+    DestroyWindow(H(hWnd));
+}
+
+intptr_t Send(Window hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == WM_SETTEXT) {
+        const std::wstring text = Widen(reinterpret_cast<const char*>(lParam));
+        return SendMessageW(H(hWnd), message, wParam, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    return SendMessageW(H(hWnd), message, wParam, lParam);
+}
+
+Window CreateDialogWindow(const DialogSpec& spec, Window hOwner) {
+    return CreateDialogFrom(spec, H(hOwner), &DialogProc, 0);
+}
+
+HWND CreateDialogFrom(const DialogSpec& spec, HWND hOwner, DLGPROC pfnProc, LPARAM lParam) {
+    TemplateWriter out;
+    const bool bFont = (spec.style & kDsSetFont) != 0;
+    out.Word(1);
+    out.Word(0xFFFF);
+    out.Dword(spec.helpId);
+    out.Dword(spec.exStyle);
+    // Shown once placed and initialised.
+    out.Dword(spec.style & ~WS_VISIBLE);
+    out.Word(static_cast<WORD>(spec.controls.size()));
+    out.Short(spec.x);
+    out.Short(spec.y);
+    out.Short(spec.cx);
+    out.Short(spec.cy);
+    out.Word(0);  // no menu
+    out.Word(0);  // the dialog class
+    out.Text(Widen(spec.caption));
+    if (bFont) {
+        out.Word(spec.pointSize);
+        out.Word(spec.weight);
+        out.Byte(spec.italic);
+        out.Byte(spec.charset);
+        out.Text(InstalledFace(spec.typeface));
+    }
+    for (const DialogControl& control : spec.controls) {
+        out.AlignDword();
+        out.Dword(control.helpId);
+        out.Dword(control.exStyle);
+        DWORD style = control.style;
+        const bool bList = lstrcmpiA(control.windowClass.c_str(), "SysListView32") == 0;
+        if (bList) {
+            style |= LVS_OWNERDATA;
+        }
+        out.Dword(style);
+        out.Short(control.x);
+        out.Short(control.y);
+        out.Short(control.cx);
+        out.Short(control.cy);
+        out.Dword(static_cast<DWORD>(control.id));
+        out.Text(Widen(control.windowClass));
+        if (control.ordinal != 0) {
+            out.Ordinal(control.ordinal);
+        } else {
+            out.Text(Widen(control.text));
+        }
+        out.Word(0);  // no creation data
+    }
+    HWND hDialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                              static_cast<LPCDLGTEMPLATEW>(out.Data()), hOwner,
+                                              pfnProc, lParam);
+    if (hDialog == nullptr) {
+        return nullptr;
+    }
+    Subclass(hDialog);
+    // The lists' rows are asked for by the dialog (their parent); their headers' owner-drawn
+    // items by the lists.
+    for (HWND hChild = GetWindow(hDialog, GW_CHILD); hChild != nullptr;
+         hChild = GetWindow(hChild, GW_HWNDNEXT)) {
+        wchar_t szClass[64];
+        GetClassNameW(hChild, szClass, static_cast<int>(std::size(szClass)));
+        if (lstrcmpiW(szClass, WC_LISTVIEWW) == 0) {
+            Subclass(hChild);
+            SendMessageW(hChild, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER,
+                         LVS_EX_DOUBLEBUFFER);
+        }
+    }
+    return hDialog;
+}
+
+void ShowDialog(Window hDialog) {
+    HWND hWnd = H(hDialog);
+    HWND hOwner = GetWindow(hWnd, GW_OWNER);
+    RECT area{};
+    if (hOwner != nullptr && IsWindowVisible(hOwner)) {
+        GetWindowRect(hOwner, &area);
+    } else {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    RECT frame{};
+    GetWindowRect(hWnd, &frame);
+    const int cx = frame.right - frame.left;
+    const int cy = frame.bottom - frame.top;
+    SetWindowPos(hWnd, nullptr, area.left + (area.right - area.left - cx) / 2,
+                 std::max<LONG>(area.top, area.top + (area.bottom - area.top - cy) / 2), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hWnd, SW_SHOW);
+    SetForegroundWindow(hWnd);
+}
+
+void FocusFirstTabStop(Window hDialog) {
+    if (HWND hFirst = GetNextDlgTabItem(H(hDialog), nullptr, FALSE)) {
+        ::SetFocus(hFirst);
+    }
+}
+
+bool RunModal(Window hDialog) {
+    HWND hWnd = H(hDialog);
+    WindowState* pState = Subclass(hWnd);
+    if (pState == nullptr) {
+        return false;
+    }
+    pState->bModal = true;
+    HWND hOwner = GetWindow(hWnd, GW_OWNER);
+    const bool bOwnerEnabled = hOwner != nullptr && IsWindowEnabled(hOwner);
+    if (bOwnerEnabled) {
+        EnableWindow(hOwner, FALSE);
+    }
+    bool bQuit = false;
+    MSG msg;
+    while (::IsWindow(hWnd) && !StateOf(hWnd)->bEnded) {
+        const BOOL bGot = GetMessageW(&msg, nullptr, 0, 0);
+        if (bGot == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            bQuit = true;
+            break;
+        }
+        if (bGot < 0) {
+            break;
+        }
+        DispatchOne(msg);
+    }
+    // The owner comes back before the box goes, so that it is the one activated.
+    if (bOwnerEnabled) {
+        EnableWindow(hOwner, TRUE);
+    }
+    if (::IsWindow(hWnd)) {
+        ShowWindow(hWnd, SW_HIDE);
+    }
+    return !bQuit;
+}
+
+void EndModal(Window hDialog) {
+    if (WindowState* pState = StateOf(H(hDialog))) {
+        pState->bEnded = true;
+        PostMessageW(H(hDialog), WM_NULL, 0, 0);
+    }
+}
+
+void AppendSystemMenu(Window hWnd, uint32_t nFlags, uint32_t nID, const char* pszUtf8) {
+    HMENU hMenu = GetSystemMenu(H(hWnd), FALSE);
+    if (hMenu == nullptr) {
+        return;
+    }
+    if ((nFlags & MF_SEPARATOR) != 0) {
+        AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+        return;
+    }
+    AppendMenuW(hMenu, nFlags, nID, Widen(pszUtf8).c_str());
+}
+
+void SetIcon(Window hWnd, bool bBig, Icon hIcon) {
+    SendMessageW(H(hWnd), WM_SETICON, bBig ? ICON_BIG : ICON_SMALL,
+                 reinterpret_cast<LPARAM>(hIcon));
+}
+
+bool PumpOnce(int nWaitMs) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(nWaitMs), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        DispatchOne(msg);
+    }
+    return true;
+}
+
+}  // namespace native

@@ -1,0 +1,55 @@
+// What the native side keeps per window it has subclassed: the procedure it replaced and
+// the additions the window asked for. Kept as a window property; gone with the window.
+// Included only by sources that include <windows.h>.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/ui/win32/Native.h"
+
+namespace native {
+
+struct Shortcut {
+    UINT vk = 0;
+    bool bCtrl = false;
+    bool bShift = false;
+    bool bAlt = false;
+};
+
+struct WindowState {
+    WNDPROC pfnOld = nullptr;
+    bool bModal = false;
+    bool bEnded = false;
+    // Resizing: the client size it may not go under and the controls' first places.
+    bool bResizable = false;
+    SIZE minTrack{0, 0};
+    SIZE firstClient{0, 0};
+    struct Placed {
+        HWND hWnd;
+        RECT first;
+        unsigned nEdges;
+    };
+    std::vector<Placed> anchors;
+    // A control's context menu, and on a top-level window the controls that have one.
+    std::vector<MenuEntry> menu;
+    std::vector<Shortcut> shortcuts;
+    std::vector<HWND> menuControls;
+    HWND hFooter = nullptr;
+};
+
+WindowState* StateOf(HWND hWnd);
+// Puts the native side's procedure in front of the window's own, once.
+WindowState* Subclass(HWND hWnd);
+// Keys and shortcuts before the dialog manager; true when the message was used.
+bool PreTranslate(MSG& msg);
+// One message, as the loops run it.
+void DispatchOne(MSG& msg);
+void PlaceFooter(HWND hList);
+// A dialog from spec, with its own dialog procedure (the class library's dialogs pass none).
+HWND CreateDialogFrom(const DialogSpec& spec, HWND hOwner, DLGPROC pfnProc, LPARAM lParam);
+// While work runs beside the window, the windows that take the mouse show it.
+void SetBusy(bool bBusy);
+
+}  // namespace native
