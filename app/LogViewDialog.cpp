@@ -26,13 +26,19 @@
 
 namespace {
 
-// The folder part of a path ("" for a bare name); the root stays "/".
+// A path of the program's (UTF-8) as the file system library takes it, and back.
+std::filesystem::path PathOf(const char* pszUtf8) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(pszUtf8)));
+}
+
+CString TextOf(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return CString(reinterpret_cast<const char*>(text.c_str()));
+}
+
+// The folder part of a path ("" for a bare name); the root stays itself.
 std::string FolderOf(const std::string& strPath) {
-    const size_t nSlash = strPath.rfind('/');
-    if (nSlash == std::string::npos) {
-        return {};
-    }
-    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+    return TextOf(PathOf(strPath.c_str()).parent_path()).GetString();
 }
 
 // Pairs of display name and pattern, ended by an empty text.
@@ -67,7 +73,9 @@ constexpr ListMenuEntry kListMenu[] = {
     {ID_VIEW_MARKED_ONLY, IDS_MENU_MARKED_ONLY, "Ctrl+Shift+X"},
     {0, 0, ""},
     {ID_FILE_EXPORT_CSV, IDS_MENU_EXPORT_CSV, ""},
+#ifndef _WIN32  // the chart is Qt Charts, which the Windows build leaves out
     {ID_VIEW_CHART, IDS_MENU_CHART, "Ctrl+G"},
+#endif
     {0, 0, ""},
     {ID_APP_ABOUT, IDS_MENU_ABOUT, ""},
 };
@@ -81,8 +89,8 @@ CString LoadText(UINT nID) {
 // The path as the file dialog gives it: absolute, without "." steps.
 CString AbsolutePath(LPCSTR pszPath) {
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(pszPath, error);
-    return error ? CString(pszPath) : CString(path.lexically_normal().c_str());
+    const std::filesystem::path path = std::filesystem::absolute(PathOf(pszPath), error);
+    return error ? CString(pszPath) : TextOf(path.lexically_normal());
 }
 
 // The rows of runs of first and last row.
@@ -99,9 +107,9 @@ CString CsvNameFor(const CString& strLogPath) {
     if (strLogPath.IsEmpty()) {
         return {};
     }
-    std::filesystem::path path(strLogPath.GetString());
+    std::filesystem::path path = PathOf(strLogPath.GetString());
     path.replace_extension(".csv");
-    return CString(path.c_str());
+    return TextOf(path);
 }
 
 }  // namespace

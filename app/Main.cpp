@@ -9,10 +9,12 @@
 #include "app/CommandLine.h"
 #include "app/LogViewApp.h"
 #include "platform/os/Memory.h"
+#include "platform/os/System.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/WinApp.h"
 #include "res/Resources.h"
 
+#ifndef _WIN32
 namespace {
 
 bool IsSet(const char* name) {
@@ -21,11 +23,16 @@ bool IsSet(const char* name) {
 }
 
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
     // The command line is read before anything needs a display: --help and --version need
     // none, and a wrong line is told as such wherever it is run.
-    const std::vector<CString> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<CString> args;
+    const std::vector<std::string> arguments = os::CommandLineArguments(argc, argv);
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        args.emplace_back(arguments[i].c_str());
+    }
     const CommandLine line = ParseCommandLine(WithoutQtOptions(args));
     switch (line.action) {
         case CommandLine::Action::Help:
@@ -41,6 +48,7 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
+#ifndef _WIN32
     // Without a display Qt would stop with an error about its platform plugin.
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
@@ -49,6 +57,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+#endif
     // A year of one-second samples makes Qt keep tens of millions of rows' positions; their
     // first touch costs several times less on huge pages.
     os::StartWithHugePageAllocator(argv);

@@ -1,10 +1,10 @@
 #include "listview/RowTextsArena.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include "platform/os/Memory.h"
 
 namespace {
 
@@ -27,6 +27,15 @@ size_t RoundUp(size_t n) {
     return (n + kAlign - 1) / kAlign * kAlign;
 }
 
+// Chunks lie on their own size, so that a block finds its chunk by its address alone.
+void* NewChunk() {
+    return ::operator new(kChunkSize, std::align_val_t(kChunkSize), std::nothrow);
+}
+
+void FreeChunk(void* pChunk) {
+    ::operator delete(pChunk, std::align_val_t(kChunkSize));
+}
+
 }  // namespace
 
 struct RowTextsArena::Chunk {
@@ -39,7 +48,7 @@ RowTextsArena::~RowTextsArena() {
         return;
     }
     if (m_pCurrent->nLive == 0) {
-        std::free(m_pCurrent);
+        FreeChunk(m_pCurrent);
     } else {
         m_pCurrent->pOwner = nullptr;  // its last release frees it
     }
@@ -57,15 +66,15 @@ void* RowTextsArena::Allocate(size_t nBytes) {
         return pPrefix + 1;
     }
     if (m_pCurrent == nullptr || m_nUsed + nTotal > kChunkSize) {
-        void* pMemory = std::aligned_alloc(kChunkSize, kChunkSize);
+        void* pMemory = NewChunk();
         if (pMemory == nullptr) {
             return nullptr;
         }
-        madvise(pMemory, kChunkSize, MADV_HUGEPAGE);  // a hint; small pages serve as well
+        os::AdviseHugePages(pMemory, kChunkSize);
         if (m_pCurrent != nullptr) {
             m_pCurrent->pOwner = nullptr;
             if (m_pCurrent->nLive == 0) {
-                std::free(m_pCurrent);
+                FreeChunk(m_pCurrent);
             }
         }
         m_pCurrent = new (pMemory) Chunk{this, 0};
@@ -94,7 +103,7 @@ void RowTextsArena::Release(void* pBlock) {
                                             ~static_cast<uintptr_t>(kChunkSize - 1));
     pPrefix->origin = 0;  // a second release of the same block finds no origin
     if (--pChunk->nLive == 0 && pChunk->pOwner == nullptr) {
-        std::free(pChunk);
+        FreeChunk(pChunk);
     } else if (pChunk->nLive == 0) {
         pChunk->pOwner->m_nUsed = RoundUp(sizeof(Chunk));  // the chunk being filled starts over
     }
