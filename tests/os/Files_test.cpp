@@ -1,8 +1,9 @@
 #include "platform/os/Files.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,12 @@
 #include "tests/common/TempFiles.h"
 
 namespace {
+
+#ifdef _WIN32
+const char* const kDevice = "NUL";
+#else
+const char* const kDevice = "/dev/null";
+#endif
 
 TEST(FilesTest, ReadersAndWritersKeepEachOtherOut) {
     TempDir dir;
@@ -45,10 +52,9 @@ TEST(FilesTest, OnlyRegularFilesOpen) {
     } cases[] = {
         {dir.Path("missing"), ENOENT},
         {dir.Path(""), EISDIR},
-        {"/dev/null", ENODEV},
+        {kDevice, ENODEV},
         {"", ENOENT},
     };
-    mkfifo(dir.Path("fifo").c_str(), 0600);  // opening must not wait for a writer
     for (const auto& c : cases) {
         EXPECT_EQ(CreateFileA(c.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               0, nullptr),
@@ -56,9 +62,12 @@ TEST(FilesTest, OnlyRegularFilesOpen) {
             << c.path;
         EXPECT_EQ(GetLastError(), c.error) << c.path;
     }
+#ifndef _WIN32
+    mkfifo(dir.Path("fifo").c_str(), 0600);  // opening must not wait for a writer
     EXPECT_EQ(CreateFileA(dir.Path("fifo").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                           OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
+#endif
 }
 
 TEST(FilesTest, CreateNewNeverReplaces) {
