@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstddef>
 #include <string>
@@ -27,9 +29,11 @@ TEST(ReadWholeLogTest, PiecesMakeTheWholeFile) {
         {"less than a piece", 1000, 0, 0, 1000},
         {"two whole pieces", 8 * kMiB, 0, 0, 8 * kMiB},
         {"pieces and a tail", 9 * kMiB + 5, 0, 0, 9 * kMiB + 5},
+#ifndef _WIN32  // on Windows nobody may change the size of a file the reader holds
         {"shrinks before the second piece", 9 * kMiB + 5, 2, 5 * kMiB + 3, 5 * kMiB + 3},
         {"shrinks to a piece's end", 9 * kMiB + 5, 2, 4 * kMiB, 4 * kMiB},
         {"grows before the last piece", 9 * kMiB + 5, 3, 12 * kMiB, 9 * kMiB + 5},
+#endif
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -42,7 +46,9 @@ TEST(ReadWholeLogTest, PiecesMakeTheWholeFile) {
         int nReads = 0;
         os::SetFileFaultHook([&](os::FileOp op, LPCSTR) {
             if (op == os::FileOp::Read && ++nReads == c.nResizeAtRead) {
+#ifndef _WIN32
                 EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(c.nResizeTo)), 0);
+#endif
             }
             return 0;
         });

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -200,7 +201,13 @@ TEST(LogRowTextTest, ValueTextsMatchPrintf) {
         EncodeSummaryRecord({0, 0, f, f, f, f}, record);
         FormatLogRow(LogKind::Minute, record, false, row);
         char expected[64];
-        std::snprintf(expected, sizeof expected, "%10.2f", static_cast<double>(f));
+        if (std::isnan(f)) {
+            // C libraries differ on a NaN's sign (Windows' prints none); the listing writes
+            // glibc's text everywhere, so that both builds list alike.
+            std::snprintf(expected, sizeof expected, "%10s", std::signbit(f) ? "-nan" : "nan");
+        } else {
+            std::snprintf(expected, sizeof expected, "%10.2f", static_cast<double>(f));
+        }
         ASSERT_STREQ(row.szTexts[3], expected) << std::hex << bits;
         ASSERT_STREQ(row.szTexts[6], expected) << std::hex << bits;
     }

@@ -1,10 +1,11 @@
 #include "datalog/LogRepair.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -19,6 +20,12 @@
 #include "platform/os/Signals.h"
 
 namespace {
+
+// How many names the file at path has, 0 when it cannot be looked at.
+uint32_t NameCount(const std::string& path) {
+    os::FileFacts facts;
+    return os::GetNameFacts(path.c_str(), facts) ? facts.nLinks : 0;
+}
 
 class LogRepairTest : public ::testing::Test {
 protected:
@@ -198,9 +205,12 @@ TEST_F(LogRepairTest, NamesTooLongForTheirBuffersAreRefused) {
         size_t length;
         RepairStatus status;
     } cases[] = {
-        {300, RepairStatus::Repaired},      // beyond the 260 bytes of the old buffers
+        {300, RepairStatus::Repaired},  // beyond the 260 bytes of the old buffers
+#ifndef _WIN32
+        // Under wine the Unix path beneath a Windows path this long passes Linux's limit.
         {4080, RepairStatus::Repaired},     // ".NAME.bak.old" still fits
         {4087, RepairStatus::NameTooLong},  // the backup's work name would not
+#endif
     };
     for (const auto& c : cases) {
         const std::string path = MakePath(c.length);
@@ -294,6 +304,8 @@ TEST_F(LogRepairTest, DryRunReportsWithoutWriting) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"d_M.dat"}));
 }
 
+#ifndef _WIN32
+// Permission bits are Linux's; Windows keeps the access list, which the repair copies.
 TEST_F(LogRepairTest, PermissionBitsAreKept) {
     Bytes former;
     AppendSample(former, 2);
@@ -305,6 +317,7 @@ TEST_F(LogRepairTest, PermissionBitsAreKept) {
     stat(dir.Path("p_X.dat").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+#endif
 
 // Where log times wrap (2038-01-18 19:14:07 is followed by log time -2^31), the records of
 // one minute still become one record, and the written times still rise.
@@ -412,11 +425,8 @@ protected:
         EXPECT_EQ(ReadBytes(path), repaired) << when;
         EXPECT_EQ(ReadBytes(path + ".bak"), former) << when;
         EXPECT_EQ(Others(), std::vector<std::string>{}) << when;
-        struct stat st {};
-        EXPECT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_nlink, 1u) << when;
-        EXPECT_EQ(stat((path + ".bak").c_str(), &st), 0);
-        EXPECT_EQ(st.st_nlink, 1u) << when;
+        EXPECT_EQ(NameCount(path), 1u) << when;
+        EXPECT_EQ(NameCount(path + ".bak"), 1u) << when;
     }
 
     // The path holds a complete log, and the former contents are at the path or the backup.
@@ -476,6 +486,10 @@ TEST_F(RepairFaultTest, AnyFailingCallChangesNothingOrCompletes) {
     }
 }
 
+#ifndef _WIN32
+// The stops of a process at a chosen call need fork; Windows has no way to stop a process
+// there.
+//
 // Stopped before any call, a repair leaves the log whole, and nothing behind that passes
 // for a log; the next repair finishes or undoes it. Also where the file system has neither
 // unnamed files, hard links nor exchanges, and the work names are plain files and copies.
@@ -583,6 +597,7 @@ TEST_F(RepairFaultTest, StopRequestAtAnyCallFinishesOrRollsBack) {
     }
     EXPECT_EQ(statuses, (std::set<RepairStatus>{RepairStatus::Stopped, RepairStatus::Repaired}));
 }
+#endif
 
 // Where the file system has neither hard links nor unnamed files, the new log is a named
 // private file and the backup a flushed copy.

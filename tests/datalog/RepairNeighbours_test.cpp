@@ -1,18 +1,19 @@
 // Repairs against what runs beside them: a second repair, a logger holding or appending to
 // the log, another user's file, a link, a file that cannot be had whole. Whatever happens,
 // a repair either completes with the former contents in the backup or changes nothing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +27,7 @@
 
 #include "LogFixture.h"
 #include "datalog/LogRepair.h"
+#include "platform/os/Exclusion.h"
 #include "platform/os/Files.h"
 
 namespace {
@@ -39,6 +41,13 @@ Bytes Reversed(int n, int32_t base = 1000) {
     return log;
 }
 
+// How many names the file at path has, 0 when it cannot be looked at.
+uint32_t NameCount(const std::string& path) {
+    os::FileFacts facts;
+    return os::GetNameFacts(path.c_str(), facts) ? facts.nLinks : 0;
+}
+
+#ifndef _WIN32
 std::set<int32_t> TimeSet(const Bytes& log, LogKind kind) {
     const std::vector<int32_t> times = TimesOf(log, kind);
     return {times.begin(), times.end()};
@@ -107,11 +116,16 @@ bool AppendRecord(int fd, int32_t time) {
     AppendSample(record, time, 0, 1.0f);
     return write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
 }
+#endif
 
 class RepairNeighboursTest : public ::testing::Test {
 protected:
     TempDir dir;
 };
+
+#ifndef _WIN32
+// What runs beside a repair on Linux: leases, fork, root, modes, /proc. The Windows
+// counterparts, with real processes, are in RepairWindows_test.cpp.
 
 TEST_F(RepairNeighboursTest, TwoRepairsAtOnceKeepTheOriginal) {
     const Bytes former = Reversed(4000);
@@ -316,6 +330,7 @@ TEST_F(RepairNeighboursTest, NewLogIsPrivateUntilItHasTheLogsMode) {
     EXPECT_EQ(dir.Names(),
               (std::vector<std::string>{"n_X.dat", "n_X.dat.bak", "u_X.dat", "u_X.dat.bak"}));
 }
+#endif
 
 // Logs the repair cannot or must not replace are left exactly as they were, earlier backup
 // included, with the reason.
@@ -323,7 +338,7 @@ TEST_F(RepairNeighboursTest, RefusalsChangeNothing) {
     const Bytes former = Reversed(10);
     const Bytes earlier = Reversed(2, 50);
     const std::string path = dir.Path("r_X.dat");
-    int lockFd = -1;
+    HANDLE hOtherRepair = INVALID_HANDLE_VALUE;
     const struct {
         const char* name;
         std::function<bool()> arrange;  // false: cannot be arranged here, skip
@@ -338,10 +353,20 @@ TEST_F(RepairNeighboursTest, RefusalsChangeNothing) {
          RepairStatus::NoMemory},
         {"another repair holds the log",
          [&] {
-             lockFd = open(path.c_str(), O_RDONLY);
-             return flock(lockFd, LOCK_EX | LOCK_NB) == 0;
+             hOtherRepair = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+             return hOtherRepair != INVALID_HANDLE_VALUE && os::LockExclusive(hOtherRepair);
          },
          RepairStatus::Busy},
+#ifdef _WIN32
+        {"the log is read-only",
+         [&] {
+             std::filesystem::permissions(path, std::filesystem::perms::all,
+                                          std::filesystem::perm_options::remove);
+             return true;
+         },
+         RepairStatus::Failed},
+#else
         // Only without a lease: with one, the shrinking program would wait for the repair.
         {"the log shrinks while it is read",
          [&] {
@@ -366,6 +391,7 @@ TEST_F(RepairNeighboursTest, RefusalsChangeNothing) {
              return ok;
          },
          RepairStatus::Failed},
+#endif
     };
     for (const auto& c : cases) {
         for (const std::string& name : dir.Names()) {
@@ -379,14 +405,19 @@ TEST_F(RepairNeighboursTest, RefusalsChangeNothing) {
                                  ? Bytes(former.begin(), former.begin() + 15)  // as shrunk
                                  : former;
         os::SetFileFaultHook(nullptr);
-        if (lockFd >= 0) {
-            close(lockFd);
-            lockFd = -1;
+        if (hOtherRepair != INVALID_HANDLE_VALUE) {
+            CloseHandle(hOtherRepair);
+            hOtherRepair = INVALID_HANDLE_VALUE;
         }
+#ifdef _WIN32
+        std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+#else
         const int fd = open(path.c_str(), O_RDONLY);
         int flags = 0;
         ioctl(fd, FS_IOC_SETFLAGS, &flags);
         close(fd);
+#endif
         if (!bArranged) {
             std::printf("[ SKIPPED  ] %s: cannot be arranged here\n", c.name);
             continue;
@@ -416,6 +447,8 @@ TEST_F(RepairNeighboursTest, LogTooLargeIsRefusedUnread) {
     }
 }
 
+#ifndef _WIN32
+// Symbolic links need a privilege on Windows, and owners are no numbers there.
 // A link to a log repairs the file it points to, beside that file, and the link stays a
 // link; but only a file whose own name is a log of the link's kind, and only through links
 // owned by root or by the file's owner: as root over a user's folder, a user's link must
@@ -561,6 +594,7 @@ TEST_F(RepairNeighboursTest, AccessListComesFromTheLogNotTheDirectory) {
     stat(path.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
+#endif
 
 // What the backup's name and the work names hold when a repair begins: a name the repair
 // would have to destroy, or a leftover it cannot trust, leaves everything as it was; a
@@ -580,13 +614,21 @@ TEST_F(RepairNeighboursTest, BackupAndWorkNamesAsFound) {
          [&] { std::filesystem::create_directory(bak); },
          RepairStatus::BackupNotFile,
          {"b_X.dat", "b_X.dat.bak"}},
+        {"the backup a hard link of the log",
+         [&] { std::filesystem::create_hard_link(path, bak); },
+         RepairStatus::Repaired,
+         {"b_X.dat", "b_X.dat.bak"}},
+        {"a leftover with a name elsewhere",
+         [&] {
+             WriteBytes(dir.Path("other"), other);
+             std::filesystem::create_hard_link(dir.Path("other"), dir.Path(".b_X.dat.bak.old"));
+         },
+         RepairStatus::Leftover,
+         {".b_X.dat.bak.old", "b_X.dat", "other"}},
+#ifndef _WIN32  // pipes, and links that need no privilege
         {"a pipe as the backup",
          [&] { mkfifo(bak.c_str(), 0600); },
          RepairStatus::BackupNotFile,
-         {"b_X.dat", "b_X.dat.bak"}},
-        {"the backup a hard link of the log",
-         [&] { EXPECT_EQ(link(path.c_str(), bak.c_str()), 0); },
-         RepairStatus::Repaired,
          {"b_X.dat", "b_X.dat.bak"}},
         {"the backup a link to another file",
          [&] {
@@ -602,13 +644,7 @@ TEST_F(RepairNeighboursTest, BackupAndWorkNamesAsFound) {
          },
          RepairStatus::Leftover,
          {".b_X.dat.bak.old", "b_X.dat", "other"}},
-        {"a leftover with a name elsewhere",
-         [&] {
-             WriteBytes(dir.Path("other"), other);
-             EXPECT_EQ(link(dir.Path("other").c_str(), dir.Path(".b_X.dat.bak.old").c_str()), 0);
-         },
-         RepairStatus::Leftover,
-         {".b_X.dat.bak.old", "b_X.dat", "other"}},
+#endif
     };
     for (const auto& c : cases) {
         for (const std::string& name : dir.Names()) {
@@ -619,15 +655,12 @@ TEST_F(RepairNeighboursTest, BackupAndWorkNamesAsFound) {
         const RepairReport report = RepairLogFile(path.c_str());
         EXPECT_EQ(report.status, c.status) << c.scenario;
         EXPECT_EQ(dir.Names(), c.names) << c.scenario;
-        struct stat st {};
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_nlink, 1u) << c.scenario;
+        EXPECT_EQ(NameCount(path), 1u) << c.scenario;
         if (c.status == RepairStatus::Repaired) {
             EXPECT_EQ(report.nLogNames, 1u) << c.scenario;
             EXPECT_EQ(ReadBytes(bak), former) << c.scenario;
             EXPECT_FALSE(std::filesystem::is_symlink(bak)) << c.scenario;
-            ASSERT_EQ(stat(bak.c_str(), &st), 0);
-            EXPECT_EQ(st.st_nlink, 1u) << c.scenario;
+            EXPECT_EQ(NameCount(bak), 1u) << c.scenario;
         } else {
             EXPECT_EQ(ReadBytes(path), former) << c.scenario;
         }
@@ -643,7 +676,7 @@ TEST_F(RepairNeighboursTest, LogWithASecondNameSaysSo) {
     const Bytes former = Reversed(3);
     const std::string path = dir.Path("h_X.dat");
     WriteBytes(path, former);
-    ASSERT_EQ(link(path.c_str(), dir.Path("second").c_str()), 0);
+    std::filesystem::create_hard_link(path, dir.Path("second"));
     const RepairReport report = RepairLogFile(path.c_str());
     EXPECT_EQ(report.status, RepairStatus::Repaired);
     EXPECT_EQ(report.nLogNames, 2u);
@@ -651,6 +684,7 @@ TEST_F(RepairNeighboursTest, LogWithASecondNameSaysSo) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"h_X.dat", "h_X.dat.bak", "second"}));
 }
 
+#ifndef _WIN32
 // A logger that opens the log while the repair writes the new one gets in at once, not
 // after the repair, and the repair gives way: the record is in the log, nothing else
 // changed. (How long it waits is measured in the benchmarks.)
@@ -752,5 +786,7 @@ TEST_F(RepairNeighboursTest, MountedLogIsRefused) {
     EXPECT_EQ(ReadBytes(dir.Path("source_X.dat")), Reversed(4, 300));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"m_X.dat", "source_X.dat"}));
 }
+
+#endif
 
 }  // namespace
