@@ -1,28 +1,84 @@
 #include "tests/cli/CliFixture.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+#include "tests/common/WindowsSpawn.h"
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+#endif
+
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
-
 namespace {
 
 std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOfUtf8(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
+#ifdef _WIN32
+// Removes a capture file the runs made, never a path the caller gave.
+void RemoveCapture(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(PathOfUtf8(path), ec);
+}
+#endif
+
 }  // namespace
+
+#ifdef _WIN32
+
+// The limits and the other user of CliOptions are Linux's; tests that need them run there.
+CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
+                  const TempDir& scratch, const CliOptions& options) {
+    const std::string outPath =
+        options.strStdoutPath.empty() ? scratch.Path("cli.stdout") : options.strStdoutPath;
+    const std::string errPath = scratch.Path("cli.stderr");
+    const auto Create = [](const std::string& path) {
+        return _wsopen(PathOfUtf8(path).c_str(),
+                       _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                       _S_IREAD | _S_IWRITE);
+    };
+    const int out = Create(outPath);
+    const int err = Create(errPath);
+    CliRun run;
+    if (out >= 0 && err >= 0) {
+        const intptr_t status =
+            SpawnProgram(pszProgram, args, -1, out, err, /*bWait=*/true, options.strWorkDir);
+        run.nExit = status >= 0 && status <= 255 ? static_cast<int>(status) : -1;
+    }
+    if (out >= 0) {
+        _close(out);
+    }
+    if (err >= 0) {
+        _close(err);
+    }
+    if (options.strStdoutPath.empty()) {
+        run.strOut = ReadText(outPath);
+        RemoveCapture(outPath);
+    }
+    run.strErr = ReadText(errPath);
+    RemoveCapture(errPath);
+    return run;
+}
+
+#else
 
 CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
                   const TempDir& scratch, const CliOptions& options) {
@@ -92,6 +148,8 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
     std::remove(errPath.c_str());
     return run;
 }
+
+#endif
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -132,11 +132,13 @@ TEST_F(ListCommandTest, FileThatCannotBeReadGivesOneLineNamingIt) {
     std::vector<Case> cases = {{"missing_M.dat", "No such file or directory"},
                                {"folder_M.dat", "Is a directory"},
                                {"held_M.dat", "locked: another program has it open for writing"}};
+#ifndef _WIN32
     if (geteuid() != 0) {  // root reads whatever the permission bits say
         WriteBytes(dir.Path("secret_M.dat"), Bytes(22, 0));
         std::filesystem::permissions(dir.Path("secret_M.dat"), std::filesystem::perms::none);
         cases.push_back({"secret_M.dat", "Permission denied"});
     }
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CliRun run = RunCli({"list", dir.Path(c.name)}, scratch);
@@ -148,6 +150,8 @@ TEST_F(ListCommandTest, FileThatCannotBeReadGivesOneLineNamingIt) {
     CloseHandle(hWriter);
 }
 
+#ifndef _WIN32
+// Windows has no device that is always full.
 TEST_F(ListCommandTest, FailedWriteToStdoutIsTrouble) {
     Bytes sample;
     AppendSample(sample, 28800);
@@ -157,6 +161,7 @@ TEST_F(ListCommandTest, FailedWriteToStdoutIsTrouble) {
     EXPECT_EQ(run.nExit, 2);
     EXPECT_EQ(run.strErr, "quarnel-cli: standard output: No space left on device\n");
 }
+#endif
 
 // Enough rows to fill the output block several times: no row may be lost, cut or doubled
 // where one block ends and the next begins.

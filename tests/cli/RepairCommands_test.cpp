@@ -1,10 +1,12 @@
 // quarnel-cli check and repair: one line per file on stdout, one per failure on stderr,
 // every file handled in turn, and exit statuses a script can act on.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -291,11 +293,14 @@ TEST_F(RepairCommandsTest, FailuresAreReportedPerFileAndTheRestGoOn) {
         EXPECT_EQ(TimesOf(ReadBytes(dir.Path(name)), LogKind::Sample),
                   (std::vector<int32_t>{1, 2}));
     }
+    CloseHandle(hWriter);  // on Windows it keeps this process from reading the log as well
     EXPECT_EQ(ReadBytes(dir.Path("held_X.dat")), log);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("held_X.dat.bak")));
-    CloseHandle(hWriter);
 }
 
+#ifndef _WIN32
+// Limits on a process's files and memory, and running as another user, are Linux's.
+//
 // A write that fails for want of room (here: past the file size limit) leaves the log as
 // it was, with no temporary file beside it, and the next file is still repaired.
 TEST_F(RepairCommandsTest, FailedWriteLeavesTheLogAsItWas) {
@@ -318,6 +323,8 @@ TEST_F(RepairCommandsTest, FailedWriteLeavesTheLogAsItWas) {
     EXPECT_EQ(dir.Names(),
               (std::vector<std::string>{"big_M.dat", "small_M.dat", "small_M.dat.bak"}));
 }
+
+#endif
 
 // Pressing repair again, or naming one log twice, must not put the repaired log in the
 // backup's place: the backup keeps the log as it was before the first repair.
@@ -354,6 +361,7 @@ TEST_F(RepairCommandsTest, ControlCharactersInNamesAreEscaped) {
               "directory\n");
 }
 
+#ifndef _WIN32
 // Too little memory for one log is that log's trouble: the next one is still repaired.
 // (The sanitizers' runtime reserves far more address space than any limit allows.)
 TEST_F(RepairCommandsTest, TooLittleMemoryForOneLogLeavesItAndGoesOn) {
@@ -408,6 +416,8 @@ TEST_F(RepairCommandsTest, OnlyTheOwnerOrRootRepairs) {
     }
 }
 
+#endif
+
 // What a stopped repair left beside a log: check tells, and the next repair undoes it
 // before it goes on.
 TEST_F(RepairCommandsTest, LeftoversOfAnInterruptedRepairAreToldAndSettled) {
@@ -437,6 +447,9 @@ TEST_F(RepairCommandsTest, LeftoversOfAnInterruptedRepairAreToldAndSettled) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"s_X.dat", "s_X.dat.bak"}));
 }
 
+#ifndef _WIN32
+// Signals, and /proc to see the moment the log is open, are Linux's.
+//
 // A terminal's Ctrl+C or a kill in the middle of a repair: the companion finishes or rolls
 // back the step it is in, does not start on the next file, and exits with status 2.
 TEST_F(RepairCommandsTest, StopRequestEndsTheCommandAfterTheCurrentStep) {
@@ -491,5 +504,6 @@ TEST_F(RepairCommandsTest, StopRequestEndsTheCommandAfterTheCurrentStep) {
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"big_X.dat", "small_X.dat"})) << sig;
     }
 }
+#endif
 
 }  // namespace
