@@ -326,6 +326,36 @@ TEST_F(RepairCommandsTest, FailedWriteLeavesTheLogAsItWas) {
 
 #endif
 
+// Names in the user's own language, and paths past the 260 characters of old Windows
+// programs, are repaired and listed, and printed as they were given.
+TEST_F(RepairCommandsTest, NonAsciiNamesAndLongPathsRepairAndList) {
+    std::string deep = dir.Path(std::string(100, 'd'));
+    std::filesystem::create_directory(PathOfUtf8(deep));
+    deep += "/" + std::string(100, 'e');
+    std::filesystem::create_directory(PathOfUtf8(deep));
+    const std::string paths[] = {dir.Path("資料_M.dat"), dir.Path("λόγος_Журнал_M.dat"),
+                                 deep + "/" + std::string(60, 'f') + "_M.dat"};
+    ASSERT_GT(paths[2].size(), 260u);
+    const Bytes log = SummaryLog({At(10, 2, 0), At(10, 1, 30)});
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        WriteBytes(path, log);
+        const CliRun repair = RunCli({"repair", path}, scratch);
+        EXPECT_EQ(repair.nExit, 0);
+        EXPECT_EQ(repair.strErr, "");
+        EXPECT_EQ(repair.strOut, path +
+                                     ": minute log, 2 records before, 2 after, 0 dropped, 1 "
+                                     "moved, 0 trailing bytes dropped; repaired, former "
+                                     "contents in " +
+                                     path + ".bak\n");
+        EXPECT_EQ(ReadBytes(path + ".bak"), log);
+        const CliRun list = RunCli({"list", path}, scratch);
+        EXPECT_EQ(list.nExit, 0);
+        EXPECT_EQ(list.strErr, "");
+        EXPECT_EQ(Lines(list.strOut).size(), 3u);
+    }
+}
+
 // Pressing repair again, or naming one log twice, must not put the repaired log in the
 // backup's place: the backup keeps the log as it was before the first repair.
 TEST_F(RepairCommandsTest, TheFirstBackupSurvivesFurtherRepairs) {
