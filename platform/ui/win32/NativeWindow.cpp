@@ -404,7 +404,8 @@ bool PreTranslate(MSG& msg) {
             const Shortcut& key = pControl->shortcuts[i];
             if (key.vk != 0 && key.vk == msg.wParam && key.bCtrl == bCtrl && key.bShift == bShift &&
                 key.bAlt == bAlt) {
-                SendMessageW(GetParent(hControl), WM_COMMAND, MAKEWPARAM(pControl->menu[i].nID, 1),
+                // As its menu item would: the class library's command maps take code 0.
+                SendMessageW(GetParent(hControl), WM_COMMAND, MAKEWPARAM(pControl->menu[i].nID, 0),
                              0);
                 return true;
             }
