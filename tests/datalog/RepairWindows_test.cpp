@@ -199,21 +199,32 @@ TEST_F(RepairWindowsTest, OthersAreKeptOutAtEveryStepOfARepair) {
     }
 }
 
-// A program that only reads the log, as the listing does, lets the repair through where
-// the file system renames over a file that is open (NTFS, on Windows 10 and later): the
-// former contents end in the backup. Where it cannot (FAT, wine), the repair gives way with
-// the log, the earlier backup and the directory as they were.
+// A program that only reads the log lets the repair through where the file system can
+// rename over a file that is open and the reader lets it be deleted (as the listing does,
+// on NTFS from Windows 10 on): the former contents end in the backup. Where either is not
+// so (a reader through the C runtime; FAT; wine), the repair gives way with the log, the
+// earlier backup and the directory as they were.
 TEST_F(RepairWindowsTest, ReaderOfTheLogLetsTheRepairCompleteOrChangeNothing) {
-    ASSERT_EQ(neighbour.Ask("read " + path), "held");
-    const RepairReport report = RepairLogFile(path.c_str());
-    const std::string when = std::string("while a reader holds the log: ") + report.pszStep;
-    if (report.status == RepairStatus::Repaired) {
-        ExpectRepaired(when);
-    } else {
-        EXPECT_EQ(report.status, RepairStatus::Failed) << when;
-        ExpectUnchanged(when);
+    const struct {
+        const char* scenario;
+        const char* command;
+    } cases[] = {
+        {"a reader as the listing", "read "},
+        {"a reader through the C runtime", "view "},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        ASSERT_EQ(neighbour.Ask(c.command + path), "held") << c.scenario;
+        const RepairReport report = RepairLogFile(path.c_str());
+        const std::string when = std::string(c.scenario) + ": " + report.pszStep;
+        if (report.status == RepairStatus::Repaired) {
+            ExpectRepaired(when);
+        } else {
+            EXPECT_EQ(report.status, RepairStatus::Failed) << when;
+            ExpectUnchanged(when);
+        }
+        EXPECT_EQ(neighbour.Ask("close"), "closed");
     }
-    EXPECT_EQ(neighbour.Ask("close"), "closed");
 }
 
 // Names the user's own language writes, and paths longer than the 260 characters of old
