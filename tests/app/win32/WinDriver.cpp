@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <map>
+#include <vector>
 
+#include "platform/ui/win32/Native.h"
 #include "tests/app/win32/WinDriver.h"
 
 namespace windriver {
@@ -39,11 +41,14 @@ void Click(HWND hWnd, POINT at) {
     SendMessageW(hWnd, WM_LBUTTONUP, 0, lParam);
 }
 
-HWND FindMessageBox(HWND hOwner) {
+// A dialog of the system's class owned by hOwner's window; a message box (a static of
+// id 0xFFFF holds its text) or another.
+HWND FindOwnedDialog(HWND hOwner, bool bMessageBox) {
     struct Search {
         HWND hOwner;
+        bool bMessageBox;
         HWND hFound;
-    } search{GetAncestor(hOwner, GA_ROOT), nullptr};
+    } search{GetAncestor(hOwner, GA_ROOT), bMessageBox, nullptr};
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND hWnd, LPARAM lParam) -> BOOL {
@@ -51,7 +56,8 @@ HWND FindMessageBox(HWND hOwner) {
             wchar_t szClass[16];
             GetClassNameW(hWnd, szClass, 16);
             if (lstrcmpW(szClass, L"#32770") == 0 && GetWindow(hWnd, GW_OWNER) == pSearch->hOwner &&
-                IsWindowVisible(hWnd) && GetDlgItem(hWnd, 0xFFFF) != nullptr) {
+                IsWindowVisible(hWnd) &&
+                (GetDlgItem(hWnd, 0xFFFF) != nullptr) == pSearch->bMessageBox) {
                 pSearch->hFound = hWnd;
                 return FALSE;
             }
@@ -61,11 +67,36 @@ HWND FindMessageBox(HWND hOwner) {
     return search.hFound;
 }
 
+HWND FindMessageBox(HWND hOwner) {
+    return FindOwnedDialog(hOwner, true);
+}
+
+HWND FindPopupMenu() {
+    HWND hMenu = nullptr;
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            wchar_t szClass[16];
+            GetClassNameW(hWnd, szClass, 16);
+            if (lstrcmpW(szClass, L"#32768") == 0 && IsWindowVisible(hWnd)) {
+                *reinterpret_cast<HWND*>(lParam) = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&hMenu));
+    return hMenu;
+}
+
 }  // namespace
 
 void After(int nMs, std::function<void()> step) {
     const UINT_PTR nTimer = SetTimer(nullptr, 0, static_cast<UINT>(nMs), &RunStep);
     Steps()[nTimer] = std::move(step);
+}
+
+void Pump() {
+    // Through the class library's own loop, which gives the keys to the shortcuts first.
+    native::PumpOnce(20);
 }
 
 int RowCount(void* hList) {
@@ -129,6 +160,105 @@ std::string TopLevelTitle(void* hWnd) {
 bool SystemMenuHas(void* hWnd, unsigned nCommand) {
     HMENU hMenu = GetSystemMenu(GetAncestor(static_cast<HWND>(hWnd), GA_ROOT), FALSE);
     return hMenu != nullptr && GetMenuState(hMenu, nCommand, MF_BYCOMMAND) != static_cast<UINT>(-1);
+}
+
+void PressKeys(void* hFocus, const std::string& modifiers, unsigned nKey) {
+    HWND hWnd = static_cast<HWND>(hFocus);
+    SetForegroundWindow(GetAncestor(hWnd, GA_ROOT));
+    SetFocus(hWnd);
+    std::vector<WORD> keys;
+    for (char c : modifiers) {
+        keys.push_back(c == 'C' ? VK_CONTROL : VK_SHIFT);
+    }
+    keys.push_back(static_cast<WORD>(nKey));
+    std::vector<INPUT> inputs;
+    for (WORD vk : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        inputs.push_back(input);
+    }
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = *it;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void RightClick(void* hWnd) {
+    RECT r{};
+    GetClientRect(static_cast<HWND>(hWnd), &r);
+    POINT at{r.right / 2, r.bottom / 2};
+    ClientToScreen(static_cast<HWND>(hWnd), &at);
+    // As the list's own right click ends: the window's context menu at the mouse.
+    SendMessageW(static_cast<HWND>(hWnd), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd),
+                 MAKELPARAM(at.x, at.y));
+}
+
+std::vector<std::string> PopupMenuItems() {
+    std::vector<std::string> items;
+    HWND hMenuWindow = FindPopupMenu();
+    if (hMenuWindow == nullptr) {
+        return items;
+    }
+    auto hMenu = reinterpret_cast<HMENU>(SendMessageW(hMenuWindow, MN_GETHMENU, 0, 0));
+    for (int i = 0; hMenu != nullptr && i < GetMenuItemCount(hMenu); ++i) {
+        wchar_t szText[256] = {};
+        GetMenuStringW(hMenu, i, szText, 256, MF_BYPOSITION);
+        items.push_back(Narrow(szText));
+    }
+    return items;
+}
+
+void ClosePopupMenu() {
+    EndMenu();
+}
+
+std::string OwnedBoxTitle(void* hOwner) {
+    HWND hBox = FindOwnedDialog(static_cast<HWND>(hOwner), false);
+    if (hBox == nullptr) {
+        return {};
+    }
+    wchar_t szTitle[256] = {};
+    GetWindowTextW(hBox, szTitle, 256);
+    return Narrow(szTitle);
+}
+
+bool CancelOwnedBox(void* hOwner, int nButton) {
+    HWND hBox = FindOwnedDialog(static_cast<HWND>(hOwner), false);
+    if (hBox == nullptr || GetDlgItem(hBox, nButton) == nullptr) {
+        return false;
+    }
+    ClickButton(GetDlgItem(hBox, nButton));
+    return true;
+}
+
+std::string ProgressPanelText(void* hList) {
+    HWND hDialog = GetParent(static_cast<HWND>(hList));
+    for (HWND hChild = GetWindow(hDialog, GW_CHILD); hChild != nullptr;
+         hChild = GetWindow(hChild, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(hChild)) {
+            continue;
+        }
+        HWND hBar = FindWindowExW(hChild, nullptr, PROGRESS_CLASSW, nullptr);
+        if (hBar == nullptr) {
+            continue;
+        }
+        HWND hLabel = FindWindowExW(hChild, nullptr, WC_STATICW, nullptr);
+        wchar_t szText[256] = {};
+        if (hLabel != nullptr) {
+            GetWindowTextW(hLabel, szText, 256);
+        }
+        return Narrow(szText);
+    }
+    return {};
+}
+
+void ChooseSystemCommand(void* hWnd, unsigned nCommand) {
+    PostMessageW(GetAncestor(static_cast<HWND>(hWnd), GA_ROOT), WM_SYSCOMMAND, nCommand, 0);
 }
 
 }  // namespace windriver

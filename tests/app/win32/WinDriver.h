@@ -5,11 +5,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace windriver {
 
 // Runs step once, nMs from now, inside whatever message loop runs then.
 void After(int nMs, std::function<void()> step);
+// Runs the messages waiting, after waiting a moment for one, as the window's loops do.
+void Pump();
 
 // The list's row count and a cell's text as the list shows it (asked through the list's
 // own text request, as its painting does).
@@ -30,5 +33,22 @@ bool IsEnabled(void* hWnd);
 std::string TopLevelTitle(void* hWnd);
 // Whether the window's system menu holds an item of this command.
 bool SystemMenuHas(void* hWnd, unsigned nCommand);
+
+// The keys pressed and let go in order, as the keyboard gives them to the window with the
+// focus (hFocus is given the focus first); modifiers: 'C' Ctrl, 'S' Shift.
+void PressKeys(void* hFocus, const std::string& modifiers, unsigned nKey);
+// A right click in the middle of the window's client area.
+void RightClick(void* hWnd);
+// The popup menu up now: its items' texts (separators as ""); empty when none is up.
+std::vector<std::string> PopupMenuItems();
+void ClosePopupMenu();
+// A box owned by hOwner's window now up, other than a message box: its title, and an end
+// to it by its Cancel (or OK) button. Empty when there is none.
+std::string OwnedBoxTitle(void* hOwner);
+bool CancelOwnedBox(void* hOwner, int nButton);
+// Work's progress over the list: its panel's text; empty when no panel shows.
+std::string ProgressPanelText(void* hList);
+// The window's system menu chosen item, as the system menu sends it.
+void ChooseSystemCommand(void* hWnd, unsigned nCommand);
 
 }  // namespace windriver

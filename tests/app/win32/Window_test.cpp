@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/LogViewApp.h"
@@ -151,6 +152,114 @@ TEST_F(WindowTest, FixDataTellsItsOutcomeInAMessageBox) {
         // Listed again from the repaired log, under the same title.
         EXPECT_EQ(windriver::TopLevelTitle(dialog.m_hWnd), Utf8OfPath(m_path));
         EXPECT_GT(windriver::RowCount(dialog.GetList().m_hWnd), 0);
+    });
+}
+
+// Runs check from inside the loop of whatever comes up next (a box, a menu), as soon as
+// ready() says it is up; gives up after many looks.
+void WhenUp(std::function<bool()> ready, std::function<void()> check, int nTriesLeft = 200) {
+    windriver::After(kStepMs, [ready, check, nTriesLeft] {
+        if (ready() || nTriesLeft == 0) {
+            check();
+            return;
+        }
+        WhenUp(ready, check, nTriesLeft - 1);
+    });
+}
+
+CString LoadText(UINT nID) {
+    CString text;
+    text.LoadString(nID);
+    return text;
+}
+
+TEST_F(WindowTest, ListsContextMenuHoldsItsItemsWithShortcutsAndNoChart) {
+    RunProgram([&](CLogViewDialog& dialog) {
+        std::vector<std::string> items;
+        WhenUp([] { return !windriver::PopupMenuItems().empty(); },
+               [&] {
+                   items = windriver::PopupMenuItems();
+                   windriver::ClosePopupMenu();
+               });
+        windriver::RightClick(dialog.GetList().m_hWnd);
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.front(), std::string(LoadText(IDS_MENU_COPY).GetString()) + "\tCtrl+C");
+        EXPECT_NE(
+            std::find(items.begin(), items.end(),
+                      std::string(LoadText(IDS_MENU_MARKED_ONLY).GetString()) + "\tCtrl+Shift+X"),
+            items.end());
+        // The chart is Qt Charts: the Windows build has none to offer.
+        for (const std::string& item : items) {
+            EXPECT_EQ(item.find(LoadText(IDS_MENU_CHART).GetString()), std::string::npos);
+        }
+    });
+}
+
+TEST_F(WindowTest, ShortcutOfTheListsMenuRunsItsCommand) {
+    RunProgram([&](CLogViewDialog& dialog) {
+        std::string title;
+        WhenUp([&] { return !windriver::OwnedBoxTitle(dialog.m_hWnd).empty(); },
+               [&] {
+                   title = windriver::OwnedBoxTitle(dialog.m_hWnd);
+                   windriver::CancelOwnedBox(dialog.m_hWnd, IDCANCEL);
+               });
+        windriver::PressKeys(dialog.GetList().m_hWnd, "C", 'L');
+        // The keys reach the window through its loop; the box comes up from there.
+        bool bDone = false;
+        WhenUp([&] { return !title.empty(); }, [&] { bDone = true; });
+        while (!bDone) {
+            windriver::Pump();
+        }
+        EXPECT_EQ(title, LoadText(IDS_GOTO_TITLE).GetString());
+    });
+}
+
+TEST_F(WindowTest, AboutItemOfTheSystemMenuShowsTheAboutBox) {
+    RunProgram([&](CLogViewDialog& dialog) {
+        std::string title;
+        bool bDone = false;
+        WhenUp([&] { return !windriver::OwnedBoxTitle(dialog.m_hWnd).empty(); },
+               [&] {
+                   title = windriver::OwnedBoxTitle(dialog.m_hWnd);
+                   windriver::CancelOwnedBox(dialog.m_hWnd, IDOK);
+                   bDone = true;
+               });
+        windriver::ChooseSystemCommand(dialog.m_hWnd, IDM_ABOUTBOX);
+        while (!bDone) {
+            windriver::Pump();
+        }
+        EXPECT_EQ(title, "關於 Quarnel");
+    });
+}
+
+TEST_F(WindowTest, LongWorkShowsItsProgressWaitsForItAndCancelStopsIt) {
+    RunProgram([&](CLogViewDialog& dialog) {
+        std::string panel;
+        bool bFixDataWaited = false;
+        bool bCancelOffered = false;
+        WhenUp([&] { return !windriver::ProgressPanelText(dialog.GetList().m_hWnd).empty(); },
+               [&] {
+                   panel = windriver::ProgressPanelText(dialog.GetList().m_hWnd);
+                   bFixDataWaited = !windriver::IsEnabled(dialog.GetDlgItem(IDC_FIX_DATA));
+                   bCancelOffered = windriver::IsEnabled(dialog.GetDlgItem(IDCANCEL));
+                   windriver::ClickButton(dialog.GetDlgItem(IDCANCEL));
+               });
+        // Work that only ends when cancelled: the panel is sure to come.
+        const WorkEnd end =
+            RunBackgroundWork(dialog.GetList(), "測試中", [](WorkProgress& progress) {
+                progress.SetDone(0.5);
+                while (!progress.Cancelled()) {
+                    std::this_thread::yield();
+                }
+            });
+        EXPECT_EQ(end, WorkEnd::Cancelled);
+        EXPECT_EQ(panel, "測試中");
+        EXPECT_TRUE(bFixDataWaited);
+        EXPECT_TRUE(bCancelOffered);
+        // Afterwards the panel is gone, the commands back, the window still up.
+        EXPECT_EQ(windriver::ProgressPanelText(dialog.GetList().m_hWnd), "");
+        EXPECT_TRUE(windriver::IsEnabled(dialog.GetDlgItem(IDC_FIX_DATA)));
+        EXPECT_TRUE(dialog.IsWindowVisible());
     });
 }
 
