@@ -27,6 +27,14 @@ void CALLBACK RunStep(HWND, UINT, UINT_PTR nTimer, DWORD) {
     step();
 }
 
+std::wstring Widen(const std::string& text) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
 std::string Narrow(const wchar_t* psz) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, psz, -1, nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<size_t>(n), '\0');
@@ -259,6 +267,55 @@ std::string ProgressPanelText(void* hList) {
 
 void ChooseSystemCommand(void* hWnd, unsigned nCommand) {
     PostMessageW(GetAncestor(static_cast<HWND>(hWnd), GA_ROOT), WM_SYSCOMMAND, nCommand, 0);
+}
+
+bool StartAndClose(const std::string& program, const std::string& argument,
+                   const std::string& title, unsigned* pnExit) {
+    std::wstring line = L"\"" + Widen(program) + L"\" \"" + Widen(argument) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return false;
+    }
+    struct Search {
+        DWORD nProcess;
+        std::wstring title;
+        HWND hFound;
+    } search{process.dwProcessId, Widen(title), nullptr};
+    for (int nTry = 0; nTry < 600 && search.hFound == nullptr; ++nTry) {
+        EnumWindows(
+            [](HWND hWnd, LPARAM lParam) -> BOOL {
+                auto* pSearch = reinterpret_cast<Search*>(lParam);
+                DWORD nProcess = 0;
+                GetWindowThreadProcessId(hWnd, &nProcess);
+                wchar_t szTitle[1024] = {};
+                GetWindowTextW(hWnd, szTitle, 1024);
+                if (nProcess == pSearch->nProcess && IsWindowVisible(hWnd) &&
+                    pSearch->title == szTitle) {
+                    pSearch->hFound = hWnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.hFound == nullptr) {
+            Sleep(50);
+        }
+    }
+    if (search.hFound != nullptr) {
+        PostMessageW(search.hFound, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+        TerminateProcess(process.hProcess, 99);
+    }
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD nExit = 0;
+    GetExitCodeProcess(process.hProcess, &nExit);
+    *pnExit = nExit;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return search.hFound != nullptr;
 }
 
 }  // namespace windriver

@@ -51,4 +51,10 @@ std::string ProgressPanelText(void* hList);
 // The window's system menu chosen item, as the system menu sends it.
 void ChooseSystemCommand(void* hWnd, unsigned nCommand);
 
+// Starts the program (its path and one argument, UTF-8), waits for its window whose title
+// is title, then closes that window as its close box does and waits for the program to
+// end. False when no such window came up; pnExit gets the program's exit code.
+bool StartAndClose(const std::string& program, const std::string& argument,
+                   const std::string& title, unsigned* pnExit);
+
 }  // namespace windriver

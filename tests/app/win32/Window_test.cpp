@@ -155,6 +155,18 @@ TEST_F(WindowTest, FixDataTellsItsOutcomeInAMessageBox) {
     });
 }
 
+// The program itself, as a shell starts it: its wide command line names a log in a folder
+// whose name the ANSI code page cannot write.
+TEST_F(WindowTest, ProgramOpensTheLogItsCommandLineNamesWithThePathAsTitle) {
+    const std::filesystem::path dir = m_dir / PathOfUtf8("記錄 Ωμέγα");
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path log = dir / "sample_D.dat";
+    std::filesystem::copy_file(m_path, log);
+    unsigned nExit = 1;
+    EXPECT_TRUE(windriver::StartAndClose(QUARNEL_EXE, Utf8OfPath(log), Utf8OfPath(log), &nExit));
+    EXPECT_EQ(nExit, 0u);
+}
+
 // Runs check from inside the loop of whatever comes up next (a box, a menu), as soon as
 // ready() says it is up; gives up after many looks.
 void WhenUp(std::function<bool()> ready, std::function<void()> check, int nTriesLeft = 200) {
