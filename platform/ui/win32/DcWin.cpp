@@ -25,8 +25,9 @@ void GdiSurface::OnFillRect(const RECT& rect, COLORREF crColor) {
 }
 
 void GdiSurface::OnDrawText(const std::string& text, const RECT& rect, UINT nFormat) {
-    native::DrawTextIn(m_hNativeDc, text, native::Rect{rect.left, rect.top, rect.right, rect.bottom},
-                     nFormat, native::SysColor(COLOR_BTNTEXT));
+    native::DrawTextIn(m_hNativeDc, text,
+                       native::Rect{rect.left, rect.top, rect.right, rect.bottom}, nFormat,
+                       native::SysColor(COLOR_BTNTEXT));
 }
 
 SIZE GdiSurface::OnTextExtent(const std::string& text) {

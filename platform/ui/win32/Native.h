@@ -37,6 +37,10 @@ void SetDelivery(Delivery pfnDeliver);
 using HasObject = bool (*)(Window hWnd);
 void SetObjectTest(HasObject pfnHasObject);
 
+// Puts the native side in front of a window the class library attaches an object to, so
+// that its messages reach the object; once per window.
+void Adopt(Window hWnd);
+
 // The window's own handling of a message (its class's procedure, or the dialog manager's).
 intptr_t CallDefault(Window hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
@@ -183,7 +187,7 @@ void ClipTo(Dc hDC, const Rect* pRect);
 void Line(Dc hDC, int x0, int y0, int x1, int y1, uint32_t crColor, int nWidth);
 void FillRect(Dc hDC, const Rect& rect, uint32_t crColor);
 void DrawTextIn(Dc hDC, const std::string& text, const Rect& rect, uint32_t nFormat,
-              uint32_t crColor);
+                uint32_t crColor);
 void TextExtent(Dc hDC, const std::string& text, int* pcx, int* pcy);
 Icon LoadIconResource(uint16_t nID);
 Icon IconFromIco(const uint8_t* pData, size_t nSize, int nSize2);

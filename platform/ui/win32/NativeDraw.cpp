@@ -89,7 +89,7 @@ void FillRect(Dc hDC, const Rect& rect, uint32_t crColor) {
 }
 
 void DrawTextIn(Dc hDC, const std::string& text, const Rect& rect, uint32_t nFormat,
-              uint32_t crColor) {
+                uint32_t crColor) {
     std::wstring wide = Widen(text);
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
     const int nMode = SetBkMode(D(hDC), TRANSPARENT);

@@ -185,20 +185,20 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
             }
             break;
         case WM_NOTIFY: {
+            // A control's notification goes to its parent's object, or, when the parent has
+            // none, to the control's own.
             auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
-            if (pHeader != nullptr && pHeader->code == LVN_GETDISPINFOW && Delivered(hWnd)) {
-                return DeliverDispInfo(hWnd, wParam, reinterpret_cast<NMLVDISPINFOW*>(lParam));
-            }
-            if (pHeader != nullptr && Delivered(hWnd) &&
-                (pHeader->code == LVN_COLUMNCLICK || pHeader->code == LVN_ITEMCHANGED ||
-                 pHeader->code == LVN_ODCACHEHINT)) {
+            if (pHeader != nullptr && (Delivered(hWnd) || Delivered(pHeader->hwndFrom))) {
+                if (pHeader->code == LVN_GETDISPINFOW) {
+                    return DeliverDispInfo(hWnd, wParam, reinterpret_cast<NMLVDISPINFOW*>(lParam));
+                }
                 return g_pfnDeliver(hWnd, message, wParam, lParam);
             }
             break;
         }
         case WM_DRAWITEM: {
             const auto* pItem = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (pItem != nullptr && Delivered(hWnd)) {
+            if (pItem != nullptr && (Delivered(hWnd) || Delivered(pItem->hwndItem))) {
                 return g_pfnDeliver(hWnd, message, wParam, lParam);
             }
             break;
@@ -311,6 +311,10 @@ void SetObjectTest(HasObject pfnHasObject) {
 
 WindowState* StateOf(HWND hWnd) {
     return static_cast<WindowState*>(GetPropW(hWnd, kStateProperty));
+}
+
+void Adopt(Window hWnd) {
+    Subclass(H(hWnd));
 }
 
 WindowState* Subclass(HWND hWnd) {

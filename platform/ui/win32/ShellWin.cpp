@@ -151,7 +151,7 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
         caption = native::ProgramName();
     }
     native::ShowMessageBox(m_hWnd, lpszText != nullptr ? lpszText : "", caption.c_str(),
-                       MB_OK | (nType & MB_ICONMASK));
+                           MB_OK | (nType & MB_ICONMASK));
     return IDOK;
 }
 

@@ -39,31 +39,46 @@ std::unordered_map<HWND, Link>& Links() {
     return links;
 }
 
-// The native side's messages, run as the object's. A header's owner-draw request carries
-// the system's device context; the object draws through a surface over it.
+// Runs a message as the window's object's; a control's notification to a parent without an
+// object is offered to the control's own object, as reflected. What no object takes is the
+// window's own handling of the message as the system sent it.
+intptr_t Run(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, HWND hControl,
+             LPARAM lSystemParam) {
+    if (CWnd* pWnd = Lookup(hWnd)) {
+        return pWnd->SendMessage(message, wParam, lParam);
+    }
+    if (CWnd* pControl = hControl != nullptr ? Lookup(hControl) : nullptr) {
+        LRESULT result = 0;
+        if (pControl->SendChildNotify(message, wParam, lParam, &result)) {
+            return result;
+        }
+    }
+    return native::CallDefault(hWnd, message, wParam, lSystemParam);
+}
+
+// The native side's messages. A header's owner-draw request carries the system's device
+// context; the object draws through a surface over it. A list that keeps its rows answers
+// its text requests itself, whoever its parent is.
 intptr_t Deliver(native::Window hNative, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     const HWND hWnd = static_cast<HWND>(hNative);
-    CWnd* pWnd = Lookup(hWnd);
-    if (pWnd == nullptr) {
-        return native::CallDefault(hNative, message, wParam, lParam);
-    }
     if (message == kFileDropped) {
-        return HandleDrop(hWnd, reinterpret_cast<LPCSTR>(lParam));
+        return HandleDrop(hWnd, reinterpret_cast<LPCSTR>(lParam)) ? 1 : 0;
     }
     if (message == WM_DRAWITEM && lParam != 0) {
         DRAWITEMSTRUCT item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         uiwin::GdiSurface surface(item.hDC);
         item.hDC = surface.GetHdc();
-        return pWnd->SendMessage(message, wParam, reinterpret_cast<LPARAM>(&item));
+        return Run(hWnd, message, wParam, reinterpret_cast<LPARAM>(&item), item.hwndItem, lParam);
     }
     if (message == WM_NOTIFY && lParam != 0) {
-        const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+        auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
         if (pHeader->code == LVN_GETDISPINFO &&
             AnswerFromRows(pHeader->hwndFrom, reinterpret_cast<NMLVDISPINFO*>(lParam))) {
             return 0;
         }
+        return Run(hWnd, message, wParam, lParam, pHeader->hwndFrom, lParam);
     }
-    return pWnd->SendMessage(message, wParam, lParam);
+    return Run(hWnd, message, wParam, lParam, nullptr, lParam);
 }
 
 bool HasObject(native::Window hNative) {
@@ -82,6 +97,12 @@ BOOL Bind(HWND hWnd, CWnd* pWnd) {
         return FALSE;
     }
     Connect();
+    native::Adopt(hWnd);
+    // A control's notifications go to its parent: they reach the control's object even
+    // where the parent has none.
+    if (native::Window hParent = native::Parent(hWnd)) {
+        native::Adopt(hParent);
+    }
     Links().emplace(hWnd, Link{pWnd, false});
     return TRUE;
 }
