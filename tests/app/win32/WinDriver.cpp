@@ -1,7 +1,10 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
+#include <winver.h>
 
+#include <cwchar>
 #include <map>
 #include <vector>
 
@@ -316,6 +319,83 @@ bool StartAndClose(const std::string& program, const std::string& argument,
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return search.hFound != nullptr;
+}
+
+bool ChooseInFileDialog(void* hOwner, const std::string& path) {
+    constexpr int kNameCombo = 0x47C;  // cmb13: the explorer dialog's file name
+    constexpr int kNameEdit = 0x480;   // edt1: the older dialog's
+    HWND hBox = FindOwnedDialog(static_cast<HWND>(hOwner), false);
+    if (hBox == nullptr) {
+        return false;
+    }
+    const int nName = GetDlgItem(hBox, kNameCombo) != nullptr ? kNameCombo : kNameEdit;
+    SetDlgItemTextW(hBox, nName, Widen(path).c_str());
+    PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(hBox, IDOK)));
+    return true;
+}
+
+void DropFile(void* hWnd, const std::string& path) {
+    const std::wstring name = Widen(path);
+    const size_t nBytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
+    HGLOBAL hMemory = GlobalAlloc(GHND, nBytes);
+    auto* pDrop = static_cast<DROPFILES*>(GlobalLock(hMemory));
+    pDrop->pFiles = sizeof(DROPFILES);
+    pDrop->fWide = TRUE;
+    auto* pNames = reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(pDrop) + sizeof(DROPFILES));
+    wmemcpy(pNames, name.c_str(), name.size() + 1);
+    pNames[name.size() + 1] = L'\0';
+    GlobalUnlock(hMemory);
+    PostMessageW(static_cast<HWND>(hWnd), WM_DROPFILES, reinterpret_cast<WPARAM>(hMemory), 0);
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) {
+        return text;
+    }
+    if (HANDLE hData = GetClipboardData(CF_UNICODETEXT)) {
+        text = Narrow(static_cast<const wchar_t*>(GlobalLock(hData)));
+        GlobalUnlock(hData);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void GrowBy(void* hWnd, int dx, int dy) {
+    RECT r{};
+    GetWindowRect(static_cast<HWND>(hWnd), &r);
+    SetWindowPos(static_cast<HWND>(hWnd), nullptr, 0, 0, r.right - r.left + dx,
+                 r.bottom - r.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Box PlaceInParent(void* hChild) {
+    RECT r{};
+    GetWindowRect(static_cast<HWND>(hChild), &r);
+    MapWindowPoints(nullptr, GetParent(static_cast<HWND>(hChild)), reinterpret_cast<POINT*>(&r), 2);
+    return Box{r.left, r.top, r.right, r.bottom};
+}
+
+bool FileVersion(const std::string& program, unsigned nVersion[4]) {
+    const std::wstring name = Widen(program);
+    DWORD nHandle = 0;
+    const DWORD nSize = GetFileVersionInfoSizeW(name.c_str(), &nHandle);
+    if (nSize == 0) {
+        return false;
+    }
+    std::vector<BYTE> data(nSize);
+    VS_FIXEDFILEINFO* pInfo = nullptr;
+    UINT nLength = 0;
+    if (!GetFileVersionInfoW(name.c_str(), 0, nSize, data.data()) ||
+        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&pInfo), &nLength) ||
+        pInfo == nullptr) {
+        return false;
+    }
+    nVersion[0] = HIWORD(pInfo->dwFileVersionMS);
+    nVersion[1] = LOWORD(pInfo->dwFileVersionMS);
+    nVersion[2] = HIWORD(pInfo->dwFileVersionLS);
+    nVersion[3] = LOWORD(pInfo->dwFileVersionLS);
+    return true;
 }
 
 }  // namespace windriver

@@ -57,4 +57,20 @@ void ChooseSystemCommand(void* hWnd, unsigned nCommand);
 bool StartAndClose(const std::string& program, const std::string& argument,
                    const std::string& title, unsigned* pnExit);
 
+// The open or save dialog owned by hOwner's window now up: its file name set to path and
+// its OK pressed. False when none is up.
+bool ChooseInFileDialog(void* hOwner, const std::string& path);
+// A file dropped on the window from a file manager (the system's WM_DROPFILES).
+void DropFile(void* hWnd, const std::string& path);
+// The clipboard's text (CF_UNICODETEXT), UTF-8.
+std::string ClipboardText();
+// Grows the window's frame by dx, dy; a child's rectangle in its parent's client area.
+void GrowBy(void* hWnd, int dx, int dy);
+struct Box {
+    int left, top, right, bottom;
+};
+Box PlaceInParent(void* hChild);
+// The version record's four numbers of a program file; false when it has none.
+bool FileVersion(const std::string& program, unsigned nVersion[4]);
+
 }  // namespace windriver

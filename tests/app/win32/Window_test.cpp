@@ -13,9 +13,11 @@
 
 #include "app/LogViewApp.h"
 #include "app/LogViewDialog.h"
+#include "platform/ui/ListSelection.h"
 #include "platform/ui/ResourceModule.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
+#include "res/Version.h"
 #include "tests/app/win32/WinDriver.h"
 
 namespace {
@@ -273,6 +275,90 @@ TEST_F(WindowTest, LongWorkShowsItsProgressWaitsForItAndCancelStopsIt) {
         EXPECT_TRUE(windriver::IsEnabled(dialog.GetDlgItem(IDC_FIX_DATA)));
         EXPECT_TRUE(dialog.IsWindowVisible());
     });
+}
+
+// Pumps the window's messages, as its loop would, until done() or many looks.
+void PumpUntil(const std::function<bool()>& done) {
+    for (int nTry = 0; nTry < 500 && !done(); ++nTry) {
+        windriver::Pump();
+    }
+}
+
+TEST_F(WindowTest, BrowseListsTheLogChosenInTheOpenDialog) {
+    const std::filesystem::path other = m_dir / "sample_M.dat";
+    std::filesystem::copy_file(PathOfUtf8(QUARNEL_SAMPLES "/sample_M.dat"), other);
+    RunProgram([&](CLogViewDialog& dialog) {
+        bool bChosen = false;
+        WhenUp([&] { return !windriver::OwnedBoxTitle(dialog.m_hWnd).empty(); },
+               [&] { bChosen = windriver::ChooseInFileDialog(dialog.m_hWnd, Utf8OfPath(other)); });
+        windriver::ClickButton(dialog.GetDlgItem(IDOK));
+        EXPECT_TRUE(bChosen);
+        EXPECT_EQ(windriver::TopLevelTitle(dialog.m_hWnd), Utf8OfPath(other));
+        EXPECT_EQ(windriver::RowCount(dialog.GetList().m_hWnd), 13);
+        EXPECT_EQ(windriver::CellText(dialog.GetList().m_hWnd, 0, 0), "1710525600");
+    });
+}
+
+TEST_F(WindowTest, FileDroppedOnTheWindowIsListed) {
+    const std::filesystem::path other = m_dir / PathOfUtf8("拖放 M.dat");
+    std::filesystem::copy_file(PathOfUtf8(QUARNEL_SAMPLES "/sample_M.dat"), other);
+    RunProgram([&](CLogViewDialog& dialog) {
+        windriver::DropFile(dialog.m_hWnd, Utf8OfPath(other));
+        PumpUntil([&] { return windriver::RowCount(dialog.GetList().m_hWnd) == 13; });
+        EXPECT_EQ(windriver::TopLevelTitle(dialog.m_hWnd), Utf8OfPath(other));
+        EXPECT_EQ(windriver::RowCount(dialog.GetList().m_hWnd), 13);
+    });
+}
+
+TEST_F(WindowTest, CtrlCPutsTheSelectedRowsOnTheClipboardAsLines) {
+    RunProgram([&](CLogViewDialog& dialog) {
+        ASSERT_TRUE(SelectRowRuns(dialog.GetList(), {{0, 1}}, 0));
+        windriver::PressKeys(dialog.GetList().m_hWnd, "C", 'C');
+        PumpUntil([] { return !windriver::ClipboardText().empty(); });
+        const std::string text = windriver::ClipboardText();
+        // The headings, then the rows, each line ended by CR LF as Windows pastes them.
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos) << "a line without CR LF: " << text.substr(at);
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1].rfind(windriver::CellText(dialog.GetList().m_hWnd, 0, 0), 0), 0u);
+        EXPECT_EQ(lines[2].rfind(windriver::CellText(dialog.GetList().m_hWnd, 1, 0), 0), 0u);
+    });
+}
+
+TEST_F(WindowTest, GrownWindowStretchesTheListAndKeepsTheButtonsAtTheirEdges) {
+    RunProgram([&](CLogViewDialog& dialog) {
+        const auto list = windriver::PlaceInParent(dialog.GetList().m_hWnd);
+        const auto browse = windriver::PlaceInParent(dialog.GetDlgItem(IDOK));
+        const auto fix = windriver::PlaceInParent(dialog.GetDlgItem(IDC_FIX_DATA));
+        windriver::GrowBy(dialog.m_hWnd, 100, 60);
+        const auto grownList = windriver::PlaceInParent(dialog.GetList().m_hWnd);
+        const auto grownBrowse = windriver::PlaceInParent(dialog.GetDlgItem(IDOK));
+        const auto grownFix = windriver::PlaceInParent(dialog.GetDlgItem(IDC_FIX_DATA));
+        EXPECT_EQ(grownList.left, list.left);
+        EXPECT_EQ(grownList.top, list.top);
+        EXPECT_EQ(grownList.right, list.right + 100);
+        EXPECT_EQ(grownList.bottom, list.bottom + 60);
+        EXPECT_EQ(grownBrowse.left, browse.left + 100);
+        EXPECT_EQ(grownBrowse.top, browse.top);
+        EXPECT_EQ(grownFix.left, fix.left + 100);
+        EXPECT_EQ(grownFix.top, fix.top + 60);
+        // Never smaller than it was made.
+        windriver::GrowBy(dialog.m_hWnd, -300, -300);
+        EXPECT_EQ(windriver::PlaceInParent(dialog.GetList().m_hWnd).right, list.right);
+    });
+}
+
+TEST(ProgramFileTest, VersionRecordCarriesTheProjectsVersion) {
+    unsigned nVersion[4] = {};
+    ASSERT_TRUE(windriver::FileVersion(QUARNEL_EXE, nVersion));
+    const unsigned nExpected[4] = {QUARNEL_VERSION_NUMBERS};
+    EXPECT_EQ(std::vector<unsigned>(nVersion, nVersion + 4),
+              std::vector<unsigned>(nExpected, nExpected + 4));
 }
 
 }  // namespace
