@@ -33,6 +33,7 @@ std::string Utf8OfPath(const std::filesystem::path& path) {
 
 constexpr int kStepMs = 50;
 constexpr int kLastValueColumn = 3;
+constexpr unsigned kEscapeKey = 0x1B;
 
 // The sample's copy in a directory of its own: Fix Data rewrites it.
 class WindowTest : public ::testing::Test {
@@ -246,7 +247,17 @@ TEST_F(WindowTest, AboutItemOfTheSystemMenuShowsTheAboutBox) {
     });
 }
 
-TEST_F(WindowTest, LongWorkShowsItsProgressWaitsForItAndCancelStopsIt) {
+// The ways a user stops long work: 取消, or Escape wherever the focus is.
+struct StopCase {
+    const char* name;
+    bool bEscape;
+};
+
+const StopCase kStopCases[] = {{"CancelButton", false}, {"EscapeKey", true}};
+
+class LongWorkTest : public WindowTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(LongWorkTest, ShowsItsProgressWaitsForItAndStops) {
     RunProgram([&](CLogViewDialog& dialog) {
         std::string panel;
         bool bFixDataWaited = false;
@@ -256,7 +267,11 @@ TEST_F(WindowTest, LongWorkShowsItsProgressWaitsForItAndCancelStopsIt) {
                    panel = windriver::ProgressPanelText(dialog.GetList().m_hWnd);
                    bFixDataWaited = !windriver::IsEnabled(dialog.GetDlgItem(IDC_FIX_DATA));
                    bCancelOffered = windriver::IsEnabled(dialog.GetDlgItem(IDCANCEL));
-                   windriver::ClickButton(dialog.GetDlgItem(IDCANCEL));
+                   if (GetParam().bEscape) {
+                       windriver::PressKeys(dialog.GetList().m_hWnd, "", kEscapeKey);
+                   } else {
+                       windriver::ClickButton(dialog.GetDlgItem(IDCANCEL));
+                   }
                });
         // Work that only ends when cancelled: the panel is sure to come.
         const WorkEnd end =
@@ -276,6 +291,9 @@ TEST_F(WindowTest, LongWorkShowsItsProgressWaitsForItAndCancelStopsIt) {
         EXPECT_TRUE(dialog.IsWindowVisible());
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, LongWorkTest, testing::ValuesIn(kStopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Pumps the window's messages, as its loop would, until done() or many looks.
 void PumpUntil(const std::function<bool()>& done) {
