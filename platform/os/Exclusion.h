@@ -12,7 +12,9 @@
 namespace os {
 
 // An exclusive flock on h, taken without waiting: fails with EWOULDBLOCK while another
-// open of the file holds it.
+// open of the file holds it. On Windows a handle open for writing is held for reading from
+// then on (no more writes through it), so that another repair can open the file to find it
+// locked.
 BOOL LockExclusive(HANDLE h);
 
 enum class WritersResult {

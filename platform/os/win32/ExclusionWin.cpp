@@ -21,8 +21,10 @@ BOOL LockExclusive(HANDLE h) {
     if (!Allowed(FileOp::Lock, nullptr)) {
         return FALSE;
     }
-    const native::Handle n = NativeOf(h);
-    const int error = n ? native::LockExclusive(n) : EBADF;
+    if (const int error = detail::HoldForReading(h)) {
+        return Fail(error);
+    }
+    const int error = native::LockExclusive(NativeOf(h));
     return error == 0 ? TRUE : Fail(error);
 }
 

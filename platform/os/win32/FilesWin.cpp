@@ -238,6 +238,36 @@ native::Handle NativeOf(HANDLE h) {
     return Native(h);
 }
 
+int HoldForReading(HANDLE h) {
+    FileHandle* pRecord = Record(h);
+    if (!pRecord->native || !pRecord->request.bWrite) {
+        return pRecord->native ? 0 : EBADF;
+    }
+    native::Facts written;
+    if (const int error = native::HandleFacts(pRecord->native, written)) {
+        return error;
+    }
+    native::OpenRequest reading;
+    reading.bOthersRead = true;
+    native::Handle hReading = nullptr;
+    native::Close(pRecord->native);
+    pRecord->native = nullptr;
+    if (const int error = native::Open(pRecord->strPath.c_str(), reading, hReading)) {
+        return error;
+    }
+    native::Facts held;
+    if (native::HandleFacts(hReading, held) != 0 || held.nVolume != written.nVolume ||
+        held.nIndex != written.nIndex) {
+        native::Close(hReading);
+        return ESTALE;
+    }
+    pRecord->native = hReading;
+    pRecord->request = reading;
+    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    g_held.push_back(pRecord);
+    return 0;
+}
+
 }  // namespace detail
 
 BOOL SyncDirectory(LPCSTR pszDir) {
@@ -262,12 +292,14 @@ HANDLE CreatePrivateFile(LPCSTR pszPath) {
     return Opened(error, h, pszPath, request);
 }
 
-BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName) {
+BOOL LinkOpenFile(HANDLE, LPCSTR pszNewName) {
     if (!Allowed(FileOp::Link, pszNewName)) {
         return FALSE;
     }
-    const native::Handle n = Native(h);
-    return Done(n ? native::LinkOpen(n, pszNewName, Record(h)->strPath.c_str()) : EBADF);
+    // A further name of an open log would be held by everyone who reads the log, and where
+    // the file system cannot rename over a name that is held, neither the swap nor putting
+    // the earlier backup back could happen while anybody reads: the repair copies instead.
+    return Fail(EOPNOTSUPP);
 }
 
 BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo) {

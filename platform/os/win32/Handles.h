@@ -9,4 +9,9 @@ namespace os::detail {
 
 native::Handle NativeOf(HANDLE h);
 
+// Turns a handle open for writing into one that holds the file as a reader does (others may
+// read, never write): a handle that writes would make every other open of the file fail,
+// before another repair could even find the file locked.
+int HoldForReading(HANDLE h);
+
 }  // namespace os::detail

@@ -328,31 +328,19 @@ int Move(const char* pszFrom, const char* pszTo, bool bReplace) {
 }
 
 int HardLink(const char* pszNewName, const char* pszExisting) {
+    // A name can be taken back only if the file may be deleted: while a program holds it
+    // without letting it be, a further name would stay behind whatever happens next.
+    HANDLE h =
+        CreateFileW(ApiPath(pszExisting).c_str(), DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return LastErrno();
+    }
+    CloseHandle(h);
     return CreateHardLinkW(ApiPath(pszNewName).c_str(), ApiPath(pszExisting).c_str(), nullptr)
                ? 0
                : LastErrno();
-}
-
-int LinkOpen(Handle h, const char* pszNewName, const char* pszOpenedAs) {
-    std::wstring existing;
-    if (PathOfHandle(h, existing) == 0) {
-        return CreateHardLinkW(ApiPath(pszNewName).c_str(), existing.c_str(), nullptr)
-                   ? 0
-                   : LastErrno();
-    }
-    // Not every file system (nor wine, for long paths) tells where an open file is: the name
-    // it was opened by then serves, if the new name turns out to be that same file.
-    if (!CreateHardLinkW(ApiPath(pszNewName).c_str(), ApiPath(pszOpenedAs).c_str(), nullptr)) {
-        return LastErrno();
-    }
-    Facts linked;
-    Facts opened;
-    if (NameFacts(pszNewName, /*bFollowLinks=*/false, linked) == 0 && HandleFacts(h, opened) == 0 &&
-        linked.nVolume == opened.nVolume && linked.nIndex == opened.nIndex) {
-        return 0;
-    }
-    DeleteFileW(ApiPath(pszNewName).c_str());
-    return ESTALE;
 }
 
 int Delete(const char* pszPath) {

@@ -33,8 +33,6 @@ int Close(Handle h);
 // Renames in one step and durably (the rename is written through before it returns).
 int Move(const char* pszFrom, const char* pszTo, bool bReplace);
 int HardLink(const char* pszNewName, const char* pszExisting);
-// A further name for the file behind h, which was opened by the name pszOpenedAs.
-int LinkOpen(Handle h, const char* pszNewName, const char* pszOpenedAs);
 int Delete(const char* pszPath);
 
 // The owner of hTo becomes hFrom's (EPERM where this account may not give files away).
