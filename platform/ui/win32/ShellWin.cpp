@@ -139,6 +139,10 @@ bool HandleDrop(HWND hWnd, LPCSTR pszPath) {
     return true;
 }
 
+void ForgetDrops(HWND hWnd) {
+    DropTargets().erase(hWnd);
+}
+
 }  // namespace uiwin
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {

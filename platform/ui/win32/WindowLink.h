@@ -35,5 +35,7 @@ bool AnswerFromRows(HWND hList, NMLVDISPINFO* pInfo);
 
 // Hands a file dropped on hWnd to its window's callback; false when it takes no drops.
 bool HandleDrop(HWND hWnd, LPCSTR pszPath);
+// Lets go of the callback of a window that is gone (its handle may serve another).
+void ForgetDrops(HWND hWnd);
 
 }  // namespace uiwin

@@ -135,6 +135,7 @@ void ForgetGoneWindows() {
     std::vector<CWnd*> gone;
     for (auto it = Links().begin(); it != Links().end();) {
         if (!native::IsWindow(it->first)) {
+            ForgetDrops(it->first);
             gone.push_back(it->second.pWnd);
             it = Links().erase(it);
         } else {

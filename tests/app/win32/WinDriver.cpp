@@ -4,7 +4,9 @@
 #include <shlobj.h>
 #include <winver.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -174,29 +176,23 @@ bool SystemMenuHas(void* hWnd, unsigned nCommand) {
 }
 
 void PressKeys(void* hFocus, const std::string& modifiers, unsigned nKey) {
+    // The keys go to this thread alone, its modifiers' state with them: tests of other
+    // programs running beside it, each with a window in front, take none of them.
     HWND hWnd = static_cast<HWND>(hFocus);
-    SetForegroundWindow(GetAncestor(hWnd, GA_ROOT));
     SetFocus(hWnd);
-    std::vector<WORD> keys;
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    BYTE pressed[256];
+    std::copy(std::begin(state), std::end(state), std::begin(pressed));
     for (char c : modifiers) {
-        keys.push_back(c == 'C' ? VK_CONTROL : VK_SHIFT);
+        pressed[c == 'C' ? VK_CONTROL : VK_SHIFT] |= 0x80;
     }
-    keys.push_back(static_cast<WORD>(nKey));
-    std::vector<INPUT> inputs;
-    for (WORD vk : keys) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = vk;
-        inputs.push_back(input);
-    }
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *it;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    SetKeyboardState(pressed);
+    PostMessageW(hWnd, WM_KEYDOWN, nKey, 1);
+    PostMessageW(hWnd, WM_KEYUP, nKey, 0xC0000001);
+    // A timer's turn comes once the posted keys are handled: the modifiers go up then.
+    std::vector<BYTE> released(std::begin(state), std::end(state));
+    After(1, [released] { SetKeyboardState(const_cast<BYTE*>(released.data())); });
 }
 
 void RightClick(void* hWnd) {

@@ -34,8 +34,8 @@ std::string TopLevelTitle(void* hWnd);
 // Whether the window's system menu holds an item of this command.
 bool SystemMenuHas(void* hWnd, unsigned nCommand);
 
-// The keys pressed and let go in order, as the keyboard gives them to the window with the
-// focus (hFocus is given the focus first); modifiers: 'C' Ctrl, 'S' Shift.
+// A key pressed and let go with modifiers held ('C' Ctrl, 'S' Shift), as the keyboard gives
+// it to hFocus, which is given the focus first; the window's loop takes it from there.
 void PressKeys(void* hFocus, const std::string& modifiers, unsigned nKey);
 // A right click in the middle of the window's client area.
 void RightClick(void* hWnd);
