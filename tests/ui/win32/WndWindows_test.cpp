@@ -61,6 +61,8 @@ protected:
         g_log.clear();
         m_hParent = static_cast<HWND>(fixture::MakeWindow());
         m_hChild = static_cast<HWND>(fixture::MakeChild(m_hParent, kControlId));
+        ASSERT_NE(m_hParent, nullptr);
+        ASSERT_NE(m_hChild, nullptr);
     }
     void TearDown() override { fixture::DestroyNative(m_hParent); }
 
