@@ -100,6 +100,20 @@ HWND FindPopupMenu() {
     return hMenu;
 }
 
+// Waits for hObject (or only the time, for none) while this thread's windows answer: a
+// program starting may send to every top-level window and wait for the answers. True while
+// the object is not yet signalled.
+bool WaitPumping(HANDLE hObject, DWORD nMs) {
+    const DWORD nCount = hObject != nullptr ? 1 : 0;
+    const DWORD nWoke = MsgWaitForMultipleObjects(nCount, &hObject, FALSE, nMs, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return hObject != nullptr && nWoke != WAIT_OBJECT_0;
+}
+
 }  // namespace
 
 void After(int nMs, std::function<void()> step) {
@@ -300,7 +314,7 @@ bool StartAndClose(const std::string& program, const std::string& argument,
             },
             reinterpret_cast<LPARAM>(&search));
         if (search.hFound == nullptr) {
-            Sleep(50);
+            WaitPumping(nullptr, 50);
         }
     }
     if (search.hFound != nullptr) {
@@ -308,7 +322,8 @@ bool StartAndClose(const std::string& program, const std::string& argument,
     } else {
         TerminateProcess(process.hProcess, 99);
     }
-    WaitForSingleObject(process.hProcess, 30000);
+    for (int nTry = 0; nTry < 600 && WaitPumping(process.hProcess, 50); ++nTry) {
+    }
     DWORD nExit = 0;
     GetExitCodeProcess(process.hProcess, &nExit);
     *pnExit = nExit;
