@@ -409,4 +409,32 @@ bool FileVersion(const std::string& program, unsigned nVersion[4]) {
     return true;
 }
 
+std::string FooterText(void* hList) {
+    HWND hFooter = FindWindowExW(static_cast<HWND>(hList), nullptr, WC_STATICW, nullptr);
+    if (hFooter == nullptr || !IsWindowVisible(hFooter)) {
+        return {};
+    }
+    wchar_t szText[512] = {};
+    GetWindowTextW(hFooter, szText, 512);
+    return Narrow(szText);
+}
+
+std::vector<unsigned> MarkStrip(void* hList, int nColumn) {
+    HWND hHeader =
+        reinterpret_cast<HWND>(SendMessageW(static_cast<HWND>(hList), LVM_GETHEADER, 0, 0));
+    RECT item{};
+    SendMessageW(hHeader, HDM_GETITEMRECT, nColumn, reinterpret_cast<LPARAM>(&item));
+    RedrawWindow(hHeader, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    const int u = (item.bottom - item.top) / 4;
+    std::vector<unsigned> pixels;
+    HDC hDC = GetDC(hHeader);
+    for (int y = item.top + u; y < item.bottom - u; ++y) {
+        for (int x = item.right - 3 * u - 2; x < item.right - u; ++x) {
+            pixels.push_back(GetPixel(hDC, x, y));
+        }
+    }
+    ReleaseDC(hHeader, hDC);
+    return pixels;
+}
+
 }  // namespace windriver

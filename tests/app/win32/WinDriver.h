@@ -73,4 +73,11 @@ Box PlaceInParent(void* hChild);
 // The version record's four numbers of a program file; false when it has none.
 bool FileVersion(const std::string& program, unsigned nVersion[4]);
 
+// The line at the foot of the list; empty when it has none.
+std::string FooterText(void* hList);
+// The pixels of the header item nColumn as the screen shows them, in the strip of its
+// right part where a sort mark goes (in units of a quarter of the item's height: from
+// 3u + 2 to u from its right edge, u from its top and bottom).
+std::vector<unsigned> MarkStrip(void* hList, int nColumn);
+
 }  // namespace windriver

@@ -13,6 +13,7 @@
 
 #include "app/LogViewApp.h"
 #include "app/LogViewDialog.h"
+#include "platform/ui/Dc.h"
 #include "platform/ui/ListSelection.h"
 #include "platform/ui/ResourceModule.h"
 #include "res/Resource.h"
@@ -92,6 +93,13 @@ bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
+// Pumps the window's messages, as its loop would, until done() or many looks.
+void PumpUntil(const std::function<bool()>& done) {
+    for (int nTry = 0; nTry < 500 && !done(); ++nTry) {
+        windriver::Pump();
+    }
+}
+
 TEST_F(WindowTest, LogOnTheCommandLineIsListedWithItsPathAsTitle) {
     RunProgram([&](CLogViewDialog& dialog) {
         EXPECT_EQ(windriver::TopLevelTitle(dialog.m_hWnd), Utf8OfPath(m_path));
@@ -127,6 +135,44 @@ TEST_F(WindowTest, HeadingClicksSortUpThenDownAndMarkTheColumn) {
         windriver::ClickHeading(dialog.GetList().m_hWnd, kLastValueColumn);
         std::vector<double> down = numbers();
         EXPECT_TRUE(std::is_sorted(down.rbegin(), down.rend()));
+    });
+}
+
+TEST_F(WindowTest, SortMarkIsDrawnInTheSortedItemOnly) {
+    RunProgram([&](CLogViewDialog& dialog) {
+        const HWND hList = dialog.GetList().m_hWnd;
+        // The header object draws an item once it has marked it: on the face colour, with
+        // the mark's edges in the strip only while the item is the sorted one.
+        auto marked = [&](int nColumn) {
+            const std::vector<unsigned> strip = windriver::MarkStrip(hList, nColumn);
+            return std::any_of(strip.begin(), strip.end(), [](unsigned crPixel) {
+                return crPixel != GetSysColor(COLOR_BTNFACE);
+            });
+        };
+        const std::vector<unsigned> first = windriver::MarkStrip(hList, 0);
+        ASSERT_FALSE(first.empty());
+        windriver::ClickHeading(hList, 0);
+        EXPECT_NE(windriver::MarkStrip(hList, 0), first);
+        EXPECT_TRUE(marked(0));
+        windriver::ClickHeading(hList, 1);
+        EXPECT_FALSE(marked(0));
+        EXPECT_TRUE(marked(1));
+    });
+}
+
+TEST_F(WindowTest, MarkedOnlyViewSaysSoAtTheListsFoot) {
+    RunProgram([&](CLogViewDialog& dialog) {
+        const HWND hList = dialog.GetList().m_hWnd;
+        EXPECT_EQ(windriver::FooterText(hList), "");
+        windriver::PressKeys(hList, "CS", 'X');
+        PumpUntil([&] { return !windriver::FooterText(hList).empty(); });
+        // The sample marks two of its twelve records.
+        EXPECT_PRED2(Contains, windriver::FooterText(hList), "：2 筆，共 12 筆記錄");
+        EXPECT_EQ(windriver::RowCount(hList), 2);
+        windriver::PressKeys(hList, "CS", 'X');
+        PumpUntil([&] { return windriver::FooterText(hList).empty(); });
+        EXPECT_EQ(windriver::FooterText(hList), "");
+        EXPECT_EQ(windriver::RowCount(hList), 12);
     });
 }
 
@@ -294,13 +340,6 @@ TEST_P(LongWorkTest, ShowsItsProgressWaitsForItAndStops) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, LongWorkTest, testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Pumps the window's messages, as its loop would, until done() or many looks.
-void PumpUntil(const std::function<bool()>& done) {
-    for (int nTry = 0; nTry < 500 && !done(); ++nTry) {
-        windriver::Pump();
-    }
-}
 
 TEST_F(WindowTest, BrowseListsTheLogChosenInTheOpenDialog) {
     const std::filesystem::path other = m_dir / "sample_M.dat";
