@@ -387,6 +387,21 @@ Box PlaceInParent(void* hChild) {
     return Box{r.left, r.top, r.right, r.bottom};
 }
 
+Box DialogUnitsToPixels(void* hDialog, const Box& units) {
+    RECT r{units.left, units.top, units.right, units.bottom};
+    MapDialogRect(static_cast<HWND>(hDialog), &r);
+    return Box{r.left, r.top, r.right, r.bottom};
+}
+
+std::string FontFace(void* hWnd) {
+    auto hFont = reinterpret_cast<HFONT>(SendMessageW(static_cast<HWND>(hWnd), WM_GETFONT, 0, 0));
+    LOGFONTW font{};
+    if (hFont == nullptr || GetObjectW(hFont, sizeof font, &font) == 0) {
+        return {};
+    }
+    return Narrow(font.lfFaceName);
+}
+
 bool FileVersion(const std::string& program, unsigned nVersion[4]) {
     const std::wstring name = Widen(program);
     DWORD nHandle = 0;

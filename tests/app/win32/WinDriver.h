@@ -70,6 +70,11 @@ struct Box {
     int left, top, right, bottom;
 };
 Box PlaceInParent(void* hChild);
+// Four numbers of the dialog's units in its pixels, each as the dialog manager maps it.
+Box DialogUnitsToPixels(void* hDialog, const Box& units);
+// The face of the font the window draws its text in.
+std::string FontFace(void* hWnd);
+
 // The version record's four numbers of a program file; false when it has none.
 bool FileVersion(const std::string& program, unsigned nVersion[4]);
 

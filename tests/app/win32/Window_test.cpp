@@ -113,6 +113,28 @@ TEST_F(WindowTest, LogOnTheCommandLineIsListedWithItsPathAsTitle) {
     });
 }
 
+TEST_F(WindowTest, WindowIsLaidOutAsItsTemplateInAMingFace) {
+    RunProgram([&](CLogViewDialog& dialog) {
+        const DialogTemplate* pTemplate = dialog.GetTemplate();
+        ASSERT_NE(pTemplate, nullptr);
+        // Each of a control's four numbers in pixels, as the dialog manager places it.
+        for (const DialogItemTemplate& item : pTemplate->items) {
+            const windriver::Box pixels =
+                windriver::DialogUnitsToPixels(dialog.m_hWnd, {item.x, item.y, item.cx, item.cy});
+            const windriver::Box placed = windriver::PlaceInParent(dialog.GetDlgItem(item.id));
+            EXPECT_EQ(placed.left, pixels.left) << item.id;
+            EXPECT_EQ(placed.top, pixels.top) << item.id;
+            EXPECT_EQ(placed.right - placed.left, pixels.right) << item.id;
+            EXPECT_EQ(placed.bottom - placed.top, pixels.bottom) << item.id;
+        }
+        // The template's face where it is installed, else a Ming face of Traditional Chinese.
+        const std::string face = windriver::FontFace(dialog.m_hWnd);
+        const std::vector<std::string> ming = {pTemplate->typeface, "新細明體", "細明體",
+                                               "PMingLiU",          "MingLiU",  "AR PL UMing TW"};
+        EXPECT_NE(std::find(ming.begin(), ming.end(), face), ming.end()) << face;
+    });
+}
+
 TEST_F(WindowTest, HeadingClicksSortUpThenDownAndMarkTheColumn) {
     RunProgram([&](CLogViewDialog& dialog) {
         auto numbers = [&] {
