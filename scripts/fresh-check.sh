@@ -20,6 +20,10 @@
 #   install  its apt-get install of the package (with -y, and without sudo: the root has
 #            none, and the check is root there)
 #   version  quarnel-cli --version from the installed package
+#   windows-build  the first command of the README's Windows section (set up the cross
+#            build, build the executables, the zip and the installer)
+#   windows-test   its second command (the tests under wine), in a network namespace of
+#            its own like the window step: setup has everything by then
 # The commands are read from the cloned README, so the check follows it. Each step's full
 # output goes to DIR/logs/STEP.log; a failed step shows the tail of its log, and a table
 # at the end gives each step's seconds and result. The exit status is 1 when any step
@@ -402,6 +406,15 @@ window_check() {  # SECONDS COMMAND
     echo "fresh-check: still running after ${wait_s} s (no xwininfo on the host to look for the window)"
 }
 
+# The Windows tests start virtual displays of their own (xvfb-run -a): a namespace of their
+# own for the same reason as the window check's.
+windows_test_step() {  # COMMAND
+    # shellcheck disable=SC2016 # expanded by the shell in the namespace
+    unshare --net bash -c "$(declare -f in_root)"'
+        ip link set lo up 2>/dev/null || true
+        root=$1; shift; in_root /root/quarnel "$1"' fresh-windows "$root" "$@"
+}
+
 window_step() {  # SECONDS COMMAND
     # shellcheck disable=SC2016 # expanded by the shell in the namespace
     unshare --net bash -c "$(declare -f in_root root_pids stop_root_processes window_check)"'
@@ -431,9 +444,11 @@ run_step clone clone_project
 readme="$root/root/quarnel/README.md"
 mapfile -t top < <(readme_commands "" "$readme" | head -n 2)
 mapfile -t install < <(readme_commands '^## Install' "$readme" | head -n 2)
+mapfile -t windows < <(readme_commands '^## Windows' "$readme" | head -n 2)
 if [ "${#top[@]}" -ne 2 ] || [ -z "${top[0]}" ] || [ -z "${top[1]}" ] ||
-    [ "${#install[@]}" -ne 2 ] || [ -z "${install[0]}" ] || [ -z "${install[1]}" ]; then
-    echo "fresh-check: the README's commands were not found (first sh block, and the one under ## Install)" >&2
+    [ "${#install[@]}" -ne 2 ] || [ -z "${install[0]}" ] || [ -z "${install[1]}" ] ||
+    [ "${#windows[@]}" -ne 2 ] || [ -z "${windows[0]}" ] || [ -z "${windows[1]}" ]; then
+    echo "fresh-check: the README's commands were not found (first sh block, and the ones under ## Install and ## Windows)" >&2
     exit 1
 fi
 run_cmd=${top[0]}
@@ -445,6 +460,7 @@ if [[ $install_cmd =~ ^apt(-get)?\ install\  ]] && ! [[ $install_cmd =~ \ -y\  ]
 fi
 printf 'README: run: %s\n        test: %s\n        package: %s\n        install: %s\n' \
     "$run_cmd" "$test_cmd" "$package_cmd" "$install_cmd"
+printf '        windows build: %s\n        windows test: %s\n' "${windows[0]}" "${windows[1]}"
 
 run_step run --last-line 'no display' in_root /root/quarnel "$run_cmd"
 run_ok=$step_ok
@@ -484,6 +500,13 @@ if [ "$step_ok" = 1 ]; then
 else
     skip install "no package"
     skip version "no package"
+fi
+
+run_step windows-build in_root /root/quarnel "${windows[0]}"
+if [ "$step_ok" = 1 ]; then
+    run_step windows-test windows_test_step "${windows[1]}"
+else
+    skip windows-test "the Windows build failed"
 fi
 
 exit "$failed"
