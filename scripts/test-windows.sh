@@ -23,19 +23,25 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "=== windows: a wine prefix in $prefix"
-wineboot -i >/dev/null 2>&1 || true
-wineserver -p 2>/dev/null || true  # stays up between the many short runs below
-for reg in packaging/windows/*.reg tests/windows/*.reg; do
-    [ -f "$reg" ] && wine regedit /S "$(winepath -w "$reg")"
-done
-
 results=()
 result() { results+=("$1 $2"); }
 
 echo "=== windows: test suites"
+# The prefix is made and its wineserver started on the virtual display the tests use: a
+# wineserver started without one can make no top-level window for the rest of its life.
+# The registry files give wine the fonts that a Traditional Chinese Windows has.
 if scripts/build.sh "$dir" -DQUARNEL_BUILD_TESTS=ON; then
-    if (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --output-on-failure -j "$(nproc)" --output-junit junit.xml); then
+    # shellcheck disable=SC2016 # expanded by the shell under xvfb-run
+    if xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+        wineboot -i >/dev/null 2>&1 || true
+        wineserver -p
+        for reg in packaging/windows/*.reg tests/windows/*.reg; do
+            [ -f "$reg" ] && wine regedit /S "$(winepath -w "$reg")"
+        done
+        cd "$1" && ctest --output-on-failure -j "$(nproc)" --output-junit junit.xml
+        status=$?
+        wineserver -k
+        exit "$status"' windows-suites "$dir"; then
         result suites passed
     else
         result suites failed

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/os/FaultPoint.h"
+#include "platform/os/Memory.h"
 
 namespace {
 
@@ -79,6 +80,19 @@ void SetFileFaultHook(FileFaultHook hook) {
     g_callHook = [hook = std::move(hook)](const FileCall& call) {
         return hook(call.op, call.pszPath);
     };
+}
+
+// A whole log's memory is a file operation for the fault point: a repair must meet its lack
+// as it meets a failed read.
+Block AllocateBytes(size_t nBytes) {
+    if (!detail::Allowed(FileOp::Allocate, nullptr)) {
+        return nullptr;
+    }
+    Block p = AllocateWorkBytes(nBytes);
+    if (!p) {
+        detail::Fail(ENOMEM);
+    }
+    return p;
 }
 
 namespace detail {

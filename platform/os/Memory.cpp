@@ -10,8 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/os/FaultPoint.h"
-
 namespace os {
 
 namespace {
@@ -19,9 +17,6 @@ namespace {
 constexpr size_t kHugePage = size_t{1} << 21;
 
 }  // namespace
-
-using detail::Allowed;
-using detail::Fail;
 
 void BlockDeleter::operator()(uint8_t* p) const noexcept {
     std::free(p);
@@ -49,17 +44,6 @@ Block AllocateWorkBytes(size_t nBytes) {
         errno = ENOMEM;
     }
     return Block(static_cast<uint8_t*>(p));
-}
-
-Block AllocateBytes(size_t nBytes) {
-    if (!Allowed(FileOp::Allocate, nullptr)) {
-        return nullptr;
-    }
-    Block p = AllocateWorkBytes(nBytes);
-    if (!p) {
-        Fail(ENOMEM);
-    }
-    return p;
 }
 
 void AdviseHugePages(void* p, size_t nBytes) {

@@ -1,17 +1,12 @@
 #include "platform/os/Signals.h"
 
-#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace {
 
-// Set by a signal handler or by another thread (the window's, when the user cancels).
-std::atomic<int> g_bStopRequested{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
 void OnStopRequest(int) {
-    g_bStopRequested = 1;
+    os::RequestStop();  // an atomic store, which a signal handler may make
 }
 
 }  // namespace
@@ -26,18 +21,6 @@ void CatchStopRequests() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(sig, &action, nullptr);
     }
-}
-
-bool StopRequested() {
-    return g_bStopRequested != 0;
-}
-
-void RequestStop() {
-    g_bStopRequested = 1;
-}
-
-void ClearStopRequest() {
-    g_bStopRequested = 0;
 }
 
 FileSizeLimitAsError::FileSizeLimitAsError() {

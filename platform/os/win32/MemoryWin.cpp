@@ -2,14 +2,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/os/FaultPoint.h"
 #include "platform/os/Memory.h"
 #include "platform/os/win32/Native.h"
 
 namespace os {
-
-using detail::Allowed;
-using detail::Fail;
 
 void BlockDeleter::operator()(uint8_t* p) const noexcept {
     std::free(p);
@@ -25,17 +21,6 @@ Block AllocateWorkBytes(size_t nBytes) {
         errno = ENOMEM;
     }
     return Block(static_cast<uint8_t*>(p));
-}
-
-Block AllocateBytes(size_t nBytes) {
-    if (!Allowed(FileOp::Allocate, nullptr)) {
-        return nullptr;
-    }
-    Block p = AllocateWorkBytes(nBytes);
-    if (!p) {
-        Fail(ENOMEM);
-    }
-    return p;
 }
 
 // Large pages need a privilege that ordinary accounts lack; small ones serve.

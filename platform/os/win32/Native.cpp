@@ -152,26 +152,35 @@ struct LocalFreer {
 
 }  // namespace
 
-std::wstring Wide(const char* pszUtf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, pszUtf8, -1, nullptr, 0);
-    if (n <= 0) {
-        return std::wstring();
+std::wstring Wide(const char* pszUtf8, int nBytes) {
+    if (pszUtf8 == nullptr || nBytes == 0 || (nBytes < 0 && *pszUtf8 == '\0')) {
+        return {};
     }
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, pszUtf8, -1, out.data(), n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
+    const int nChars = MultiByteToWideChar(CP_UTF8, 0, pszUtf8, nBytes, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(nChars > 0 ? nChars : 0), L'\0');
+    if (nChars > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, pszUtf8, nBytes, wide.data(), nChars);
+    }
+    if (nBytes < 0 && !wide.empty()) {
+        wide.pop_back();  // the terminator counted in
+    }
+    return wide;
 }
 
-std::string Utf8(const wchar_t* pszWide) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, pszWide, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) {
-        return std::string();
+std::string Utf8(const wchar_t* pszWide, int nChars) {
+    if (pszWide == nullptr || nChars == 0 || (nChars < 0 && *pszWide == L'\0')) {
+        return {};
     }
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, pszWide, -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
+    const int nBytes =
+        WideCharToMultiByte(CP_UTF8, 0, pszWide, nChars, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(nBytes > 0 ? nBytes : 0), '\0');
+    if (nBytes > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, pszWide, nChars, utf8.data(), nBytes, nullptr, nullptr);
+    }
+    if (nChars < 0 && !utf8.empty()) {
+        utf8.pop_back();
+    }
+    return utf8;
 }
 
 int Open(const char* pszPath, const OpenRequest& request, Handle& hOut) {

@@ -65,7 +65,9 @@ std::vector<std::string> CommandLine();
 // Standard output and error take bytes as they are: no "\n" becomes "\r\n".
 void BinaryStandardStreams();
 
-std::wstring Wide(const char* pszUtf8);
-std::string Utf8(const wchar_t* pszWide);
+// UTF-8 and UTF-16, whole zero-terminated texts or, given a length, that many units; the
+// one conversion of platform/, which the class library's Windows half uses as well.
+std::wstring Wide(const char* pszUtf8, int nBytes = -1);
+std::string Utf8(const wchar_t* pszWide, int nChars = -1);
 
 }  // namespace os::native
