@@ -77,6 +77,60 @@ BOOL Sort(CListCtrl& list, PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, bool bByPo
     return TRUE;
 }
 
+// The selected rows as runs of neighbours.
+std::vector<std::pair<int, int>> SelectedRuns(native::Window hList) {
+    std::vector<std::pair<int, int>> runs;
+    const int nCount = native::ItemCount(hList);
+    const UINT nSelected = native::SelectedCount(hList);
+    if (nSelected == 0) {
+        return runs;
+    }
+    // All of a large list is a usual selection (Ctrl+A): one run, without a walk.
+    if (nCount > 0 && nSelected == static_cast<UINT>(nCount)) {
+        runs.emplace_back(0, nCount - 1);
+        return runs;
+    }
+    // Each search for the next selected row goes on to the end of the list when there is
+    // none: the walk stops at the last one the count promises.
+    UINT nFound = 0;
+    for (int nRow = native::NextItem(hList, -1, LVNI_SELECTED); nRow >= 0;
+         nRow = native::NextItem(hList, nRow, LVNI_SELECTED)) {
+        if (!runs.empty() && runs.back().second + 1 == nRow) {
+            runs.back().second = nRow;
+        } else {
+            runs.emplace_back(nRow, nRow);
+        }
+        if (++nFound == nSelected) {
+            break;
+        }
+    }
+    return runs;
+}
+
+// Lets go of the selected rows (and of the current row with bFocus) one by one: the system
+// changes "every row" a row at a time (wine, at least), minutes for millions of rows, while
+// usually a few rows are selected. All rows selected are let go of at once.
+void ClearSelection(native::Window hList, bool bFocus) {
+    const int nCount = native::ItemCount(hList);
+    const std::vector<std::pair<int, int>> runs = SelectedRuns(hList);
+    if (runs.size() == 1 && runs[0].first == 0 && runs[0].second == nCount - 1) {
+        native::SetItemState(hList, -1, 0, LVIS_SELECTED);
+    } else {
+        for (const auto& [nFirst, nLast] : runs) {
+            for (int nRow = nFirst; nRow <= nLast; ++nRow) {
+                native::SetItemState(hList, nRow, 0, LVIS_SELECTED);
+            }
+        }
+    }
+    if (bFocus) {
+        constexpr UINT kFocused = 0x0001;  // LVNI_FOCUSED
+        const int nCurrent = native::NextItem(hList, -1, kFocused);
+        if (nCurrent >= 0) {
+            native::SetItemState(hList, nCurrent, 0, LVIS_FOCUSED);
+        }
+    }
+}
+
 }  // namespace
 
 namespace uiwin {
@@ -223,7 +277,7 @@ BOOL CListCtrl::SetItemCountEx(int iCount, DWORD dwFlags) {
         return FALSE;
     }
     // New contents: nothing stays selected and, unless told otherwise, the top shows.
-    native::SetItemState(m_hWnd, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ClearSelection(m_hWnd, /*bFocus=*/true);
     native::SetItemCount(m_hWnd, iCount, dwFlags & LVSICF_NOSCROLL);
     if ((dwFlags & LVSICF_NOSCROLL) == 0 && iCount > 0) {
         native::EnsureVisible(m_hWnd, 0, FALSE);
@@ -287,7 +341,7 @@ BOOL CListCtrl::DeleteAllItems() {
         pRows->texts.clear();
         pRows->data.clear();
     }
-    native::SetItemState(m_hWnd, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ClearSelection(m_hWnd, /*bFocus=*/true);
     native::SetItemCount(m_hWnd, 0, 0);
     return TRUE;
 }
@@ -368,7 +422,7 @@ BOOL SelectOnlyRow(CListCtrl& list, int nRow) {
     if (list.m_hWnd == nullptr || nRow < 0 || nRow >= list.GetItemCount()) {
         return FALSE;
     }
-    native::SetItemState(list.m_hWnd, -1, 0, LVIS_SELECTED);
+    ClearSelection(list.m_hWnd, /*bFocus=*/false);
     native::SetItemState(list.m_hWnd, nRow, LVIS_SELECTED | LVIS_FOCUSED,
                          LVIS_SELECTED | LVIS_FOCUSED);
     native::EnsureVisible(list.m_hWnd, nRow, FALSE);
@@ -376,29 +430,10 @@ BOOL SelectOnlyRow(CListCtrl& list, int nRow) {
 }
 
 std::vector<std::pair<int, int>> GetSelectedRowRuns(const CListCtrl& list) {
-    std::vector<std::pair<int, int>> runs;
     if (list.m_hWnd == nullptr) {
-        return runs;
+        return {};
     }
-    const int nCount = list.GetItemCount();
-    const UINT nSelected = native::SelectedCount(list.m_hWnd);
-    if (nSelected == 0) {
-        return runs;
-    }
-    // All of a large list is a usual selection (Ctrl+A): one run, without a walk.
-    if (nCount > 0 && nSelected == static_cast<UINT>(nCount)) {
-        runs.emplace_back(0, nCount - 1);
-        return runs;
-    }
-    for (int nRow = native::NextItem(list.m_hWnd, -1, LVNI_SELECTED); nRow >= 0;
-         nRow = native::NextItem(list.m_hWnd, nRow, LVNI_SELECTED)) {
-        if (!runs.empty() && runs.back().second + 1 == nRow) {
-            runs.back().second = nRow;
-        } else {
-            runs.emplace_back(nRow, nRow);
-        }
-    }
-    return runs;
+    return SelectedRuns(list.m_hWnd);
 }
 
 BOOL SelectRowRuns(CListCtrl& list, const std::vector<std::pair<int, int>>& runs, int nCurrent) {
@@ -406,7 +441,7 @@ BOOL SelectRowRuns(CListCtrl& list, const std::vector<std::pair<int, int>>& runs
         return FALSE;
     }
     const int nRows = list.GetItemCount();
-    native::SetItemState(list.m_hWnd, -1, 0, LVIS_SELECTED);
+    ClearSelection(list.m_hWnd, /*bFocus=*/false);
     for (const auto& [nFirst, nLast] : runs) {
         const int nTop = std::max(std::min(nFirst, nLast), 0);
         const int nBottom = std::min(std::max(nFirst, nLast), nRows - 1);

@@ -68,7 +68,18 @@ bool EnsureVisible(Window hList, int nItem, bool bPartialOK) {
 }
 
 bool RedrawItems(Window hList, int nFirst, int nLast) {
-    return SendMessageW(L(hList), LVM_REDRAWITEMS, nFirst, nLast) != 0;
+    // The list invalidates a range row by row, which for millions of rows takes seconds;
+    // only the rows in view are painted, and the others ask for their texts anew when they
+    // come into view.
+    const int nTop = static_cast<int>(SendMessageW(L(hList), LVM_GETTOPINDEX, 0, 0));
+    const int nInView = static_cast<int>(SendMessageW(L(hList), LVM_GETCOUNTPERPAGE, 0, 0));
+    const int nBottom = nTop + nInView;  // the row cut off at the foot too
+    const int nFrom = std::max(nFirst, nTop);
+    const int nTo = std::min(nLast, nBottom);
+    if (nFrom > nTo) {
+        return true;
+    }
+    return SendMessageW(L(hList), LVM_REDRAWITEMS, nFrom, nTo) != 0;
 }
 
 int NextItem(Window hList, int nItem, uint32_t nFlags) {
@@ -83,8 +94,18 @@ bool SetItemState(Window hList, int nItem, uint32_t nState, uint32_t nMask) {
     LVITEMW item{};
     item.state = nState;
     item.stateMask = nMask;
-    return SendMessageW(L(hList), LVM_SETITEMSTATE, static_cast<WPARAM>(nItem),
-                        reinterpret_cast<LPARAM>(&item)) != 0;
+    if (nItem >= 0) {
+        return SendMessageW(L(hList), LVM_SETITEMSTATE, static_cast<WPARAM>(nItem),
+                            reinterpret_cast<LPARAM>(&item)) != 0;
+    }
+    // Every row: the list may change them one by one, each repainted on its own (wine
+    // does), minutes for millions of rows; the list is repainted once afterwards instead.
+    SendMessageW(L(hList), WM_SETREDRAW, FALSE, 0);
+    const bool bDone = SendMessageW(L(hList), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(&item)) != 0;
+    SendMessageW(L(hList), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(L(hList), nullptr, FALSE);
+    return bDone;
 }
 
 uint32_t SetExtendedStyle(Window hList, uint32_t nStyle) {

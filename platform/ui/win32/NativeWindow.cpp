@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/ui/win32/Native.h"
 #include "platform/ui/win32/Wide.h"
@@ -16,7 +18,11 @@
 namespace native {
 namespace {
 
-constexpr wchar_t kStateProperty[] = L"Quarnel.WindowState";
+// Each window's state, found by its handle on every message. Not a window property: wine
+// keeps those in its server, a round trip per message, which a list of millions of rows
+// that changes every row's state (one message to its header each) turns into minutes.
+std::mutex g_statesMutex;
+std::unordered_map<HWND, WindowState*> g_states;
 
 Delivery g_pfnDeliver = nullptr;
 bool g_bBusy = false;
@@ -141,7 +147,10 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
         case WM_NCDESTROY:
             SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnOld));
-            RemovePropW(hWnd, kStateProperty);
+            {
+                const std::lock_guard<std::mutex> lock(g_statesMutex);
+                g_states.erase(hWnd);
+            }
             delete pState;
             return CallWindowProcW(pfnOld, hWnd, message, wParam, lParam);
         case WM_SETCURSOR:
@@ -310,7 +319,9 @@ void SetObjectTest(HasObject pfnHasObject) {
 }
 
 WindowState* StateOf(HWND hWnd) {
-    return static_cast<WindowState*>(GetPropW(hWnd, kStateProperty));
+    const std::lock_guard<std::mutex> lock(g_statesMutex);
+    const auto found = g_states.find(hWnd);
+    return found != g_states.end() ? found->second : nullptr;
 }
 
 void Adopt(Window hWnd) {
@@ -325,7 +336,10 @@ WindowState* Subclass(HWND hWnd) {
         return pState;
     }
     auto* pState = new WindowState;
-    SetPropW(hWnd, kStateProperty, pState);
+    {
+        const std::lock_guard<std::mutex> lock(g_statesMutex);
+        g_states[hWnd] = pState;
+    }
     pState->pfnOld = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrontProc)));
     return pState;
