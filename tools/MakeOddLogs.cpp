@@ -6,6 +6,7 @@
 //
 // usage: make-odd-logs DIR
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -49,20 +50,6 @@ void AddRecord(std::vector<uint8_t>& bytes, LogKind kind, int32_t nTime, uint16_
     }
 }
 
-int Period(LogKind kind) {
-    switch (kind) {
-        case LogKind::Sample:
-            return 1;
-        case LogKind::Minute:
-            return 60;
-        case LogKind::Hour:
-            return 3600;
-        case LogKind::Day:
-            return 86400;
-    }
-    return 1;
-}
-
 std::vector<uint8_t> RandomBytes(Random& random, size_t n) {
     std::vector<uint8_t> bytes(n);
     for (uint8_t& b : bytes) {
@@ -74,7 +61,8 @@ std::vector<uint8_t> RandomBytes(Random& random, size_t n) {
 std::vector<uint8_t> Extremes(LogKind kind) {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    const int32_t times[] = {kMax, 0, -1, kMin, 1, kMax - 1, -28800, 28800, 2000000000, -2000000000};
+    const int32_t times[] = {kMax,     0,      -1,    kMin,       1,
+                             kMax - 1, -28800, 28800, 2000000000, -2000000000};
     const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
                          -std::numeric_limits<float>::infinity(),
                          std::numeric_limits<float>::infinity(),
@@ -96,7 +84,7 @@ std::vector<uint8_t> Extremes(LogKind kind) {
 
 // Regular times backwards, every fifth one twice and every seventh off its period.
 std::vector<uint8_t> Shuffled(LogKind kind) {
-    const int nPeriod = Period(kind);
+    const int nPeriod = std::max(1, static_cast<int>(PeriodSeconds(kind)));  // samples: 1 s
     const int32_t nStart = 1700000000 - 1700000000 % 86400;
     std::vector<uint8_t> bytes;
     for (int i = 300; i > 0; --i) {
