@@ -30,22 +30,22 @@ bool IsListClass(const char* pszClass) {
     return *pszClass == *pszList;
 }
 
-native::DialogSpec SpecOf(const DialogTemplate& dialog) {
-    native::DialogSpec spec{};
-    spec.style = dialog.style;
-    spec.exStyle = dialog.exStyle;
-    spec.x = dialog.x;
-    spec.y = dialog.y;
-    spec.cx = dialog.cx;
-    spec.cy = dialog.cy;
-    spec.caption = dialog.caption != nullptr ? dialog.caption : "";
-    spec.helpId = dialog.helpId;
-    spec.pointSize = dialog.pointSize;
+native::DialogLayout LayoutOf(const DialogTemplate& dialog) {
+    native::DialogLayout layout{};
+    layout.style = dialog.style;
+    layout.exStyle = dialog.exStyle;
+    layout.x = dialog.x;
+    layout.y = dialog.y;
+    layout.cx = dialog.cx;
+    layout.cy = dialog.cy;
+    layout.caption = dialog.caption != nullptr ? dialog.caption : "";
+    layout.helpId = dialog.helpId;
+    layout.pointSize = dialog.pointSize;
     // The plain form of a template carries no weight, italic or character set.
-    spec.weight = dialog.extended ? dialog.weight : 0;
-    spec.italic = dialog.extended ? dialog.italic : 0;
-    spec.charset = dialog.extended ? dialog.charset : DEFAULT_CHARSET;
-    spec.typeface = dialog.typeface != nullptr ? dialog.typeface : "";
+    layout.weight = dialog.extended ? dialog.weight : 0;
+    layout.italic = dialog.extended ? dialog.italic : 0;
+    layout.charset = dialog.extended ? dialog.charset : DEFAULT_CHARSET;
+    layout.typeface = dialog.typeface != nullptr ? dialog.typeface : "";
     for (const DialogItemTemplate& item : dialog.items) {
         native::DialogControl control{};
         control.id = item.id;
@@ -62,9 +62,9 @@ native::DialogSpec SpecOf(const DialogTemplate& dialog) {
         control.style = item.style;
         control.exStyle = item.exStyle;
         control.helpId = item.helpId;
-        spec.controls.push_back(std::move(control));
+        layout.controls.push_back(std::move(control));
     }
-    return spec;
+    return layout;
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ INT_PTR CDialog::DoModal() {
     }
     CWnd* owner = FindOwner();
     auto hWnd = static_cast<HWND>(
-        native::CreateDialogWindow(SpecOf(*dialog), owner != nullptr ? owner->m_hWnd : nullptr));
+        native::CreateDialogWindow(LayoutOf(*dialog), owner != nullptr ? owner->m_hWnd : nullptr));
     if (hWnd == nullptr) {
         return -1;
     }

@@ -118,7 +118,7 @@ struct DialogControl {
     uint32_t helpId;
 };
 
-struct DialogSpec {
+struct DialogLayout {
     uint32_t style;
     uint32_t exStyle;
     int16_t x, y, cx, cy;
@@ -134,7 +134,7 @@ struct DialogSpec {
 
 // Makes the dialog's window, hidden, owned by hOwner, its controls in place; nullptr when
 // the system refuses the template. A face that is not installed falls back to a Ming face.
-Window CreateDialogWindow(const DialogSpec& spec, Window hOwner);
+Window CreateDialogWindow(const DialogLayout& layout, Window hOwner);
 // Centres the dialog on its owner's window (or the work area) and shows it.
 void ShowDialog(Window hDialog);
 void FocusFirstTabStop(Window hDialog);

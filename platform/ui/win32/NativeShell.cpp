@@ -225,41 +225,41 @@ bool SetClipboardText(const std::string& utf8) {
 bool AskForText(Window hOwner, const std::string& title, const std::string& prompt,
                 std::string& text, const std::vector<std::string>& choices, int& nChoice) {
     HWND hOwnerRoot = hOwner != nullptr ? GetAncestor(H(hOwner), GA_ROOT) : nullptr;
-    DialogSpec spec{};
-    spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | 0x40 /* DS_SETFONT */;
-    spec.caption = title;
+    DialogLayout layout{};
+    layout.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | 0x40 /* DS_SETFONT */;
+    layout.caption = title;
     int nPoints = 9;
-    spec.typeface = OwnerFace(hOwnerRoot, &nPoints);
-    spec.pointSize = static_cast<uint16_t>(nPoints);
-    spec.charset = DEFAULT_CHARSET;
+    layout.typeface = OwnerFace(hOwnerRoot, &nPoints);
+    layout.pointSize = static_cast<uint16_t>(nPoints);
+    layout.charset = DEFAULT_CHARSET;
     constexpr int16_t kWidth = 240;
     int16_t y = 7;
-    spec.controls.push_back(DialogControl{kIdPrompt, "Static", prompt, 0, 7, y, kWidth - 14, 20,
-                                          WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0});
+    layout.controls.push_back(DialogControl{kIdPrompt, "Static", prompt, 0, 7, y, kWidth - 14, 20,
+                                            WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0});
     y += 24;
-    spec.controls.push_back(
+    layout.controls.push_back(
         DialogControl{kIdEdit, "Edit", text, 0, 7, y, kWidth - 14, 14,
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 0});
     y += 18;
     if (!choices.empty()) {
-        spec.controls.push_back(DialogControl{
+        layout.controls.push_back(DialogControl{
             kIdChoices, "ComboBox", "", 0, 7, y, kWidth - 14, 120,
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0});
         y += 18;
     }
     y += 4;
-    spec.controls.push_back(DialogControl{IDOK, "Button", "確定", 0, kWidth - 114, y, 50, 14,
-                                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
-                                          0});
-    spec.controls.push_back(DialogControl{IDCANCEL, "Button", "取消", 0, kWidth - 57, y, 50, 14,
-                                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-                                          0});
-    spec.cx = kWidth;
-    spec.cy = static_cast<int16_t>(y + 21);
+    layout.controls.push_back(DialogControl{IDOK, "Button", "確定", 0, kWidth - 114, y, 50, 14,
+                                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                                            0, 0});
+    layout.controls.push_back(DialogControl{IDCANCEL, "Button", "取消", 0, kWidth - 57, y, 50, 14,
+                                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                                            0});
+    layout.cx = kWidth;
+    layout.cy = static_cast<int16_t>(y + 21);
 
     Question question;
     HWND hBox =
-        CreateDialogFrom(spec, hOwnerRoot, &QuestionProc, reinterpret_cast<LPARAM>(&question));
+        CreateDialogFrom(layout, hOwnerRoot, &QuestionProc, reinterpret_cast<LPARAM>(&question));
     if (hBox == nullptr) {
         return false;
     }

@@ -542,35 +542,35 @@ intptr_t Send(Window hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) 
     return SendMessageW(H(hWnd), message, wParam, lParam);
 }
 
-Window CreateDialogWindow(const DialogSpec& spec, Window hOwner) {
-    return CreateDialogFrom(spec, H(hOwner), &DialogProc, 0);
+Window CreateDialogWindow(const DialogLayout& layout, Window hOwner) {
+    return CreateDialogFrom(layout, H(hOwner), &DialogProc, 0);
 }
 
-HWND CreateDialogFrom(const DialogSpec& spec, HWND hOwner, DLGPROC pfnProc, LPARAM lParam) {
+HWND CreateDialogFrom(const DialogLayout& layout, HWND hOwner, DLGPROC pfnProc, LPARAM lParam) {
     TemplateWriter out;
-    const bool bFont = (spec.style & kDsSetFont) != 0;
+    const bool bFont = (layout.style & kDsSetFont) != 0;
     out.Word(1);
     out.Word(0xFFFF);
-    out.Dword(spec.helpId);
-    out.Dword(spec.exStyle);
+    out.Dword(layout.helpId);
+    out.Dword(layout.exStyle);
     // Shown once placed and initialised.
-    out.Dword(spec.style & ~WS_VISIBLE);
-    out.Word(static_cast<WORD>(spec.controls.size()));
-    out.Short(spec.x);
-    out.Short(spec.y);
-    out.Short(spec.cx);
-    out.Short(spec.cy);
+    out.Dword(layout.style & ~WS_VISIBLE);
+    out.Word(static_cast<WORD>(layout.controls.size()));
+    out.Short(layout.x);
+    out.Short(layout.y);
+    out.Short(layout.cx);
+    out.Short(layout.cy);
     out.Word(0);  // no menu
     out.Word(0);  // the dialog class
-    out.Text(Widen(spec.caption));
+    out.Text(Widen(layout.caption));
     if (bFont) {
-        out.Word(spec.pointSize);
-        out.Word(spec.weight);
-        out.Byte(spec.italic);
-        out.Byte(spec.charset);
-        out.Text(InstalledFace(spec.typeface));
+        out.Word(layout.pointSize);
+        out.Word(layout.weight);
+        out.Byte(layout.italic);
+        out.Byte(layout.charset);
+        out.Text(InstalledFace(layout.typeface));
     }
-    for (const DialogControl& control : spec.controls) {
+    for (const DialogControl& control : layout.controls) {
         out.AlignDword();
         out.Dword(control.helpId);
         out.Dword(control.exStyle);

@@ -47,8 +47,9 @@ bool PreTranslate(MSG& msg);
 // One message, as the loops run it.
 void DispatchOne(MSG& msg);
 void PlaceFooter(HWND hList);
-// A dialog from spec, with its own dialog procedure (the class library's dialogs pass none).
-HWND CreateDialogFrom(const DialogSpec& spec, HWND hOwner, DLGPROC pfnProc, LPARAM lParam);
+// A dialog made to a layout, with its own dialog procedure (the class library's dialogs pass
+// none).
+HWND CreateDialogFrom(const DialogLayout& layout, HWND hOwner, DLGPROC pfnProc, LPARAM lParam);
 // While work runs beside the window, the windows that take the mouse show it.
 void SetBusy(bool bBusy);
 
