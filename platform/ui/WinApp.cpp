@@ -1,6 +1,8 @@
 // The application object and its command map, whatever runs its message loop.
 #include "platform/ui/WinApp.h"
 
+#include <utility>
+
 #include "platform/ui/Icon.h"
 
 namespace {
@@ -17,6 +19,16 @@ CWinApp::~CWinApp() {
     if (g_app == this) {
         g_app = nullptr;
     }
+}
+
+int AfxRunApplication(CWinApp* app, std::vector<CString> arguments) {
+    app->m_arguments = std::move(arguments);
+    if (app->InitInstance()) {
+        app->Run();
+    }
+    const int code = app->ExitInstance();
+    app->m_pMainWnd = nullptr;
+    return code;
 }
 
 BOOL CWinApp::InitInstance() {

@@ -71,3 +71,8 @@ BOOL AfxLoadStockTranslations();
 
 // The class library's entry: gives the program's exit status.
 int AfxWinMain(int argc, char** argv);
+
+// The part of AfxWinMain that is the same whatever stands below it, once the backend is
+// up: the arguments (the program's name left out), InitInstance, the message loop and
+// ExitInstance. Gives the program's exit status.
+int AfxRunApplication(CWinApp* app, std::vector<CString> arguments);

@@ -58,13 +58,6 @@ HANDLE Opened(int error, os::native::Handle h, const char* pszPath,
     return pRecord;
 }
 
-// A handle let go of reads as closed.
-template <typename Call>
-BOOL WithNative(HANDLE h, Call call) {
-    const os::native::Handle native = Native(h);
-    return native ? Done(call(native)) : Fail(EBADF);
-}
-
 // Renames pszFrom over pszTo, which this process may hold open for reading. Where the file
 // system refuses to replace an open file, the holds on it are let go of for the rename
 // alone: a writer that opens the file in that moment makes the rename fail in turn, so that
@@ -186,7 +179,8 @@ BOOL FlushFileBuffers(HANDLE h) {
     if (!Allowed(os::FileOp::Flush, nullptr)) {
         return FALSE;
     }
-    return WithNative(h, [](os::native::Handle native) { return os::native::Flush(native); });
+    const os::native::Handle native = Native(h);  // a handle let go of reads as closed
+    return Done(native ? os::native::Flush(native) : EBADF);
 }
 
 BOOL CloseHandle(HANDLE h) {
@@ -368,28 +362,28 @@ BOOL GetFileFacts(HANDLE h, FileFacts& facts) {
     return TRUE;
 }
 
-BOOL GetNameFacts(LPCSTR pszPath, FileFacts& facts) {
+namespace {
+
+BOOL FactsOfName(LPCSTR pszPath, bool bFollowLinks, FileFacts& facts) {
     if (!Allowed(FileOp::Facts, pszPath)) {
         return FALSE;
     }
     native::Facts found;
-    if (const int error = native::NameFacts(pszPath, /*bFollowLinks=*/false, found)) {
+    if (const int error = native::NameFacts(pszPath, bFollowLinks, found)) {
         return Fail(error);
     }
     facts = FactsOf(found);
     return TRUE;
 }
 
+}  // namespace
+
+BOOL GetNameFacts(LPCSTR pszPath, FileFacts& facts) {
+    return FactsOfName(pszPath, /*bFollowLinks=*/false, facts);
+}
+
 BOOL GetPathFacts(LPCSTR pszPath, FileFacts& facts) {
-    if (!Allowed(FileOp::Facts, pszPath)) {
-        return FALSE;
-    }
-    native::Facts found;
-    if (const int error = native::NameFacts(pszPath, /*bFollowLinks=*/true, found)) {
-        return Fail(error);
-    }
-    facts = FactsOf(found);
-    return TRUE;
+    return FactsOfName(pszPath, /*bFollowLinks=*/true, facts);
 }
 
 BOOL ResolveLinks(LPCSTR pszPath, char* pszResolved, size_t nResolved, LinkWalk& walk) {

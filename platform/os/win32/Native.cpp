@@ -18,10 +18,9 @@ namespace os::native {
 
 namespace {
 
+// The errno value of a failed call's error; EIO for one that gave none.
 int ErrnoOf(DWORD dwError) {
     switch (dwError) {
-        case ERROR_SUCCESS:
-            return 0;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
@@ -76,8 +75,7 @@ int ErrnoOf(DWORD dwError) {
 }
 
 int LastErrno() {
-    const int n = ErrnoOf(::GetLastError());
-    return n != 0 ? n : EIO;
+    return ErrnoOf(::GetLastError());
 }
 
 // The path as Win32 takes it: wide, and past the old length limit in its long form, whose
@@ -218,7 +216,7 @@ int Open(const char* pszPath, const OpenRequest& request, Handle& hOut) {
                 return EISDIR;
             }
         }
-        return ErrnoOf(dwError) != 0 ? ErrnoOf(dwError) : EIO;
+        return ErrnoOf(dwError);
     }
     if (request.bNoFollow && HandleIsLink(h)) {
         CloseHandle(h);
@@ -328,7 +326,7 @@ int Move(const char* pszFrom, const char* pszTo, bool bReplace) {
             if (dwError != ERROR_INVALID_PARAMETER && dwError != ERROR_NOT_SUPPORTED &&
                 dwError != ERROR_INVALID_FUNCTION &&
                 dwError != 1287 /* ERROR_INVALID_INFO_CLASS */) {
-                return ErrnoOf(dwError) != 0 ? ErrnoOf(dwError) : EIO;
+                return ErrnoOf(dwError);
             }
         }
     }
@@ -403,7 +401,7 @@ int CopySecurityAndAttributes(Handle hFrom, Handle hTo) {
             SetSecurityInfo(hTo, SE_FILE_OBJECT, info, nullptr, nullptr, pDacl, nullptr);
         if (dwResult != ERROR_SUCCESS && dwResult != ERROR_NOT_SUPPORTED &&
             dwResult != ERROR_INVALID_FUNCTION) {
-            return ErrnoOf(dwResult) != 0 ? ErrnoOf(dwResult) : EIO;
+            return ErrnoOf(dwResult);
         }
     }
     BY_HANDLE_FILE_INFORMATION info{};

@@ -56,17 +56,5 @@ int AfxWinMain(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     AfxLoadStockTranslations();
     // QApplication has taken its own options out of argv.
-    app->m_arguments.clear();
-    for (int i = 1; i < argc; ++i) {
-        app->m_arguments.emplace_back(argv[i]);
-    }
-    if (!app->InitInstance()) {
-        const int code = app->ExitInstance();
-        app->m_pMainWnd = nullptr;
-        return code;
-    }
-    app->Run();
-    const int code = app->ExitInstance();
-    app->m_pMainWnd = nullptr;
-    return code;
+    return AfxRunApplication(app, std::vector<CString>(argv + (argc > 0 ? 1 : 0), argv + argc));
 }

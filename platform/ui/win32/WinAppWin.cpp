@@ -1,5 +1,8 @@
 // The application's start and message loop on Windows.
 #include <clocale>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/os/System.h"
 #include "platform/ui/WinApp.h"
@@ -24,18 +27,12 @@ int AfxWinMain(int argc, char** argv) {
     uiwin::Connect();
     std::setlocale(LC_ALL, "");
     // The wide command line, made UTF-8: argv holds the ANSI code page's bytes.
-    const std::vector<std::string> arguments = os::CommandLineArguments(argc, argv);
-    app->m_arguments.clear();
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        app->m_arguments.emplace_back(arguments[i].c_str());
+    std::vector<CString> arguments;
+    for (const std::string& argument : os::CommandLineArguments(argc, argv)) {
+        arguments.emplace_back(argument.c_str());
     }
-    if (!app->InitInstance()) {
-        const int code = app->ExitInstance();
-        app->m_pMainWnd = nullptr;
-        return code;
+    if (!arguments.empty()) {
+        arguments.erase(arguments.begin());  // the program's own name
     }
-    app->Run();
-    const int code = app->ExitInstance();
-    app->m_pMainWnd = nullptr;
-    return code;
+    return AfxRunApplication(app, std::move(arguments));
 }
