@@ -12,7 +12,7 @@ constexpr DWORD kReadPiece = DWORD{4} << 20;
 }  // namespace
 
 bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxBytes,
-                  const ReadProgress& onPiece) {
+                  const ReadProgress& onPiece, const MemoryNeed& need) {
     DWORD dwHigh = 0;
     SetLastError(0);
     const DWORD dwSize = GetFileSize(h, &dwHigh);
@@ -26,7 +26,11 @@ bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxByt
     }
     // A log the machine cannot hold is refused before its memory is asked for: the system
     // would grant it and then end the program as the pages are touched.
-    if (dwSize > os::AvailableMemoryBytes()) {
+    const uint64_t nNeeded = need ? need(dwSize) : dwSize;
+    const uint64_t nAvailable = os::AvailableMemoryBytes();
+    if (nNeeded > nAvailable) {
+        contents.nMemoryNeeded = nNeeded;
+        contents.nMemoryAvailable = nAvailable;
         nError = ENOMEM;
         return false;
     }

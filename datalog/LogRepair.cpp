@@ -53,6 +53,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <vector>
@@ -231,8 +232,8 @@ public:
             (!m_bDryRun && !MayGoOn())) {  // a writer that knocked meanwhile goes first
             return m_report;
         }
-        const std::vector<uint8_t> repaired =
-            PlanRecords(m_report.kind, m_contents.pBytes.get(), m_contents.nSize, m_report);
+        RepairPlan repaired;
+        PlanRecords(m_report.kind, m_contents.pBytes.get(), m_contents.nSize, m_report, repaired);
         if (m_bDryRun) {
             m_report.status = RepairStatus::Planned;
             return m_report;
@@ -435,6 +436,12 @@ private:
     // contents, flushed; unnamed where the file system allows it, else under szName.
     bool WriteNewFile(const uint8_t* pBytes, size_t nBytes, HANDLE& h, LPCSTR pszName, bool& bNamed,
                       const char* pszStep) {
+        return WriteNewFile(
+            [&](const PieceSink& sink) { return sink(pBytes, nBytes); }, h, pszName, bNamed,
+            pszStep);
+    }
+    bool WriteNewFile(const std::function<bool(const PieceSink&)>& emit, HANDLE& h, LPCSTR pszName,
+                      bool& bNamed, const char* pszStep) {
         bNamed = false;
         h = os::CreateUnnamedFile(m_names.szDirectory);
         if (h == INVALID_HANDLE_VALUE && GetLastError() == EOPNOTSUPP) {
@@ -450,7 +457,8 @@ private:
         if (!bWritten && GetLastError() == EPERM) {
             Fail(m_report, "give the new log the log's owner", EPERM, RepairStatus::NotOwner);
         } else {
-            bWritten = bWritten && WriteInPieces(h, pBytes, nBytes) &&
+            bWritten = bWritten &&
+                       emit([&](const uint8_t* p, size_t n) { return WriteInPieces(h, p, n); }) &&
                        os::CopyFileIdentity(m_hLog, h) && FlushFileBuffers(h);
             if (!bWritten) {
                 Fail(m_report, pszStep, GetLastError());
@@ -468,9 +476,10 @@ private:
 
     // Step 7. The new log is locked like the former one: a second repair that opens it
     // the moment it is swapped in, while it is still open here, is told a repair runs.
-    bool WriteNewLog(const std::vector<uint8_t>& repaired) {
-        if (!MayGoOn() || !WriteNewFile(repaired.data(), repaired.size(), m_hNew, m_names.szNew,
-                                        m_bNewNamed, "write the new log")) {
+    bool WriteNewLog(const RepairPlan& repaired) {
+        const auto emit = [&](const PieceSink& sink) { return repaired.Emit(sink); };
+        if (!MayGoOn() ||
+            !WriteNewFile(emit, m_hNew, m_names.szNew, m_bNewNamed, "write the new log")) {
             return false;
         }
         if (!os::LockExclusive(m_hNew)) {

@@ -4,11 +4,8 @@
 #include <bit>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "datalog/LogRepair.h"
-#include "datalog/RadixSort.h"
-#include "platform/os/Memory.h"
 
 namespace {
 
@@ -18,43 +15,150 @@ namespace {
 // record. The plan's test holds this to the calendar conversion over the whole range.
 constexpr uint32_t kLogTimeOffset = 28800;
 
+// The pieces Emit hands out, and how many records the plan handles between two looks at
+// mayGoOn: small enough that a stop is seen within a fraction of a second.
+constexpr size_t kPieceBytes = size_t{4} << 20;
+constexpr size_t kRecordsBetweenLooks = size_t{1} << 20;
+
+// The first digit of the in-place sort: buckets few enough that their counts stay in the
+// caches, many enough that what is left to each is a short comparison sort.
+constexpr int kDigitBits = 11;
+
 uint32_t LoadTime(const uint8_t* p) {
     return static_cast<uint32_t>(ReadLogTime(p));
 }
 
-uint64_t* WorkItems(os::Block& block, size_t n) {
-    block = os::AllocateWorkBytes(n * sizeof(uint64_t));
-    if (!block) {
-        throw std::bad_alloc();
-    }
-    return reinterpret_cast<uint64_t*>(block.get());
+uint32_t PeriodOf(LogKind kind) {
+    return kind == LogKind::Sample ? 1 : PeriodSeconds(kind);
 }
 
-template <LogKind kKind>
-std::vector<uint8_t> Plan(const uint8_t* pBytes, size_t nBytes, RepairReport& report) {
-    constexpr size_t kSize =
-        static_cast<size_t>(kKind == LogKind::Sample ? kSampleRecordSize : kSummaryRecordSize);
-    constexpr uint32_t kPeriod = kKind == LogKind::Sample ? 1 : PeriodSeconds(kKind);
-    const auto remainder = [](uint32_t nTime) { return (nTime - kLogTimeOffset) % kPeriod; };
+uint32_t RemainderOf(uint32_t nTime, uint32_t nPeriod) {
+    return (nTime - kLogTimeOffset) % nPeriod;
+}
 
-    const size_t n = nBytes / kSize;
+// An item is a record's moved time (biased so that the unsigned order is the signed one)
+// above its index in the file: sorting items orders records by period and, within one, by
+// their place in the file, so that no second array is needed to keep equal ones stable.
+uint32_t KeyOf(uint64_t item) {
+    return static_cast<uint32_t>(item >> 32);
+}
+uint32_t IndexOf(uint64_t item) {
+    return static_cast<uint32_t>(item);
+}
+
+bool Look(const MayGoOnFn& mayGoOn) {
+    return !mayGoOn || mayGoOn();
+}
+
+// Sorts the n items in place: by the top kDigitBits of the key's span into buckets (the
+// "American flag" permutation, which needs only the counts), then each bucket by a
+// comparison sort. False when mayGoOn stopped it.
+bool SortItems(uint64_t* items, size_t n, uint32_t nLow, uint32_t nHigh, const MayGoOnFn& mayGoOn) {
+    if (std::is_sorted(items, items + n)) {
+        return true;  // a log in order already, the common case, costs one pass
+    }
+    const int nSpanBits = std::bit_width(nHigh - nLow);
+    const int nShift = std::max(0, nSpanBits - kDigitBits);
+    const auto bucketOf = [&](uint64_t item) { return (KeyOf(item) - nLow) >> nShift; };
+    constexpr size_t kBuckets = size_t{1} << kDigitBits;
+    size_t begin[kBuckets + 1] = {};
+    size_t next[kBuckets] = {};
+    for (size_t i = 0; i < n; ++i) {
+        ++begin[bucketOf(items[i]) + 1];
+    }
+    for (size_t b = 0; b < kBuckets; ++b) {
+        begin[b + 1] += begin[b];
+        next[b] = begin[b];
+    }
+    for (size_t b = 0; b < kBuckets; ++b) {
+        while (next[b] < begin[b + 1]) {
+            uint64_t item = items[next[b]];
+            size_t target = bucketOf(item);
+            while (target != b) {
+                std::swap(item, items[next[target]++]);
+                target = bucketOf(item);
+            }
+            items[next[b]++] = item;
+        }
+    }
+    size_t nSinceLook = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        std::sort(items + begin[b], items + begin[b + 1]);
+        nSinceLook += begin[b + 1] - begin[b];
+        if (nSinceLook >= kRecordsBetweenLooks) {
+            nSinceLook = 0;
+            if (!Look(mayGoOn)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+size_t RepairPlan::Size() const {
+    return m_nKept * static_cast<size_t>(RecordSize(m_kind));
+}
+
+bool RepairPlan::Emit(const PieceSink& sink) const {
+    const size_t nSize = static_cast<size_t>(RecordSize(m_kind));
+    const uint32_t nPeriod = PeriodOf(m_kind);
+    const size_t nPerPiece = kPieceBytes / nSize;
+    const auto* index = reinterpret_cast<const uint64_t*>(m_index.get());
+    const os::Block piece = os::AllocateWorkBytes(std::min(m_nKept, nPerPiece) * nSize);
+    if (!piece) {
+        throw std::bad_alloc();
+    }
+    for (size_t k = 0; k < m_nKept;) {
+        const size_t nHere = std::min(m_nKept - k, nPerPiece);
+        uint8_t* pOut = piece.get();
+        for (size_t e = k + nHere; k < e; ++k, pOut += nSize) {
+            const uint8_t* pRecord = m_pBytes + IndexOf(index[k]) * nSize;
+            std::memcpy(pOut, pRecord, nSize);
+            const uint32_t nTime = LoadTime(pRecord);
+            WriteLogTime(pOut, static_cast<int32_t>(nTime - RemainderOf(nTime, nPeriod)));
+        }
+        if (!sink(piece.get(), nHere * nSize)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint64_t RepairMemoryBytes(LogKind kind, uint64_t nBytes) {
+    const uint64_t nRecords = nBytes / static_cast<uint64_t>(RecordSize(kind));
+    return nBytes + nRecords * sizeof(uint64_t) + kPieceBytes;
+}
+
+bool PlanRecords(LogKind kind, const uint8_t* pBytes, size_t nBytes, RepairReport& report,
+                 RepairPlan& plan, const MayGoOnFn& mayGoOn) {
+    const size_t nSize = static_cast<size_t>(RecordSize(kind));
+    const uint32_t nPeriod = PeriodOf(kind);
+    const size_t n = nBytes / nSize;
     report.nRecordsBefore = static_cast<int64_t>(n);
-    report.nTrailingBytes = static_cast<int64_t>(nBytes % kSize);
+    report.nTrailingBytes = static_cast<int64_t>(nBytes % nSize);
+    report.nOffPeriod = 0;
+    report.nOutOfOrder = 0;
+    report.nMoved = 0;
 
-    // One item per record: its time moved to the start of its period (biased so that the
-    // unsigned order is the signed one) above its index in the file. Sorting on the moved
-    // time keeps every period together even where signed order and calendar order part
-    // (at the 2038 wrap of the log time), so no time is ever written twice.
-    os::Block itemBlock;
-    os::Block scratchBlock;
-    uint64_t* items = WorkItems(itemBlock, n);
-    uint64_t* scratch = WorkItems(scratchBlock, n);
+    plan = RepairPlan();
+    plan.m_kind = kind;
+    plan.m_pBytes = pBytes;
+    plan.m_index = os::AllocateWorkBytes(n * sizeof(uint64_t));
+    if (!plan.m_index) {
+        throw std::bad_alloc();
+    }
+    auto* items = reinterpret_cast<uint64_t*>(plan.m_index.get());
+
+    // Sorting on the moved time keeps every period together even where signed order and
+    // calendar order part (at the 2038 wrap of the log time), so no time is written twice.
     uint32_t nLow = UINT32_MAX;
     uint32_t nHigh = 0;
     uint32_t nBefore = n > 0 ? LoadTime(pBytes) : 0;
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t nTime = LoadTime(pBytes + i * kSize);
-        const uint32_t nRemainder = remainder(nTime);
+        const uint32_t nTime = LoadTime(pBytes + i * nSize);
+        const uint32_t nRemainder = RemainderOf(nTime, nPeriod);
         const uint32_t nKey = (nTime - nRemainder) ^ 0x80000000u;
         report.nOffPeriod += nRemainder != 0;
         report.nOutOfOrder += static_cast<int32_t>(nBefore) > static_cast<int32_t>(nTime);
@@ -62,58 +166,37 @@ std::vector<uint8_t> Plan(const uint8_t* pBytes, size_t nBytes, RepairReport& re
         nLow = std::min(nLow, nKey);
         nHigh = std::max(nHigh, nKey);
         items[i] = static_cast<uint64_t>(nKey) << 32 | i;
+        if ((i + 1) % kRecordsBetweenLooks == 0 && !Look(mayGoOn)) {
+            return false;
+        }
     }
-    const uint64_t* sorted =
-        StableRadixSort(items, scratch, n, n > 0 ? std::bit_width(nHigh - nLow) : 0,
-                        [nLow](uint64_t item) { return static_cast<uint32_t>(item >> 32) - nLow; });
-    (sorted == items ? scratchBlock : itemBlock).reset();
+    if (n > 1 && !SortItems(items, n, nLow, nHigh, mayGoOn)) {
+        return false;
+    }
 
-    std::vector<uint8_t> out;
-    out.reserve(n * kSize);
-    os::AdviseHugePages(out.data(), out.capacity());
-    out.resize(n * kSize);
-    uint8_t* pOut = out.data();
+    // Of the records of one period keep the earliest; among equal times the first in the
+    // file. The kept ones move to the front of the same array: never past what is read.
+    bool bChanges = nBytes % nSize != 0;
+    size_t nKept = 0;
     for (size_t g = 0; g < n;) {
-        // Of the records of one period keep the earliest; among equal times the first in
-        // the file.
-        const uint64_t nKey = sorted[g] >> 32;
-        const uint8_t* pBest = pBytes + static_cast<uint32_t>(sorted[g]) * kSize;
-        uint32_t nBestRemainder = remainder(LoadTime(pBest));
+        uint64_t best = items[g];
+        uint32_t nBestRemainder = RemainderOf(LoadTime(pBytes + IndexOf(best) * nSize), nPeriod);
         size_t e = g + 1;
-        for (; e < n && sorted[e] >> 32 == nKey; ++e) {
-            const uint8_t* p = pBytes + static_cast<uint32_t>(sorted[e]) * kSize;
-            const uint32_t nRemainder = remainder(LoadTime(p));
+        for (; e < n && KeyOf(items[e]) == KeyOf(best); ++e) {
+            const uint32_t nRemainder =
+                RemainderOf(LoadTime(pBytes + IndexOf(items[e]) * nSize), nPeriod);
             if (nRemainder < nBestRemainder) {
-                pBest = p;
+                best = items[e];
                 nBestRemainder = nRemainder;
             }
         }
-        std::memcpy(pOut, pBest, kSize);
-        WriteLogTime(pOut, static_cast<int32_t>(LoadTime(pBest) - nBestRemainder));
-        pOut += kSize;
+        bChanges = bChanges || nBestRemainder != 0 || IndexOf(best) != nKept;
         report.nMoved += nBestRemainder != 0;
+        items[nKept++] = best;
         g = e;
     }
-    out.resize(static_cast<size_t>(pOut - out.data()));
-    report.nRecordsAfter = static_cast<int64_t>(out.size() / kSize);
-    report.bChanges =
-        out.size() != nBytes || (nBytes > 0 && std::memcmp(out.data(), pBytes, nBytes) != 0);
-    return out;
-}
-
-}  // namespace
-
-std::vector<uint8_t> PlanRecords(LogKind kind, const uint8_t* pBytes, size_t nBytes,
-                                 RepairReport& report) {
-    switch (kind) {
-        case LogKind::Minute:
-            return Plan<LogKind::Minute>(pBytes, nBytes, report);
-        case LogKind::Hour:
-            return Plan<LogKind::Hour>(pBytes, nBytes, report);
-        case LogKind::Day:
-            return Plan<LogKind::Day>(pBytes, nBytes, report);
-        case LogKind::Sample:
-            break;
-    }
-    return Plan<LogKind::Sample>(pBytes, nBytes, report);
+    plan.m_nKept = nKept;
+    report.nRecordsAfter = static_cast<int64_t>(nKept);
+    report.bChanges = bChanges || nKept != n;
+    return true;
 }

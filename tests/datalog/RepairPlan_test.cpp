@@ -15,6 +15,19 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The repaired contents as the plan hands them out, piece by piece.
+Bytes Planned(LogKind kind, const Bytes& log, RepairReport& report) {
+    RepairPlan plan;
+    EXPECT_TRUE(PlanRecords(kind, log.data(), log.size(), report, plan));
+    Bytes out;
+    EXPECT_TRUE(plan.Emit([&](const uint8_t* p, size_t n) {
+        out.insert(out.end(), p, p + n);
+        return true;
+    }));
+    EXPECT_EQ(out.size(), plan.Size());
+    return out;
+}
+
 // The plan as it was first written, through the calendar and a comparison sort: what the
 // faster plan must give, byte for byte and count for count.
 Bytes ReferencePlan(LogKind kind, const Bytes& log, RepairReport& report) {
@@ -198,7 +211,7 @@ TEST(RepairPlanTest, SameAsTheCalendarAndSortPlan) {
                 RepairReport expected;
                 RepairReport actual;
                 const Bytes expectedBytes = ReferencePlan(kind, log, expected);
-                const Bytes actualBytes = PlanRecords(kind, log.data(), log.size(), actual);
+                const Bytes actualBytes = Planned(kind, log, actual);
                 const std::string where = std::string(scenario.name) + ", kind " +
                                           LogKindLetter(kind) + ", seed " + std::to_string(seed);
                 EXPECT_TRUE(actualBytes == expectedBytes) << where;
