@@ -16,4 +16,17 @@ int ToFd(HANDLE h);
 void ForgetLease(int fd);
 HANDLE ToHandle(int fd);
 
+#ifndef _WIN32
+// The open(2) flags of a CreateFileA request.
+int OpenFlags(DWORD dwAccess, DWORD dwDisposition, DWORD dwAttributes);
+// Finishes an open of fd (negative: the open failed, errno tells) as CreateFileA does: only
+// regular files, blocking from here on, and the lock that keeps writers or readers out.
+HANDLE Opened(int fd, DWORD dwAccess, DWORD dwShareMode);
+}  // namespace os::detail
+
+struct stat;
+namespace os::detail {
+FileFacts FactsOf(const struct stat& st);
+#endif
+
 }  // namespace os::detail

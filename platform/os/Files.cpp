@@ -74,18 +74,11 @@ bool Lock(int fd, short type) {
 
 }  // namespace
 
-HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWORD dwDisposition,
-                   DWORD dwAttributes, HANDLE) {
-    if (!pszPath || !*pszPath) {
-        Fail(ENOENT);
-        return INVALID_HANDLE_VALUE;
-    }
-    const bool write = (dwAccess & GENERIC_WRITE) != 0;
-    if (!Allowed(os::FileOp::Open, pszPath, write ? 0666 : 0)) {
-        return INVALID_HANDLE_VALUE;
-    }
+namespace os::detail {
+
+int OpenFlags(DWORD dwAccess, DWORD dwDisposition, DWORD dwAttributes) {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // no blocking on a FIFO or a device
-    if (write) {
+    if (dwAccess & GENERIC_WRITE) {
         flags |= (dwAccess & GENERIC_READ) ? O_RDWR : O_WRONLY;
         if (dwDisposition == CREATE_NEW) {
             flags |= O_CREAT | O_EXCL;
@@ -98,11 +91,16 @@ HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWO
     if (dwAttributes & FILE_FLAG_OPEN_REPARSE_POINT) {
         flags |= O_NOFOLLOW;
     }
-    const int fd = open(pszPath, flags, 0666);
+    return flags;
+}
+
+HANDLE Opened(int fd, DWORD dwAccess, DWORD dwShareMode) {
     if (fd < 0) {
-        Fail(errno);
+        // A socket does not open at all; it is no more a log than a FIFO is.
+        Fail(errno == ENXIO ? ENODEV : errno);
         return INVALID_HANDLE_VALUE;
     }
+    const bool write = (dwAccess & GENERIC_WRITE) != 0;
     struct stat st {};
     int error = 0;
     if (fstat(fd, &st) != 0) {
@@ -122,6 +120,21 @@ HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWO
         return INVALID_HANDLE_VALUE;
     }
     return ToHandle(fd);
+}
+
+}  // namespace os::detail
+
+HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWORD dwDisposition,
+                   DWORD dwAttributes, HANDLE) {
+    if (!pszPath || !*pszPath) {
+        Fail(ENOENT);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!Allowed(os::FileOp::Open, pszPath, (dwAccess & GENERIC_WRITE) ? 0666 : 0)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    const int fd = open(pszPath, os::detail::OpenFlags(dwAccess, dwDisposition, dwAttributes), 0666);
+    return os::detail::Opened(fd, dwAccess, dwShareMode);
 }
 
 DWORD GetFileSize(HANDLE h, DWORD* pdwHigh) {
@@ -369,18 +382,6 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
 
 namespace {
 
-FileFacts FactsOf(const struct stat& st) {
-    FileFacts facts;
-    facts.nVolume = st.st_dev;
-    facts.nIndex = st.st_ino;
-    facts.nLinks = static_cast<uint32_t>(st.st_nlink);
-    facts.nOwner = st.st_uid;
-    facts.type = S_ISREG(st.st_mode)   ? FileType::Regular
-                 : S_ISDIR(st.st_mode) ? FileType::Directory
-                 : S_ISLNK(st.st_mode) ? FileType::Link
-                                       : FileType::Other;
-    return facts;
-}
 
 // Appends "/" and the n bytes at p to the path of nLength bytes in pszPath.
 bool AppendComponent(char* pszPath, size_t& nLength, size_t nSize, const char* p, size_t n) {
@@ -414,7 +415,7 @@ BOOL GetFileFacts(HANDLE h, FileFacts& facts) {
     if (fstat(ToFd(h), &st) != 0) {
         return Fail(errno);
     }
-    facts = FactsOf(st);
+    facts = detail::FactsOf(st);
     return TRUE;
 }
 
@@ -426,7 +427,7 @@ BOOL GetNameFacts(LPCSTR pszPath, FileFacts& facts) {
     if (lstat(pszPath, &st) != 0) {
         return Fail(errno);
     }
-    facts = FactsOf(st);
+    facts = detail::FactsOf(st);
     return TRUE;
 }
 
@@ -438,7 +439,7 @@ BOOL GetPathFacts(LPCSTR pszPath, FileFacts& facts) {
     if (stat(pszPath, &st) != 0) {
         return Fail(errno);
     }
-    facts = FactsOf(st);
+    facts = detail::FactsOf(st);
     return TRUE;
 }
 
@@ -534,6 +535,19 @@ BOOL ResolveLinks(LPCSTR pszPath, char* pszResolved, size_t nResolved, LinkWalk&
 }
 
 namespace detail {
+
+FileFacts FactsOf(const struct stat& st) {
+    FileFacts facts;
+    facts.nVolume = st.st_dev;
+    facts.nIndex = st.st_ino;
+    facts.nLinks = static_cast<uint32_t>(st.st_nlink);
+    facts.nOwner = st.st_uid;
+    facts.type = S_ISREG(st.st_mode)   ? FileType::Regular
+                 : S_ISDIR(st.st_mode) ? FileType::Directory
+                 : S_ISLNK(st.st_mode) ? FileType::Link
+                                       : FileType::Other;
+    return facts;
+}
 
 int ToFd(HANDLE h) {
     return static_cast<int>(reinterpret_cast<intptr_t>(h));
