@@ -27,9 +27,27 @@ Block AllocateWorkBytes(size_t nBytes);
 // vector's): a hint, small pages serve where it is refused.
 void AdviseHugePages(void* p, size_t nBytes);
 
-// What the system can still give without swapping or killing a program (its own estimate,
-// page cache that can be dropped included); UINT64_MAX when it does not say.
+// What this process can still be given without swapping, or being killed or refused: the
+// tightest of the system's own estimate for the machine (page cache that can be dropped
+// included), the room under the memory limits of the control groups (Linux) or the job
+// (Windows) the process runs in, and the room under its own limits of address space and data.
+// UINT64_MAX when none of them says. A container or a service with a memory cap sees its cap
+// here, not the machine's free memory, which the kernel would let it touch only to kill it.
 uint64_t AvailableMemoryBytes();
+
+#ifndef _WIN32
+// A process's limits of address space and data (RLIMIT_AS, RLIMIT_DATA), UINT64_MAX for none.
+struct ProcessMemoryLimits {
+    uint64_t nAddressSpace = UINT64_MAX;
+    uint64_t nData = UINT64_MAX;
+};
+
+// AvailableMemoryBytes as read from a copy of the system's files under pszRoot ("" for the
+// real ones: pszRoot + "/proc/meminfo", "/proc/self/cgroup", "/proc/self/mountinfo",
+// "/proc/self/status", and the control groups where mountinfo mounts them), with the limits
+// given in place of the process's own.
+uint64_t AvailableMemoryBytesUnder(const char* pszRoot, const ProcessMemoryLimits& limits);
+#endif
 
 // Makes the C library's allocator put its large blocks on huge pages too (the blocks of
 // other libraries: the list's per-row tables inside Qt), for the whole process. The
