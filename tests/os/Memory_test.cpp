@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "platform/os/Files.h"
-#include "tests/common/ControlGroup.h"
 #include "tests/common/TempFiles.h"
+#ifndef _WIN32
+#include "tests/common/ControlGroup.h"
+#endif
 
 namespace {
 
