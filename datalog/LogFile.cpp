@@ -26,19 +26,22 @@ bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxByt
     }
     // A log the machine cannot hold is refused before its memory is asked for: the system
     // would grant it and then end the program as the pages are touched.
+    // A container's or a service's cap counts here as much as the machine's memory.
     const uint64_t nNeeded = need ? need(dwSize) : dwSize;
     const uint64_t nAvailable = os::AvailableMemoryBytes();
-    if (nNeeded > nAvailable) {
+    const auto Refuse = [&] {
         contents.nMemoryNeeded = nNeeded;
-        contents.nMemoryAvailable = nAvailable;
+        contents.nMemoryAvailable = nAvailable == UINT64_MAX ? 0 : nAvailable;
         nError = ENOMEM;
         return false;
+    };
+    if (nNeeded > nAvailable) {
+        return Refuse();
     }
     contents.nSize = dwSize;
     contents.pBytes = os::AllocateBytes(dwSize);
     if (!contents.pBytes) {
-        nError = ENOMEM;
-        return false;
+        return Refuse();  // the system said it could, and then could not
     }
     DWORD dwRead = 0;
     DWORD dwPiece = 0;

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/common/TempFiles.h"
@@ -68,5 +74,115 @@ TEST(ReadWholeLogTest, PiecesMakeTheWholeFile) {
             << c.name;
     }
 }
+
+struct Refusal {
+    bool bRead = false;
+    int nError = 0;
+    int nReadCalls = 0;
+    bool bBlock = false;
+    LogContents contents;
+};
+
+// Reads the file at path whole with the need given, counting the reads it makes.
+Refusal ReadWithNeed(const std::string& path, const MemoryNeed& need, int nAllocateError = 0) {
+    Refusal result;
+    os::SetFileFaultHook([&](os::FileOp op, LPCSTR) {
+        result.nReadCalls += op == os::FileOp::Read;
+        return op == os::FileOp::Allocate ? nAllocateError : 0;
+    });
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        result.bRead = ReadWholeLog(h, result.contents, result.nError, kMaxLogBytes, {}, need);
+        CloseHandle(h);
+    }
+    os::SetFileFaultHook(nullptr);
+    result.bBlock = result.contents.pBytes != nullptr;
+    return result;
+}
+
+// The work's need is weighed against what the system can give before anything is allocated
+// or read; a refusal says both figures, for the message that names them.
+TEST(ReadWholeLogTest, MemoryIsWeighedBeforeTheRead) {
+    TempDir dir;
+    const std::string path = dir.Path("n_M.dat");
+    WriteBytes(path, Bytes(1000, 0x5A));
+    const uint64_t nAvailable = os::AvailableMemoryBytes();
+    ASSERT_LT(nAvailable, UINT64_MAX - 1) << "the system says what it can give";
+    uint64_t nSizeTold = 0;
+    const struct {
+        const char* name;
+        MemoryNeed need;
+        int nAllocateError;
+        bool bRead;
+        uint64_t nNeeded;  // told in the refusal
+    } cases[] = {
+        {"the file alone", {}, 0, true, 0},
+        {"a need that fits", [&](uint64_t n) { return nSizeTold = n, 3 * n; }, 0, true, 0},
+        {"a need past what the system has", [](uint64_t) { return UINT64_MAX - 1; }, 0, false,
+         UINT64_MAX - 1},
+        {"the block refused after all", [](uint64_t n) { return 2 * n; }, ENOMEM, false, 2000},
+    };
+    for (const auto& c : cases) {
+        const Refusal result = ReadWithNeed(path, c.need, c.nAllocateError);
+        EXPECT_EQ(result.bRead, c.bRead) << c.name;
+        if (c.bRead) {
+            EXPECT_EQ(result.contents.nDelivered, 1000u) << c.name;
+            EXPECT_EQ(result.contents.nMemoryNeeded, 0u) << c.name;
+            continue;
+        }
+        EXPECT_EQ(result.nError, ENOMEM) << c.name;
+        EXPECT_EQ(result.nReadCalls, 0) << c.name;
+        EXPECT_FALSE(result.bBlock) << c.name;
+        EXPECT_EQ(result.contents.nMemoryNeeded, c.nNeeded) << c.name;
+        // What the system could give, as it said it a moment before.
+        EXPECT_GT(result.contents.nMemoryAvailable, 0u) << c.name;
+        EXPECT_LT(result.contents.nMemoryAvailable, UINT64_MAX) << c.name;
+    }
+    EXPECT_EQ(nSizeTold, 1000u);
+}
+
+#ifndef _WIN32
+// Under an address space limit a log that would not fit is refused before its block is
+// asked for, with the limit's room as what is available; nothing is read. In a child, whose
+// limit goes with it.
+TEST(ReadWholeLogTest, AddressSpaceLimitRefusesBeforeTheRead) {
+#if defined(__SANITIZE_ADDRESS__) || defined(QUARNEL_SANITIZE)
+    GTEST_SKIP() << "the sanitizers' runtime maps far more address space than any limit allows";
+#endif
+    TempDir dir;
+    const std::string path = dir.Path("big_M.dat");
+    { std::ofstream out(path, std::ios::binary); }
+    std::filesystem::resize_file(path, 100 * kMiB);  // sparse: nothing to write
+    const pid_t pid = fork();
+    if (pid == 0) {
+        uint64_t nMapped = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmSize:", 0) == 0) {
+                nMapped = std::stoull(line.substr(7)) * 1024;
+            }
+        }
+        const rlim_t nLimit = nMapped + 64 * kMiB;
+        const rlimit limit{nLimit, nLimit};
+        if (nMapped == 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(10);
+        }
+        const Refusal result = ReadWithNeed(path, {});
+        _exit(result.bRead                                   ? 11
+              : result.nError != ENOMEM                      ? 12
+              : result.nReadCalls != 0                       ? 13
+              : result.contents.nMemoryNeeded != 100 * kMiB  ? 14
+              : result.contents.nMemoryAvailable > 64 * kMiB ? 15
+              : result.contents.nMemoryAvailable < 32 * kMiB ? 16
+                                                             : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    // 10: no limit set; 11: read; 12: another error; 13: reads made; 14, 15, 16: the figures.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 }  // namespace
