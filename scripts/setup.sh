@@ -20,6 +20,7 @@ test=(
     xvfb xauth xclip locales acl attr
     desktop-file-utils appstream scdoc man-db bash-completion
     file  # CPack's dependency computation, run by the package's install test
+    exfatprogs exfat-fuse dosfstools  # the repair on file systems without hard links
 )
 package=(scdoc file lintian)
 # The cross compiler with POSIX threads (std::thread), GoogleTest's sources for its own
