@@ -2,66 +2,80 @@
 // the backup, or changes nothing at all (the log, the earlier backup, no file left behind),
 // whatever other programs, users and repairs do meanwhile, and whenever it is stopped:
 //
-//  1. Tell the kind from the name the user gave (the letter before the first '.' of the
-//     file's name; a different kind letter before its last '.' leaves the file alone).
-//     Links are resolved, in the folders too: the file reached is repaired in its own
-//     directory, with its backup beside it, and the links stay. The file reached must carry
-//     the link's kind letter in its own name, and every link on the way must be owned by
-//     root or by the file's owner, or the file is left alone: a link must not turn a repair
-//     run by somebody else against a file that is not a log. Build every work name; a name
-//     that does not fit leaves the file alone.
+//  1. Tell the kind from the name the user gave: the letter before the first '.' of the
+//     file's name, which must be the letter before the last '.' of the whole path (the
+//     listing's rule); a name ending in ".bak" is a backup, never a log. Resolve the log's
+//     folder once, component by component, into a held folder: every later step names its
+//     files relative to it, so renaming folders meanwhile cannot send any of them
+//     elsewhere. A link on the way is followed only to a file whose own name is a log of
+//     the link's kind, and every link must be owned by root or by the file's owner.
 //  2. Open the log for reading with a shared lock, which a writer's lock refuses; a link
 //     put in its place meanwhile does not open.
 //  3. Keep others out to the end: an exclusive flock (a second repair refuses) and a read
 //     lease (refused while a program has the log open for writing; a writer that opens it
-//     later is let in at once, and the repair gives way). Then the path must still name the
-//     opened file; if it does not, start over once.
+//     later is let in at once, and the repair gives way). Then the name must still be the
+//     opened file; if it is not, start over once.
 //  4. Look for what an interrupted repair of this log left under the work names, which
 //     only a repair uses. A leftover is trusted only as a regular file of the log's owner
-//     with no names beyond those the repair gives it. The backup's name holds a file or a
-//     link, or the log is left alone. Finish what swapped the log in, undo what did not.
-//  5. Read the log whole. 2 GiB and more is refused before reading; a file that shrank
-//     meanwhile ends the repair.
+//     with no names beyond those the repair gives it; any other file under a work name is
+//     somebody else's, never touched, and the repair takes the next name of that family.
+//     Finish what swapped the log in, undo what did not.
+//  5. Read the log whole, if the memory for it and its plan is there. 2 GiB and more is
+//     refused before reading; a file that shrank meanwhile ends the repair.
 //  6. In memory: order the records by time, move summary times back to the start of their
 //     period, keep one record per time (the earliest of its period). A log that this
 //     leaves byte for byte as it is ends the repair here, untouched.
-//  7. Write the new log as an unnamed file in the log's directory: first given the log's
-//     owner and group (a repair that cannot, by somebody else, is refused), private
-//     (0600) until it has the log's mode, access list and attributes; flush it, and lock
-//     it as in step 3.
+//  7. Write the new log as an unnamed file in the folder: first given the log's owner and
+//     group (a repair that cannot, by somebody else, is refused), private (0600) until it
+//     has the log's mode, access list and attributes; flush it in pieces, and lock it as in
+//     step 3.
 //  8. Keep the earlier backup under its work name (a hard link); link the opened log (or
 //     write a flushed copy of what was read) to the backup's work name and rename that
-//     over the backup; sync the directory.
-//  9. Name the new log and, while the lease holds and the path still names the opened
-//     log, exchange the two in one step (a rename over the path where the file system
-//     cannot exchange): the path never lacks a file. What came out must be the opened log,
-//     and no writer may have knocked meanwhile; otherwise the former log goes back.
-// 10. Remove the former log's work name, sync the directory, drop the kept earlier backup.
+//     over the backup; sync the folder.
+//  9. Name the new log and, while the lease holds and the name is still the opened log,
+//     exchange the two in one step (a rename over the log where the file system cannot
+//     exchange, or has no links to keep the former log by): the log's name never lacks a
+//     file. What came out must be the opened log; otherwise it goes back.
+// 10. Take in what a writer put into the former log during the swap: wait (a bounded time)
+//     until it has closed the file, read what it added through the descriptor still held,
+//     and run the plan again over the log with those records, as a further round that
+//     keeps the backup. What cannot be taken in is kept in a file of its own that no
+//     repair replaces (NAME.late), never lost.
+// 11. Remove the former log's work name, sync the folder, drop the kept earlier backup; a
+//     name that cannot be removed is reported, and the next repair removes it.
 //
 // When a step up to 9 fails, or a stop is asked for before the swap, the new log and every
-// work name go, the earlier backup is put back, and the log is as it was.
+// work name go, the earlier backup is put back, and the log is as it was. A terminal's stop
+// (Ctrl+Z) before the swap does the same, stops the process, and starts over when it is
+// continued.
 //
 // The work names derive from the log's own name (for abc_M.dat: .abc_M.dat.new for the
 // new log and, after an exchange, the former one; .abc_M.dat.bak.new for the backup until
-// it is renamed; .abc_M.dat.bak.old for the earlier backup kept aside). They are hidden and
-// end in no kind letter, so no program that loads logs takes them for one, and the next
-// repair can tell what a stopped one left.
+// it is renamed; .abc_M.dat.bak.old for the earlier backup kept aside), then .1 to .9 where
+// another user's file holds a name. They are hidden and end in no kind letter, so no
+// program that loads logs takes them for one. A name too long for them is shortened to its
+// first bytes, with its dots made '_', and a hash of the whole: no log's work names can be
+// another's.
 
 #include "datalog/LogRepair.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "datalog/LogFile.h"
 #include "datalog/RepairPlan.h"
 #include "platform/os/Exclusion.h"
 #include "platform/os/Files.h"
+#include "platform/os/Folder.h"
 #include "platform/os/Signals.h"
 
 namespace {
@@ -69,26 +83,43 @@ namespace {
 // The record count is a signed 32-bit number.
 constexpr uint64_t kMaxRepairBytes = 0x7FFFFFFFu;
 
-using PathBuffer = char[kMaxPathBytes];
+// The longest name a folder holds, and what is appended to make the backup's.
+constexpr size_t kNameMax = 255;
+constexpr char kBackupSuffix[] = ".bak";
+constexpr size_t kMaxLogName = kNameMax - (sizeof kBackupSuffix - 1);
+
+// Work names: their families, and how many further names each has for when another user's
+// file holds one.
+enum Family { kNew, kBackupNew, kBackupOld, kFamilies };
+constexpr const char* kFamilySuffix[kFamilies] = {".new", ".bak.new", ".bak.old"};
+constexpr int kFurtherNames = 9;
+// A shortened work name keeps this much of the log's name.
+constexpr size_t kShortPrefix = 200;
+
+// Rounds of taking in what writers added during a swap, and how long a round waits for a
+// writer that got into the former log to close it.
+constexpr int kMaxRounds = 4;
+constexpr auto kWriterCloseWait = std::chrono::seconds(5);
+constexpr auto kWriterCloseLook = std::chrono::milliseconds(5);
+
+// Bytes between two looks at a stop or a knock while the new log is written and flushed.
+constexpr size_t kWritePiece = size_t{4} << 20;
+
+using Name = char[kNameMax + 1];
+using Bytes = std::vector<uint8_t>;
 
 struct WorkNames {
-    PathBuffer szGiven;  // the path as the user gave it
-    PathBuffer szPath;   // the file repaired: the given path, or where its links lead
-    PathBuffer szDirectory;
-    PathBuffer szBackup;
-    PathBuffer szNew;        // the new log until the swap; the former one after an exchange
-    PathBuffer szBackupNew;  // the backup until it is renamed over szBackup
-    PathBuffer szBackupOld;  // the earlier backup, kept until the repair has completed
+    char szGiven[kMaxPathBytes] = "";  // the path as the user gave it
+    char szPath[kMaxPathBytes] = "";   // the file repaired, for messages
+    os::Folder folder;                 // where it is, held
+    Name szName = "";                  // its name there
+    Name szBackup = "";
+    Name szBase[kFamilies] = {};   // each family's first name
+    Name szWork[kFamilies] = {};   // the name of each family this repair uses
     os::LinkWalk links;
 };
 
-template <typename... Args>
-bool FormatName(char (&buffer)[kMaxPathBytes], const char* pszFormat, Args... args) {
-    const int n = std::snprintf(buffer, kMaxPathBytes, pszFormat, args...);
-    return n >= 0 && n < kMaxPathBytes;
-}
-
-// The kind letters before the first and the last '.' of a file's own name.
+// The kind letters before the first and the last '.' of a text.
 struct KindLetters {
     std::optional<LogKind> first;
     std::optional<LogKind> last;
@@ -97,11 +128,13 @@ struct KindLetters {
 KindLetters ReadKindLetters(const char* pszName) {
     KindLetters letters;
     const char* pFirstDot = std::strchr(pszName, '.');
-    if (!pFirstDot || pFirstDot == pszName) {
-        return letters;
+    if (pFirstDot && pFirstDot != pszName) {
+        letters.first = LogKindFromLetter(pFirstDot[-1]);
     }
-    letters.first = LogKindFromLetter(pFirstDot[-1]);
-    letters.last = LogKindFromLetter(std::strrchr(pszName, '.')[-1]);
+    const char* pLastDot = std::strrchr(pszName, '.');
+    if (pLastDot && pLastDot != pszName) {
+        letters.last = LogKindFromLetter(pLastDot[-1]);
+    }
     return letters;
 }
 
@@ -110,54 +143,110 @@ const char* FileNameOf(const char* pszPath) {
     return pSlash ? pSlash + 1 : pszPath;
 }
 
-// Step 1: the kind letter, the file to repair and every work name.
-RepairStatus ParseLogPath(LPCSTR pszPath, WorkNames& names, LogKind& kind, int& nError) {
+bool EndsWith(const char* psz, const char* pszEnd) {
+    const size_t n = std::strlen(psz);
+    const size_t nEnd = std::strlen(pszEnd);
+    return n >= nEnd && std::strcmp(psz + n - nEnd, pszEnd) == 0;
+}
+
+template <size_t N, typename... Args>
+bool FormatName(char (&buffer)[N], const char* pszFormat, Args... args) {
+    const int n = std::snprintf(buffer, N, pszFormat, args...);
+    return n >= 0 && static_cast<size_t>(n) < N;
+}
+
+// Each family's first name: ".NAME" and the family's suffix, or where that would not fit
+// with a further name's ".9", the name's first bytes with '_' for '.', '~', and a hash.
+void MakeFamilyBases(WorkNames& names) {
+    const size_t nName = std::strlen(names.szName);
+    if (1 + nName + std::strlen(".bak.new.9") <= kNameMax) {
+        for (int f = 0; f < kFamilies; ++f) {
+            FormatName(names.szBase[f], ".%s%s", names.szName, kFamilySuffix[f]);
+        }
+        return;
+    }
+    uint64_t nHash = 14695981039346656037u;  // FNV-1a over the whole name
+    for (size_t i = 0; i < nName; ++i) {
+        nHash = (nHash ^ static_cast<uint8_t>(names.szName[i])) * 1099511628211u;
+    }
+    // Without a dot the shortened part can be no log's name, whose kind letter stands
+    // before a dot: a full work name of another log never reads the same.
+    char szPrefix[kShortPrefix + 1];
+    std::memcpy(szPrefix, names.szName, kShortPrefix);
+    szPrefix[kShortPrefix] = '\0';
+    std::replace(szPrefix, szPrefix + kShortPrefix, '.', '_');
+    for (int f = 0; f < kFamilies; ++f) {
+        FormatName(names.szBase[f], ".%s~%016llx%s", szPrefix,
+                   static_cast<unsigned long long>(nHash), kFamilySuffix[f]);
+    }
+}
+
+// The n-th name of a family: its first name, then ".1" to ".9" appended.
+void FamilyName(const WorkNames& names, int family, int n, Name& out) {
+    if (n == 0) {
+        FormatName(out, "%s", names.szBase[family]);
+    } else {
+        FormatName(out, "%s.%d", names.szBase[family], n);
+    }
+}
+
+// Step 1: the kind letter, the held folder, the file's name there and the backup's.
+RepairStatus ParseLogPath(LPCSTR pszPath, bool bDryRun, WorkNames& names, LogKind& kind,
+                          int& nError) {
     if (!pszPath || !*pszPath) {
         return RepairStatus::NoKind;
     }
     if (!FormatName(names.szGiven, "%s", pszPath)) {
         return RepairStatus::NameTooLong;
     }
-    const KindLetters given = ReadKindLetters(FileNameOf(names.szGiven));
+    const char* pszGivenName = FileNameOf(names.szGiven);
+    const KindLetters given = ReadKindLetters(pszGivenName);
     if (!given.first) {
         return RepairStatus::NoKind;
     }
-    if (given.last && *given.last != *given.first) {
+    // The listing reads the letter before the last '.' of the whole path: a log the window
+    // would list as another kind, or not at all, is not rewritten as this one.
+    kind = *given.first;
+    const KindLetters path = ReadKindLetters(names.szGiven);
+    if (path.last != given.first) {
         return RepairStatus::KindMismatch;
     }
-    kind = *given.first;
+    if (EndsWith(pszGivenName, kBackupSuffix)) {
+        return RepairStatus::BackupName;
+    }
 
-    if (!os::ResolveLinks(pszPath, names.szPath, sizeof names.szPath, names.links)) {
+    if (!os::OpenFolderOf(pszPath, names.folder, names.szName, sizeof names.szName,
+                          names.links)) {
         nError = static_cast<int>(GetLastError());
-        return nError == ENAMETOOLONG ? RepairStatus::NameTooLong : RepairStatus::OpenFailed;
+        return nError == ENAMETOOLONG ? RepairStatus::NameTooLong
+               : nError == ESTALE     ? RepairStatus::PathChanged
+                                      : RepairStatus::OpenFailed;
     }
     if (names.links.nLinks == 0) {
-        std::strcpy(names.szPath, names.szGiven);  // the user's own spelling in every message
+        FormatName(names.szPath, "%s", names.szGiven);  // the user's own spelling in messages
     } else {
         // Judged by the name at the end of the chain, which is what gets rewritten.
-        const KindLetters target = ReadKindLetters(FileNameOf(names.szPath));
-        if (!target.first || *target.first != kind || (target.last && *target.last != kind)) {
+        const KindLetters target = ReadKindLetters(names.szName);
+        if (target.first != kind || target.last != kind ||
+            EndsWith(names.szName, kBackupSuffix)) {
             return RepairStatus::LinkNotLog;
         }
+        if (!names.folder.PathOf(names.szName, names.szPath, sizeof names.szPath)) {
+            return RepairStatus::NameTooLong;
+        }
     }
-
-    const char* pSlash = os::FindLastSeparator(names.szPath);
-    const char* pszName = pSlash ? pSlash + 1 : names.szPath;
-    if (!pSlash) {
-        std::strcpy(names.szDirectory, ".");
-    } else if (pSlash == names.szPath) {
-        std::strcpy(names.szDirectory, "/");
-    } else {
-        const size_t n = static_cast<size_t>(pSlash - names.szPath);
-        std::memcpy(names.szDirectory, names.szPath, n);
-        names.szDirectory[n] = '\0';
+    // A look needs no backup; a repair needs its name.
+    if (std::strlen(names.szName) > kMaxLogName && !bDryRun) {
+        return RepairStatus::BackupNameTooLong;
     }
-    const char* pszDir = pSlash == names.szPath ? "" : names.szDirectory;  // no "//" at the root
-    const bool bFits = FormatName(names.szBackup, "%s.bak", names.szPath) &&
-                       FormatName(names.szNew, "%s/.%s.new", pszDir, pszName) &&
-                       FormatName(names.szBackupNew, "%s/.%s.bak.new", pszDir, pszName) &&
-                       FormatName(names.szBackupOld, "%s/.%s.bak.old", pszDir, pszName);
-    return bFits ? RepairStatus::Repaired : RepairStatus::NameTooLong;
+    if (!FormatName(names.szBackup, "%s%s", names.szName, kBackupSuffix)) {
+        names.szBackup[0] = '\0';  // a look at a name that cannot be: no backup
+    }
+    MakeFamilyBases(names);
+    for (int f = 0; f < kFamilies; ++f) {
+        FormatName(names.szWork[f], "%s", names.szBase[f]);
+    }
+    return RepairStatus::Repaired;
 }
 
 RepairReport& Fail(RepairReport& report, const char* pszStep, DWORD dwError,
@@ -181,36 +270,88 @@ void Close(HANDLE& h) {
     }
 }
 
-// Writes a few MiB per call: a writer's knock on the lease is answered between two calls,
-// not after the whole of a large log.
-bool WriteInPieces(HANDLE h, const uint8_t* pBytes, size_t nBytes) {
-    constexpr size_t kPiece = size_t{4} << 20;
-    size_t nAt = 0;
-    do {
-        const DWORD dwAsked = static_cast<DWORD>(std::min(nBytes - nAt, kPiece));
-        DWORD dwWritten = 0;
-        if (!WriteFile(h, pBytes + nAt, dwAsked, &dwWritten, nullptr)) {
-            return false;
-        }
-        nAt += dwAsked;
-    } while (nAt < nBytes);
-    return true;
+uint64_t SizeOf(HANDLE h, bool& bOk) {
+    DWORD dwHigh = 0;
+    SetLastError(0);
+    const DWORD dwLow = GetFileSize(h, &dwHigh);
+    bOk = !(dwLow == INVALID_FILE_SIZE && GetLastError() != 0);
+    return uint64_t{dwHigh} << 32 | dwLow;
 }
 
-// The facts of a name, or nothing when there is no such name; false on another error.
-bool LookAt(LPCSTR pszPath, std::optional<os::FileFacts>& facts) {
+// Reads nBytes on from where h stands.
+bool ReadOn(HANDLE h, uint8_t* pOut, size_t nBytes) {
+    DWORD dwRead = 0;
+    return ReadFile(h, pOut, static_cast<DWORD>(nBytes), &dwRead, nullptr) && dwRead == nBytes;
+}
+
+// Reads nBytes from nOffset of the file behind h, which stands at its start.
+bool ReadFrom(HANDLE h, uint64_t nOffset, uint8_t* pOut, size_t nBytes) {
+    Bytes skip(static_cast<size_t>(std::min<uint64_t>(nOffset, kWritePiece)));
+    for (uint64_t nAt = 0; nAt < nOffset;) {
+        const size_t nHere = static_cast<size_t>(std::min<uint64_t>(nOffset - nAt, skip.size()));
+        if (!ReadOn(h, skip.data(), nHere)) {
+            return false;
+        }
+        nAt += nHere;
+    }
+    return ReadOn(h, pOut, nBytes);
+}
+
+// The facts of a name, or nothing when there is no such name (or it is too long to be
+// one); false on another error.
+bool LookAt(const os::Folder& folder, LPCSTR pszName, std::optional<os::FileFacts>& facts) {
     os::FileFacts found;
-    if (os::GetNameFacts(pszPath, found)) {
+    if (os::GetNameFactsInFolder(folder, pszName, found)) {
         facts = found;
         return true;
     }
     facts.reset();
-    return GetLastError() == ENOENT;
+    return GetLastError() == ENOENT || GetLastError() == ENAMETOOLONG;
+}
+
+// Keeps bytes a writer wrote during a repair, which could not be taken into the log, in a
+// file beside it that no repair replaces or takes for a log (NAME.late, NAME.late.1, ...),
+// flushed, with the log's identity where hLog is open; the report names it.
+bool KeepLateBytes(WorkNames& names, const Bytes& bytes, HANDLE hLog, RepairReport& report) {
+    report.nLateBytes = static_cast<int64_t>(bytes.size());
+    for (int n = 0; n <= kFurtherNames; ++n) {
+        Name szLate;
+        const bool bFits = n == 0 ? FormatName(szLate, "%s.late", names.szName)
+                                  : FormatName(szLate, "%s.late.%d", names.szName, n);
+        if (!bFits) {
+            break;
+        }
+        HANDLE h = os::CreatePrivateFile(names.folder, szLate);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == EEXIST) {
+                continue;
+            }
+            break;
+        }
+        DWORD dwWritten = 0;
+        const bool bWritten =
+            WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr) &&
+            (hLog == INVALID_HANDLE_VALUE || os::CopyFileIdentity(hLog, h)) && FlushFileBuffers(h);
+        CloseHandle(h);
+        if (!bWritten) {
+            os::DeleteInFolder(names.folder, szLate);
+            break;
+        }
+        os::SyncFolder(names.folder);
+        names.folder.PathOf(szLate, report.szLate, sizeof report.szLate);
+        return true;
+    }
+    report.nError = static_cast<int>(GetLastError());
+    return false;
 }
 
 class Repairer {
 public:
-    Repairer(LPCSTR pszPath, bool bDryRun) : m_pszPath(pszPath), m_bDryRun(bDryRun) {}
+    // late: records a writer put into the log a round before, to be taken in (a further
+    // round; the backup is already made).
+    Repairer(WorkNames& names, bool bDryRun, Bytes late)
+        : m_names(names), m_bDryRun(bDryRun), m_late(std::move(late)),
+          m_bLateRound(!m_late.empty()) {}
     Repairer(const Repairer&) = delete;
     Repairer& operator=(const Repairer&) = delete;
     ~Repairer() {
@@ -218,22 +359,23 @@ public:
         Close(m_hLog);
     }
 
-    RepairReport Run() {
-        int nError = 0;
-        m_report.status = ParseLogPath(m_pszPath, m_names, m_report.kind, nError);
-        if (m_report.status != RepairStatus::Repaired) {
-            if (m_report.status == RepairStatus::OpenFailed) {
-                Fail(m_report, "open", nError, RepairStatus::OpenFailed);
-            }
-            return m_report;
-        }
-        std::snprintf(m_report.szBackup, sizeof m_report.szBackup, "%s", m_names.szBackup);
+    RepairReport Run(RepairReport report) {
+        m_report = report;
         if (!OpenAndExclude() || !SettleLeftovers() || !ReadLog() ||
             (!m_bDryRun && !MayGoOn())) {  // a writer that knocked meanwhile goes first
             return m_report;
         }
         RepairPlan repaired;
-        PlanRecords(m_report.kind, m_contents.pBytes.get(), m_contents.nSize, m_report, repaired);
+        const MayGoOnFn mayGoOn = [this] { return m_bDryRun ? !os::StopRequested() : MayGoOn(); };
+        if (!PlanRecords(m_report.kind, m_contents.pBytes.get(), m_contents.nSize, m_report,
+                         repaired, mayGoOn)) {
+            if (m_report.status != RepairStatus::Interrupted && !m_bPaused) {
+                Fail(m_report, "stopped on request", EINTR, RepairStatus::Stopped);
+            }
+            return m_report;
+        }
+        // Records taken in from a round before are not in the log yet, whatever their order.
+        m_report.bChanges = m_report.bChanges || m_bLateRound;
         if (m_bDryRun) {
             m_report.status = RepairStatus::Planned;
             return m_report;
@@ -248,22 +390,30 @@ public:
         }
         // Past a file-size limit a write must fail, not end the process half way.
         const os::FileSizeLimitAsError sizeLimit;
-        if (!WriteNewLog(repaired) || !MakeBackup() || !Swap()) {
+        if (!WriteNewLog(repaired) || (!m_bLateRound && !MakeBackup()) || !Swap()) {
             PutBackupBack();
             return m_report;
         }
+        TakeInLate();
         Finish();
         return m_report;
     }
+
+    bool Paused() const { return m_bPaused; }
+    // What a writer added to the former log during the swap, for the next round.
+    Bytes TakeLate() { return std::move(m_lateOut); }
 
 private:
     // Steps 2 and 3.
     bool OpenAndExclude() {
         for (int attempt = 0;; ++attempt) {
-            m_hLog = CreateFileA(m_names.szPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            m_hLog = os::OpenInFolder(m_names.folder, m_names.szName, GENERIC_READ,
+                                      FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
             if (m_hLog == INVALID_HANDLE_VALUE) {
-                Fail(m_report, "open", GetLastError(), RepairStatus::OpenFailed);
+                const DWORD dwError = GetLastError();
+                // Not a link when the folder was resolved, one now.
+                Fail(m_report, "open", dwError,
+                     dwError == ELOOP ? RepairStatus::PathChanged : RepairStatus::OpenFailed);
                 return false;
             }
             if (!os::GetFileFacts(m_hLog, m_log)) {
@@ -298,9 +448,7 @@ private:
                     m_report.bWritersUnchecked = true;
                     break;
             }
-            // The name given, links and all, and the name resolved must both lead here.
-            if (os::PathNamesFile(m_names.szGiven, m_hLog) &&
-                os::PathNamesFile(m_names.szPath, m_hLog, /*bFollowLinks=*/false)) {
+            if (os::NameIsFile(m_names.folder, m_names.szName, m_hLog)) {
                 return true;
             }
             const DWORD dwError = GetLastError();
@@ -323,14 +471,12 @@ private:
                (facts.nLinks == 1 || bKnown);
     }
 
-    // Step 4.
+    // Step 4. Each family's names are looked at: a trusted one is what an interrupted
+    // repair left; any other is somebody else's, passed over; the first free name is this
+    // repair's.
     bool SettleLeftovers() {
-        std::optional<os::FileFacts> fresh;
-        std::optional<os::FileFacts> backupNew;
-        std::optional<os::FileFacts> backupOld;
-        if (!LookAt(m_names.szBackup, m_bak) || !LookAt(m_names.szNew, fresh) ||
-            !LookAt(m_names.szBackupNew, backupNew) || !LookAt(m_names.szBackupOld, backupOld)) {
-            Fail(m_report, "look for what an earlier repair left", GetLastError());
+        if (!LookAt(m_names.folder, m_names.szBackup, m_bak)) {
+            Fail(m_report, "look at the backup", GetLastError());
             return false;
         }
         if (m_bak && m_bak->type != os::FileType::Regular && m_bak->type != os::FileType::Link) {
@@ -339,24 +485,64 @@ private:
                  RepairStatus::BackupNotFile);
             return false;
         }
-        const std::pair<const std::optional<os::FileFacts>&, const char*> leftovers[] = {
-            {fresh, m_names.szNew},
-            {backupNew, m_names.szBackupNew},
-            {backupOld, m_names.szBackupOld}};
-        for (const auto& [facts, pszName] : leftovers) {
-            if (!facts) {
-                continue;
+        std::optional<os::FileFacts> left[kFamilies];
+        Name szLeft[kFamilies] = {};
+        for (int f = 0; f < kFamilies; ++f) {
+            bool bChosen = false;
+            std::optional<os::FileFacts> stranger;
+            for (int n = 0; n <= kFurtherNames; ++n) {
+                Name szName;
+                FamilyName(m_names, f, n, szName);
+                std::optional<os::FileFacts> facts;
+                if (!LookAt(m_names.folder, szName, facts)) {
+                    Fail(m_report, "look for what an earlier repair left", GetLastError());
+                    return false;
+                }
+                if (!facts) {
+                    if (!bChosen) {
+                        std::memcpy(m_names.szWork[f], szName, sizeof szName);
+                        bChosen = true;
+                    }
+                    continue;
+                }
+                if (!Trusted(*facts)) {
+                    if (!stranger) {
+                        stranger = facts;
+                        m_names.folder.PathOf(szName, m_report.szLeftover,
+                                              sizeof m_report.szLeftover);
+                    }
+                    continue;
+                }
+                if (left[f]) {
+                    // Two of one family: not what one stopped repair leaves.
+                    m_names.folder.PathOf(szName, m_report.szLeftover,
+                                          sizeof m_report.szLeftover);
+                    Fail(m_report, "trust what an earlier repair left", EEXIST,
+                         RepairStatus::Leftover);
+                    return false;
+                }
+                left[f] = facts;
+                std::memcpy(szLeft[f], szName, sizeof szName);
+                ++m_report.nLeftovers;
             }
-            ++m_report.nLeftovers;
-            if (!Trusted(*facts)) {
-                std::snprintf(m_report.szLeftover, sizeof m_report.szLeftover, "%s", pszName);
-                Fail(m_report, "trust what an earlier repair left", EPERM, RepairStatus::Leftover);
+            // A leftover's name is free once it is settled.
+            if (!bChosen && left[f]) {
+                std::memcpy(m_names.szWork[f], szLeft[f], sizeof szLeft[f]);
+                bChosen = true;
+            }
+            if (!bChosen && !m_bDryRun) {
+                m_report.nBlockingOwner = stranger ? stranger->nOwner : 0;
+                Fail(m_report, "find a free work name", EEXIST, RepairStatus::NamesTaken);
                 return false;
             }
         }
+        m_report.szLeftover[0] = '\0';
         if (m_report.nLeftovers == 0) {
             return true;
         }
+        const std::optional<os::FileFacts>& fresh = left[kNew];
+        const std::optional<os::FileFacts>& backupNew = left[kBackupNew];
+        const std::optional<os::FileFacts>& backupOld = left[kBackupOld];
         // The stopped repair had swapped the log in unless its backup is still a name of
         // the log at the path, its new log still waits under the work name (after an
         // exchange that name is the former log's, a second name of the backup), its backup
@@ -373,44 +559,74 @@ private:
             return true;
         }
         bool bDone = true;
-        const auto Remove = [&](const std::optional<os::FileFacts>& facts, LPCSTR pszName) {
-            if (facts && !DeleteFileA(pszName) && GetLastError() != ENOENT) {
+        const auto Remove = [&](int f) {
+            if (left[f] && !os::DeleteInFolder(m_names.folder, szLeft[f]) &&
+                GetLastError() != ENOENT) {
                 bDone = false;
             }
         };
-        Remove(backupNew, m_names.szBackupNew);
-        Remove(fresh, m_names.szNew);
+        Remove(kBackupNew);
+        Remove(kNew);
         if (bSwapped || IsBackup(backupOld)) {
-            Remove(backupOld, m_names.szBackupOld);
-        } else if (backupOld &&
-                   !MoveFileExA(m_names.szBackupOld, m_names.szBackup, MOVEFILE_REPLACE_EXISTING)) {
+            Remove(kBackupOld);
+        } else if (backupOld && !os::RenameInFolder(m_names.folder, szLeft[kBackupOld],
+                                                    m_names.szBackup, MOVEFILE_REPLACE_EXISTING)) {
             bDone = false;
         }
-        if (!bDone || !os::SyncDirectory(m_names.szDirectory)) {
+        if (!bDone || !os::SyncFolder(m_names.folder)) {
             Fail(m_report, "settle what an earlier repair left", GetLastError());
             return false;
         }
         m_report.recovery = bSwapped ? Recovery::Finished : Recovery::Undone;
-        if (!LookAt(m_names.szBackup, m_bak) || !os::GetFileFacts(m_hLog, m_log)) {
+        if (!LookAt(m_names.folder, m_names.szBackup, m_bak) ||
+            !os::GetFileFacts(m_hLog, m_log)) {
             Fail(m_report, "look at the backup", GetLastError());
             return false;
         }
         return true;
     }
 
-    // Step 5.
+    // Step 5. In a further round the records taken in follow those read.
     bool ReadLog() {
         int nError = 0;
-        if (!ReadWholeLog(m_hLog, m_contents, nError, kMaxRepairBytes)) {
+        const LogKind kind = m_report.kind;
+        const uint64_t nLate = m_late.size();
+        const MemoryNeed need = [kind, nLate](uint64_t nSize) {
+            return RepairMemoryBytes(kind, nSize + nLate) + nLate;
+        };
+        const ReadProgress onPiece = [this](size_t, size_t) {
+            return m_bDryRun ? !os::StopRequested() : MayGoOn();
+        };
+        if (!ReadWholeLog(m_hLog, m_contents, nError, kMaxRepairBytes - nLate, onPiece, need)) {
+            if (nError == ECANCELED) {
+                if (m_report.status != RepairStatus::Interrupted && !m_bPaused) {
+                    Fail(m_report, "stopped on request", EINTR, RepairStatus::Stopped);
+                }
+                return false;
+            }
             const RepairStatus status = nError == EFBIG    ? RepairStatus::TooLarge
                                         : nError == ENOMEM ? RepairStatus::NoMemory
                                                            : RepairStatus::ReadFailed;
+            m_report.nMemoryNeeded = m_contents.nMemoryNeeded;
+            m_report.nMemoryAvailable = m_contents.nMemoryAvailable;
             Fail(m_report, "read", nError, status);
             return false;
         }
         if (m_contents.nDelivered != m_contents.nSize) {
             Fail(m_report, "the log shrank while it was read", 0, RepairStatus::Interrupted);
             return false;
+        }
+        m_nRead = m_contents.nSize;
+        if (!m_late.empty()) {
+            os::Block joined = os::AllocateBytes(m_contents.nSize + m_late.size());
+            if (!joined) {
+                Fail(m_report, "read", ENOMEM, RepairStatus::NoMemory);
+                return false;
+            }
+            std::memcpy(joined.get(), m_contents.pBytes.get(), m_contents.nSize);
+            std::memcpy(joined.get() + m_contents.nSize, m_late.data(), m_late.size());
+            m_contents.pBytes = std::move(joined);
+            m_contents.nSize += m_late.size();
         }
         const bool bBackupIsLog = m_bak && os::SameFile(*m_bak, m_log);
         m_report.nLogNames = m_log.nLinks - (bBackupIsLog ? 1 : 0);
@@ -424,6 +640,11 @@ private:
             Fail(m_report, "stopped on request", EINTR, RepairStatus::Stopped);
             return false;
         }
+        if (os::PauseRequested()) {
+            m_bPaused = true;
+            Fail(m_report, "stopped by the terminal", EINTR, RepairStatus::Stopped);
+            return false;
+        }
         if (m_bLease && !os::WritersStayedOut(m_hLog)) {
             Fail(m_report, "a program opened the log for writing", GetLastError(),
                  RepairStatus::Interrupted);
@@ -432,20 +653,36 @@ private:
         return true;
     }
 
-    // A new private file in the log's directory with the log's identity and the given
-    // contents, flushed; unnamed where the file system allows it, else under szName.
-    bool WriteNewFile(const uint8_t* pBytes, size_t nBytes, HANDLE& h, LPCSTR pszName, bool& bNamed,
-                      const char* pszStep) {
-        return WriteNewFile(
-            [&](const PieceSink& sink) { return sink(pBytes, nBytes); }, h, pszName, bNamed,
-            pszStep);
+    // Writes what emit hands out, in pieces, each on its way to the disk before the next,
+    // with a look at stops and knocks between them; then the final flush.
+    bool WriteAndFlush(HANDLE h, const std::function<bool(const PieceSink&)>& emit) {
+        uint64_t nAt = 0;
+        const PieceSink sink = [&](const uint8_t* p, size_t n) {
+            while (n > 0) {
+                const size_t nHere = std::min(n, kWritePiece);
+                DWORD dwWritten = 0;
+                if (!MayGoOn() ||
+                    !WriteFile(h, p, static_cast<DWORD>(nHere), &dwWritten, nullptr) ||
+                    !os::FlushFileRange(h, nAt, nHere)) {
+                    return false;
+                }
+                nAt += nHere;
+                p += nHere;
+                n -= nHere;
+            }
+            return true;
+        };
+        return emit(sink) && MayGoOn() && FlushFileBuffers(h);
     }
-    bool WriteNewFile(const std::function<bool(const PieceSink&)>& emit, HANDLE& h, LPCSTR pszName,
-                      bool& bNamed, const char* pszStep) {
+
+    // A new private file in the log's folder with the log's identity and the given
+    // contents, flushed; unnamed where the file system allows it, else under pszName.
+    bool WriteNewFile(const std::function<bool(const PieceSink&)>& emit, HANDLE& h,
+                      LPCSTR pszName, bool& bNamed, const char* pszStep) {
         bNamed = false;
-        h = os::CreateUnnamedFile(m_names.szDirectory);
+        h = os::CreateUnnamedFile(m_names.folder);
         if (h == INVALID_HANDLE_VALUE && GetLastError() == EOPNOTSUPP) {
-            h = os::CreatePrivateFile(pszName);
+            h = os::CreatePrivateFile(m_names.folder, pszName);
             bNamed = h != INVALID_HANDLE_VALUE;
         }
         if (h == INVALID_HANDLE_VALUE) {
@@ -456,18 +693,19 @@ private:
         bool bWritten = os::CopyFileOwner(m_hLog, h);
         if (!bWritten && GetLastError() == EPERM) {
             Fail(m_report, "give the new log the log's owner", EPERM, RepairStatus::NotOwner);
-        } else {
-            bWritten = bWritten &&
-                       emit([&](const uint8_t* p, size_t n) { return WriteInPieces(h, p, n); }) &&
-                       os::CopyFileIdentity(m_hLog, h) && FlushFileBuffers(h);
-            if (!bWritten) {
+        } else if (bWritten) {
+            const RepairStatus before = m_report.status;
+            bWritten = WriteAndFlush(h, emit) && os::CopyFileIdentity(m_hLog, h);
+            if (!bWritten && m_report.status == before) {
                 Fail(m_report, pszStep, GetLastError());
             }
+        } else {
+            Fail(m_report, pszStep, GetLastError());
         }
         if (!bWritten) {
             Close(h);
             if (bNamed) {
-                DeleteFileA(pszName);
+                os::DeleteInFolder(m_names.folder, pszName);
                 bNamed = false;
             }
         }
@@ -479,9 +717,10 @@ private:
     bool WriteNewLog(const RepairPlan& repaired) {
         const auto emit = [&](const PieceSink& sink) { return repaired.Emit(sink); };
         if (!MayGoOn() ||
-            !WriteNewFile(emit, m_hNew, m_names.szNew, m_bNewNamed, "write the new log")) {
+            !WriteNewFile(emit, m_hNew, m_names.szWork[kNew], m_bNewNamed, "write the new log")) {
             return false;
         }
+        m_nWritten = repaired.Size();
         if (!os::LockExclusive(m_hNew)) {
             Fail(m_report, "lock the new log", GetLastError());
             return false;
@@ -494,32 +733,36 @@ private:
         if (!MayGoOn()) {
             return false;
         }
-        if (!LookAt(m_names.szBackup, m_bak)) {
+        if (!LookAt(m_names.folder, m_names.szBackup, m_bak)) {
             Fail(m_report, "look at the backup", GetLastError());
             return false;
         }
         if (m_bak && os::SameFile(*m_bak, m_log)) {
             // The backup's name is already the log's second name: it keeps the former
-            // contents once the new log takes the path.
+            // contents once the new log takes the name.
             m_bBackupLinked = true;
             return true;
         }
         if (m_bak && !KeepEarlierBackup()) {
             return false;
         }
-        if (os::LinkOpenFile(m_hLog, m_names.szBackupNew)) {
+        if (os::LinkOpenFile(m_hLog, m_names.folder, m_names.szWork[kBackupNew])) {
             m_bBackupLinked = true;
         } else {
             if (!LinksImpossible(GetLastError())) {
                 Fail(m_report, "link the backup", GetLastError());
                 return false;
             }
-            // The locked file's contents are in memory, read whole: copy those.
+            // The locked file's contents as read, which the plan never changes: copy those.
             HANDLE hCopy = INVALID_HANDLE_VALUE;
             bool bNamed = false;
-            const bool bWritten = WriteNewFile(m_contents.pBytes.get(), m_contents.nSize, hCopy,
-                                               m_names.szBackupNew, bNamed, "copy the backup");
-            bNamed = bNamed || (bWritten && os::LinkOpenFile(hCopy, m_names.szBackupNew));
+            const auto emit = [&](const PieceSink& sink) {
+                return sink(m_contents.pBytes.get(), m_nRead);
+            };
+            const bool bWritten = WriteNewFile(emit, hCopy, m_names.szWork[kBackupNew], bNamed,
+                                               "copy the backup");
+            bNamed = bNamed ||
+                     (bWritten && os::LinkOpenFile(hCopy, m_names.folder, m_names.szWork[kBackupNew]));
             if (bWritten && !bNamed) {
                 Fail(m_report, "name the backup", GetLastError());
             }
@@ -529,13 +772,14 @@ private:
             }
         }
         m_bBackupNewNamed = true;
-        if (!MoveFileExA(m_names.szBackupNew, m_names.szBackup, MOVEFILE_REPLACE_EXISTING)) {
+        if (!os::RenameInFolder(m_names.folder, m_names.szWork[kBackupNew], m_names.szBackup,
+                                MOVEFILE_REPLACE_EXISTING)) {
             Fail(m_report, "rename the backup", GetLastError());
             return false;
         }
         m_bBackupNewNamed = false;
         m_bBackupReplaced = true;
-        if (!os::SyncDirectory(m_names.szDirectory)) {
+        if (!os::SyncFolder(m_names.folder)) {
             Fail(m_report, "sync the directory", GetLastError());
             return false;
         }
@@ -545,12 +789,13 @@ private:
     // A hard link keeps the earlier backup at its name meanwhile; where links are
     // impossible it moves aside instead.
     bool KeepEarlierBackup() {
-        if (CreateHardLinkA(m_names.szBackupOld, m_names.szBackup, nullptr)) {
+        if (os::LinkInFolder(m_names.folder, m_names.szWork[kBackupOld], m_names.szBackup)) {
             m_keep = Keep::Linked;
             return true;
         }
         if (LinksImpossible(GetLastError()) &&
-            MoveFileExA(m_names.szBackup, m_names.szBackupOld, MOVEFILE_REPLACE_EXISTING)) {
+            os::RenameInFolder(m_names.folder, m_names.szBackup, m_names.szWork[kBackupOld],
+                               MOVEFILE_REPLACE_EXISTING)) {
             m_keep = Keep::Moved;
             return true;
         }
@@ -558,21 +803,12 @@ private:
         return false;
     }
 
-    // The former log back at the path after an exchange, for a failure found after it.
-    // False when it cannot go back: the exchange then stands, and the repair completes.
-    bool ExchangeBack() {
-        if (os::ExchangeFiles(m_names.szNew, m_names.szPath)) {
-            m_bExchanged = false;
-        }
-        return !m_bExchanged;
-    }
-
     // Step 9.
     bool Swap() {
         if (!MayGoOn()) {
             return false;
         }
-        if (!os::PathNamesFile(m_names.szPath, m_hLog, /*bFollowLinks=*/false)) {
+        if (!os::NameIsFile(m_names.folder, m_names.szName, m_hLog)) {
             const DWORD dwError = GetLastError();
             if (dwError == ESTALE) {
                 Fail(m_report, "the log was replaced by another program", dwError,
@@ -583,62 +819,61 @@ private:
             return false;
         }
         if (!m_bNewNamed) {
-            if (!os::LinkOpenFile(m_hNew, m_names.szNew)) {
+            if (!os::LinkOpenFile(m_hNew, m_names.folder, m_names.szWork[kNew])) {
                 Fail(m_report, "name the new log", GetLastError());
                 return false;
             }
             m_bNewNamed = true;
         }
-        // A writer that knocks from the last look on waits until the exchange is looked at.
+        // A writer that knocks from the last look on waits until the swap is done; it is
+        // then let in to the former log, and what it writes is taken in afterwards.
         const os::WritersWait wait;
         if (!MayGoOn()) {
             return false;
         }
         // Only where the backup is the former log itself can the name that the exchange
         // leaves it under be told apart by a later repair.
-        if (m_bBackupLinked && os::ExchangeFiles(m_names.szNew, m_names.szPath)) {
-            m_bExchanged = true;
+        if (m_bBackupLinked &&
+            os::ExchangeFiles(m_names.folder, m_names.szWork[kNew], m_names.szName)) {
+            m_bSwapped = true;
             m_bFormerAtNew = true;
-            // What came out must be the opened log: a file renamed over the path at the
-            // last moment goes back, and so does the former log for a writer that knocked.
-            if (!os::PathNamesFile(m_names.szNew, m_hLog, /*bFollowLinks=*/false)) {
+            // What came out must be the opened log: a file renamed over the log at the last
+            // moment goes back.
+            if (!os::NameIsFile(m_names.folder, m_names.szWork[kNew], m_hLog)) {
                 const DWORD dwError = GetLastError();
-                if (ExchangeBack()) {
-                    Fail(m_report, "the log was replaced by another program", dwError,
-                         RepairStatus::Interrupted);
-                    return false;
-                }
-                m_bFormerAtNew = false;  // not ours to remove
-            } else if (m_bLease && !os::WritersStayedOut(m_hLog)) {
-                const DWORD dwError = GetLastError();
-                if (ExchangeBack()) {
-                    Fail(m_report, "a program opened the log for writing", dwError,
-                         RepairStatus::Interrupted);
-                    return false;
-                }
+                return ExchangeBack(dwError);
             }
             return true;
         }
         if (m_bBackupLinked && GetLastError() != EOPNOTSUPP) {
             return FailSwap();
         }
-        if (!MoveFileExA(m_names.szNew, m_names.szPath, MOVEFILE_REPLACE_EXISTING)) {
+        if (!os::RenameInFolder(m_names.folder, m_names.szWork[kNew], m_names.szName,
+                                MOVEFILE_REPLACE_EXISTING)) {
             return FailSwap();
         }
         m_bNewNamed = false;
-        // A writer that opened the log during the rename holds the former file, now the
-        // backup: put that back at the path, where its records belong.
-        if (m_bLease && !os::WritersStayedOut(m_hLog)) {
-            if (os::LinkOpenFile(m_hLog, m_names.szNew)) {
-                if (MoveFileExA(m_names.szNew, m_names.szPath, MOVEFILE_REPLACE_EXISTING)) {
-                    Fail(m_report, "a program opened the log for writing", EAGAIN,
-                         RepairStatus::Interrupted);
-                    return false;
-                }
-                DeleteFileA(m_names.szNew);
-            }
-        }
+        m_bSwapped = true;
         return true;
+    }
+
+    // The former log back at its name after an exchange that took out another file. The
+    // new log goes, unless a writer got into it meanwhile: what it wrote is kept.
+    bool ExchangeBack(DWORD dwError) {
+        if (!os::ExchangeFiles(m_names.folder, m_names.szWork[kNew], m_names.szName)) {
+            m_bFormerAtNew = false;  // not ours to remove: the exchange stands
+            return true;
+        }
+        m_bSwapped = false;
+        m_bFormerAtNew = false;
+        bool bOk = false;
+        const uint64_t nSize = SizeOf(m_hNew, bOk);
+        if (bOk && nSize > m_nWritten) {
+            KeepLateFromNew(m_nWritten, nSize);
+        }
+        Fail(m_report, "the log was replaced by another program", dwError,
+             RepairStatus::Interrupted);
+        return false;
     }
 
     bool FailSwap() {
@@ -651,64 +886,204 @@ private:
         return false;
     }
 
-    // Step 10.
+    // Step 10. The former log is still open here, named or not: whatever a writer added to
+    // it beyond what was read is read back, once the writer is done, for a further round.
+    void TakeInLate() {
+        const bool bKnocked = m_bLease && !os::WritersStayedOut(m_hLog);
+        bool bOk = false;
+        uint64_t nSize = SizeOf(m_hLog, bOk);
+        if (bOk && !bKnocked && nSize == m_nRead) {
+            return;
+        }
+        if (bKnocked) {
+            // The writer was let in when the swap ended; a fresh lease is granted only once
+            // it has closed the file again.
+            const auto deadline = std::chrono::steady_clock::now() + kWriterCloseWait;
+            while (os::KeepWritersOut(m_hLog) == os::WritersResult::WriterOpen &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(kWriterCloseLook);
+            }
+            nSize = SizeOf(m_hLog, bOk);
+        }
+        // Records follow the whole records read; a partial one there was dropped.
+        const uint64_t nRecord = static_cast<uint64_t>(RecordSize(m_report.kind));
+        const uint64_t nFrom = m_nRead - m_nRead % nRecord;
+        if (!bOk || nSize <= m_nRead) {
+            return;
+        }
+        // The partial record read is in memory; the rest follows where the read ended.
+        const size_t nHead = static_cast<size_t>(m_nRead - nFrom);
+        try {
+            m_lateOut.resize(static_cast<size_t>(nSize - nFrom));
+        } catch (const std::bad_alloc&) {
+            m_lateOut.clear();
+            return;
+        }
+        std::memcpy(m_lateOut.data(), m_contents.pBytes.get() + nFrom, nHead);
+        if (!ReadOn(m_hLog, m_lateOut.data() + nHead, m_lateOut.size() - nHead)) {
+            m_lateOut.clear();
+        }
+    }
+
+    // Keeps what a writer put into the new log, before it went back, in a file of its own.
+    void KeepLateFromNew(uint64_t nFrom, uint64_t nTo) {
+        Bytes bytes;
+        HANDLE h = os::OpenInFolder(m_names.folder, m_names.szWork[kNew], GENERIC_READ,
+                                    FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+        try {
+            bytes.resize(static_cast<size_t>(nTo - nFrom));
+        } catch (const std::bad_alloc&) {
+            Close(h);
+            return;
+        }
+        const bool bRead =
+            h != INVALID_HANDLE_VALUE && ReadFrom(h, nFrom, bytes.data(), bytes.size());
+        Close(h);
+        if (bRead) {
+            KeepLateBytes(m_names, bytes, m_hLog, m_report);
+        }
+    }
+
+private:
+    // Step 11.
     void Finish() {
         m_report.status = RepairStatus::Repaired;
-        if (m_bExchanged && m_bFormerAtNew) {
-            DeleteFileA(m_names.szNew);  // the former log's work name; the backup keeps it
+        const auto Remove = [&](LPCSTR pszName) {
+            if (!os::DeleteInFolder(m_names.folder, pszName) && GetLastError() != ENOENT &&
+                m_report.status == RepairStatus::Repaired) {
+                m_report.status = RepairStatus::NotClean;
+                m_report.pszStep = "remove a work name";
+                m_report.nError = static_cast<int>(GetLastError());
+                m_names.folder.PathOf(pszName, m_report.szLeftover, sizeof m_report.szLeftover);
+            }
+        };
+        if (m_bSwapped && m_bFormerAtNew) {
+            Remove(m_names.szWork[kNew]);  // the former log's work name; the backup keeps it
         }
-        if (!os::SyncDirectory(m_names.szDirectory)) {
+        if (!os::SyncFolder(m_names.folder) && m_report.status == RepairStatus::Repaired) {
             m_report.status = RepairStatus::NotDurable;
             m_report.pszStep = "sync the directory";
             m_report.nError = static_cast<int>(GetLastError());
         }
         if (m_keep != Keep::None) {
-            DeleteFileA(m_names.szBackupOld);
+            Remove(m_names.szWork[kBackupOld]);
         }
     }
 
     // After a failure up to the swap: no work name stays, the earlier backup is back.
     void PutBackupBack() {
-        if (m_bNewNamed && !m_bExchanged) {
-            DeleteFileA(m_names.szNew);
+        const os::Folder& folder = m_names.folder;
+        if (m_bNewNamed && !m_bSwapped) {
+            os::DeleteInFolder(folder, m_names.szWork[kNew]);
         }
         if (m_bBackupNewNamed) {
-            DeleteFileA(m_names.szBackupNew);
+            os::DeleteInFolder(folder, m_names.szWork[kBackupNew]);
         }
         if (m_bBackupReplaced || m_keep == Keep::Moved) {
             if (m_keep != Keep::None) {
-                MoveFileExA(m_names.szBackupOld, m_names.szBackup, MOVEFILE_REPLACE_EXISTING);
+                os::RenameInFolder(folder, m_names.szWork[kBackupOld], m_names.szBackup,
+                                   MOVEFILE_REPLACE_EXISTING);
             } else {
-                DeleteFileA(m_names.szBackup);
+                os::DeleteInFolder(folder, m_names.szBackup);
             }
         } else if (m_keep == Keep::Linked) {
-            DeleteFileA(m_names.szBackupOld);
+            os::DeleteInFolder(folder, m_names.szWork[kBackupOld]);
         }
         if (m_bBackupReplaced) {
-            os::SyncDirectory(m_names.szDirectory);
+            os::SyncFolder(folder);
         }
     }
 
     enum class Keep { None, Linked, Moved };
 
-    LPCSTR m_pszPath;
+    WorkNames& m_names;
     bool m_bDryRun;
-    WorkNames m_names{};
+    Bytes m_late;     // records a round before left to take in
+    Bytes m_lateOut;  // records a writer added during this round's swap
+    bool m_bLateRound;
     RepairReport m_report;
     HANDLE m_hLog = INVALID_HANDLE_VALUE;
     HANDLE m_hNew = INVALID_HANDLE_VALUE;
     os::FileFacts m_log;                 // the opened log
     std::optional<os::FileFacts> m_bak;  // what the backup's name holds, if anything
     bool m_bLease = false;
+    bool m_bPaused = false;  // gave way to a terminal's stop
     LogContents m_contents;
+    uint64_t m_nRead = 0;     // bytes of the log read
+    uint64_t m_nWritten = 0;  // bytes of the new log written
     bool m_bNewNamed = false;        // the new log has its work name
     bool m_bBackupNewNamed = false;  // the backup waits under its work name
     bool m_bBackupLinked = false;    // the backup is the former log itself, not a copy
     bool m_bBackupReplaced = false;  // the backup's name holds the former log
-    bool m_bExchanged = false;       // the new log is at the path
-    bool m_bFormerAtNew = false;     // and the former log at szNew
+    bool m_bSwapped = false;         // the new log is at the log's name
+    bool m_bFormerAtNew = false;     // and the former log at its work name
     Keep m_keep = Keep::None;
 };
+
+bool Replaced(RepairStatus status) {
+    return status == RepairStatus::Repaired || status == RepairStatus::NotDurable ||
+           status == RepairStatus::NotClean || status == RepairStatus::LateKept;
+}
+
+RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
+    WorkNames names;
+    RepairReport report;
+    int nError = 0;
+    report.status = ParseLogPath(pszPath, bDryRun, names, report.kind, nError);
+    if (report.status != RepairStatus::Repaired) {
+        if (report.status == RepairStatus::OpenFailed || report.status == RepairStatus::PathChanged) {
+            Fail(report, "open", nError, report.status);
+        }
+        return report;
+    }
+    const char* pszBackupPath = names.links.nLinks == 0 ? names.szGiven : names.szPath;
+    FormatName(report.szBackup, "%s%s", pszBackupPath, kBackupSuffix);
+    const RepairReport start = report;
+
+    // A terminal's stop gives way first, then stops, and the repair starts over.
+    std::optional<os::GiveWayFirst> giveWay;
+    if (!bDryRun) {
+        giveWay.emplace();
+    }
+    Bytes late;
+    for (;;) {
+        bool bPaused = false;
+        {
+            Repairer repairer(names, bDryRun, {});
+            report = repairer.Run(start);
+            bPaused = repairer.Paused();
+            late = repairer.TakeLate();
+        }  // everything let go of before the process stops
+        if (!bPaused) {
+            break;
+        }
+        os::StopNow();
+    }
+    // Further rounds for what writers added during a swap, each over the log as it is.
+    for (int nRound = 1; !late.empty() && Replaced(report.status); ++nRound) {
+        const int64_t nLateRecords = static_cast<int64_t>(late.size()) / RecordSize(report.kind);
+        Repairer repairer(names, false, late);
+        const RepairReport round = repairer.Run(start);
+        if (Replaced(round.status)) {
+            report.nLateRecords += nLateRecords;
+            report.nRecordsAfter = round.nRecordsAfter;
+            late = repairer.TakeLate();
+            if (nRound < kMaxRounds || late.empty()) {
+                continue;
+            }
+        }
+        // Not taken in: kept where no repair replaces them, and said so.
+        HANDLE hLog = os::OpenInFolder(names.folder, names.szName, GENERIC_READ, FILE_SHARE_READ,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+        KeepLateBytes(names, late, hLog, report);
+        Close(hLog);
+        report.status = RepairStatus::LateKept;
+        break;
+    }
+    giveWay.reset();
+    os::StopNow();  // a stop that came after the swap, now that the repair is done
+    return report;
+}
 
 }  // namespace
 
@@ -721,7 +1096,7 @@ int CompareRecordTimes(const void* pRecord1, const void* pRecord2) {
 RepairReport RepairLogFile(LPCSTR pszPath, bool bDryRun) {
     // Only the planning allocates, and it runs before anything is written.
     try {
-        return Repairer(pszPath, bDryRun).Run();
+        return Repair(pszPath, bDryRun);
     } catch (const std::bad_alloc&) {
         RepairReport report;
         Fail(report, "repair", ENOMEM, RepairStatus::NoMemory);

@@ -16,6 +16,7 @@ enum class RepairStatus {
     NoKind,           // no kind letter in the file's name: left alone
     KindMismatch,     // the letter before the first '.' of the name and the one before the
                       // last '.' of the path are not the same kind letter: left alone
+    BackupName,       // the name ends in ".bak": a backup, never repaired as a log
     LinkNotLog,       // a link leads to a file whose own name is not a log of the link's kind
     ForeignLink,      // a link on the way is owned by neither root nor the log's owner
     NameTooLong,      // the path does not fit the system's limits: left alone

@@ -115,6 +115,7 @@ WritersResult KeepWritersOut(HANDLE h) {
     }
     CatchLeaseBreaks();
     const int fd = ToFd(h);
+    detail::ForgetLease(fd);  // a lease taken again after a knock starts with a clean slot
     // The knock names the descriptor and reaches this thread, which WritersWait can keep
     // it from; the slot is ready before the lease, so that no knock goes unseen.
     int slot = -1;

@@ -261,6 +261,20 @@ BOOL DeleteFileA(LPCSTR pszPath) {
 
 namespace os {
 
+BOOL FlushFileRange(HANDLE h, uint64_t nOffset, uint64_t nBytes) {
+    if (!Allowed(FileOp::Flush, nullptr)) {
+        return FALSE;
+    }
+    constexpr unsigned kAll =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (sync_file_range(ToFd(h), static_cast<off64_t>(nOffset), static_cast<off64_t>(nBytes),
+                        kAll) == 0) {
+        return TRUE;
+    }
+    // File systems that cannot say leave it all to the final flush.
+    return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? TRUE : Fail(errno);
+}
+
 const char* FindLastSeparator(const char* pszPath) {
     return std::strrchr(pszPath, '/');
 }

@@ -63,6 +63,12 @@ BOOL DeleteFileA(LPCSTR pszPath);
 
 namespace os {
 
+// Writes nBytes from nOffset of the file behind h to the disk and waits for them, so that a
+// FlushFileBuffers after a large write has little left to do and work between the pieces
+// goes on meanwhile; file metadata is left to that flush. Passes the fault point as a
+// flush. Does nothing where the system has no such call.
+BOOL FlushFileRange(HANDLE h, uint64_t nOffset, uint64_t nBytes);
+
 // The last separator of a path's folders ('/', and '\\' as well on Windows), or nullptr.
 const char* FindLastSeparator(const char* pszPath);
 

@@ -147,26 +147,37 @@ TEST_F(LogRepairTest, NamesWithoutASureKindAreLeftAlone) {
     EXPECT_EQ(RepairLogFile(nullptr).status, RepairStatus::NoKind);
 }
 
-// The letter before the first '.' of the file's own name decides; dots in directories don't.
+// The letter before the first '.' of the file's own name is the kind, and it must be the
+// letter before the last '.' of the whole path, which the listing reads: a file the window
+// would list as another kind, or not at all, is left alone, and so is a backup.
 TEST_F(LogRepairTest, KindComesFromTheFileName) {
     Bytes log;
     AppendSummary(log, LogTimeOf(2024, 1, 1, 0, 0, 30));
+    AppendSummary(log, LogTimeOf(2024, 1, 1, 0, 0, 10));
     const struct {
         const char* name;
+        RepairStatus status;
         LogKind kind;
     } cases[] = {
-        {"abc_M.old.dat", LogKind::Minute},
-        {"logs.H/abc_M.dat", LogKind::Minute},
-        {"abc_D.dat.D", LogKind::Day},
+        {"logs.H/abc_M.dat", RepairStatus::Repaired, LogKind::Minute},
+        {"abc_H.H.dat", RepairStatus::Repaired, LogKind::Hour},
+        {"abc_M.old.dat", RepairStatus::KindMismatch, LogKind::Minute},
+        {"abc_D.dat.D", RepairStatus::KindMismatch, LogKind::Day},
+        {"stationM.dat.bak", RepairStatus::KindMismatch, LogKind::Minute},
+        {"aM.fooM.bak", RepairStatus::BackupName, LogKind::Minute},
     };
     for (const auto& c : cases) {
         const std::string path = dir.Path(c.name);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         WriteBytes(path, log);
         const RepairReport report = RepairLogFile(path.c_str());
-        EXPECT_EQ(report.status, RepairStatus::Repaired) << c.name;
+        EXPECT_EQ(report.status, c.status) << c.name;
         EXPECT_EQ(report.kind, c.kind) << c.name;
-        EXPECT_TRUE(std::filesystem::exists(path + ".bak")) << c.name;
+        EXPECT_EQ(std::filesystem::exists(path + ".bak"), c.status == RepairStatus::Repaired)
+            << c.name;
+        if (c.status != RepairStatus::Repaired) {
+            EXPECT_EQ(ReadBytes(path), log) << c.name;
+        }
     }
 }
 
@@ -185,8 +196,8 @@ TEST_F(LogRepairTest, PathWithoutDirectoryIsRepairedInTheCurrentDirectory) {
     ExpectRepaired("c_X.dat", former);
 }
 
-// Paths as long as the system takes are repaired; one whose work names would not fit is
-// left alone.
+// Paths as long as the system takes are repaired, work names and all: they are names in
+// the log's folder, whatever the length of its path.
 TEST_F(LogRepairTest, NamesTooLongForTheirBuffersAreRefused) {
     Bytes former;
     AppendSample(former, 2);
@@ -208,8 +219,8 @@ TEST_F(LogRepairTest, NamesTooLongForTheirBuffersAreRefused) {
         {300, RepairStatus::Repaired},  // beyond the 260 bytes of the old buffers
 #ifndef _WIN32
         // Under wine the Unix path beneath a Windows path this long passes Linux's limit.
-        {4080, RepairStatus::Repaired},     // ".NAME.bak.old" still fits
-        {4087, RepairStatus::NameTooLong},  // the backup's work name would not
+        {4080, RepairStatus::Repaired},
+        {4090, RepairStatus::Repaired},
 #endif
     };
     for (const auto& c : cases) {
@@ -465,10 +476,12 @@ TEST_F(RepairFaultTest, AnyFailingCallChangesNothingOrCompletes) {
         }
         const std::string when = "call " + std::to_string(k) + " (" + failed + ") failing";
         ExpectPromiseKept(when);
-        if (report.status == RepairStatus::Repaired || report.status == RepairStatus::NotDurable) {
+        if (report.status == RepairStatus::Repaired || report.status == RepairStatus::NotDurable ||
+            report.status == RepairStatus::NotClean) {
             // Only a failure after the swap, or of what a repair can do without (a lease),
             // still completes; a work name that could not be removed may stay for the next
-            // repair, but never the only copy of anything.
+            // repair, and is then reported, but never the only copy of anything.
+            EXPECT_EQ(report.status == RepairStatus::NotClean, !Others().empty()) << when;
             EXPECT_EQ(ReadBytes(path), repaired) << when;
             for (const std::string& name : Others()) {
                 const Bytes left = ReadBytes(dir.Path(name));

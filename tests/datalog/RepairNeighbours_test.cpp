@@ -597,8 +597,10 @@ TEST_F(RepairNeighboursTest, AccessListComesFromTheLogNotTheDirectory) {
 #endif
 
 // What the backup's name and the work names hold when a repair begins: a name the repair
-// would have to destroy, or a leftover it cannot trust, leaves everything as it was; a
-// backup that is the log's own second name ends as a file of its own.
+// would have to destroy, or two leftovers where one stopped repair leaves one, leaves
+// everything as it was; a work name that is not a leftover it can trust is somebody else's,
+// passed over and never touched; a backup that is the log's own second name ends as a file
+// of its own.
 TEST_F(RepairNeighboursTest, BackupAndWorkNamesAsFound) {
     const Bytes former = Reversed(6);
     const Bytes other = Reversed(2, 50);
@@ -623,8 +625,15 @@ TEST_F(RepairNeighboursTest, BackupAndWorkNamesAsFound) {
              WriteBytes(dir.Path("other"), other);
              std::filesystem::create_hard_link(dir.Path("other"), dir.Path(".b_X.dat.bak.old"));
          },
+         RepairStatus::Repaired,
+         {".b_X.dat.bak.old", "b_X.dat", "b_X.dat.bak", "other"}},
+        {"two leftovers of one family",
+         [&] {
+             WriteBytes(dir.Path(".b_X.dat.new"), other);
+             WriteBytes(dir.Path(".b_X.dat.new.1"), other);
+         },
          RepairStatus::Leftover,
-         {".b_X.dat.bak.old", "b_X.dat", "other"}},
+         {".b_X.dat.new", ".b_X.dat.new.1", "b_X.dat"}},
 #ifndef _WIN32  // pipes, and links that need no privilege
         {"a pipe as the backup",
          [&] { mkfifo(bak.c_str(), 0600); },
@@ -642,8 +651,8 @@ TEST_F(RepairNeighboursTest, BackupAndWorkNamesAsFound) {
              WriteBytes(dir.Path("other"), other);
              EXPECT_EQ(symlink("other", dir.Path(".b_X.dat.bak.old").c_str()), 0);
          },
-         RepairStatus::Leftover,
-         {".b_X.dat.bak.old", "b_X.dat", "other"}},
+         RepairStatus::Repaired,
+         {".b_X.dat.bak.old", "b_X.dat", "b_X.dat.bak", "other"}},
 #endif
     };
     for (const auto& c : cases) {
