@@ -128,7 +128,9 @@ bool RepairPlan::Emit(const PieceSink& sink) const {
 
 uint64_t RepairMemoryBytes(LogKind kind, uint64_t nBytes) {
     const uint64_t nRecords = nBytes / static_cast<uint64_t>(RecordSize(kind));
-    return nBytes + nRecords * sizeof(uint64_t) + kPieceBytes;
+    // Each as the block that holds it, whose huge pages are resident whole.
+    return os::BlockBytes(nBytes) + os::BlockBytes(nRecords * sizeof(uint64_t)) +
+           os::BlockBytes(kPieceBytes);
 }
 
 bool PlanRecords(LogKind kind, const uint8_t* pBytes, size_t nBytes, RepairReport& report,

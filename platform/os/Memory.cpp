@@ -298,6 +298,10 @@ Block AllocateWorkBytes(size_t nBytes) {
     return Block(static_cast<uint8_t*>(p));
 }
 
+uint64_t BlockBytes(uint64_t nBytes) {
+    return nBytes < kHugePage ? nBytes : (nBytes + kHugePage - 1) & ~uint64_t{kHugePage - 1};
+}
+
 void AdviseHugePages(void* p, size_t nBytes) {
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + nBytes) & ~(kHugePage - 1);

@@ -23,6 +23,10 @@ Block AllocateBytes(size_t nBytes);
 // lack of memory: the fault tests count the file layer's operations, and these are none.
 Block AllocateWorkBytes(size_t nBytes);
 
+// The memory a block of nBytes from AllocateBytes or AllocateWorkBytes holds once it is
+// touched whole: a large block is whole huge pages, its last one included.
+uint64_t BlockBytes(uint64_t nBytes);
+
 // Asks for huge pages for the untouched memory at p, of another allocator's block (a
 // vector's): a hint, small pages serve where it is refused.
 void AdviseHugePages(void* p, size_t nBytes);

@@ -324,6 +324,25 @@ TEST(AvailableMemoryTest, AddressSpaceLimitOfTheProcess) {
     EXPECT_LE(nMiB, 100);
 }
 
+// A block touched whole holds no more than BlockBytes says, on huge pages or small: the
+// repair's memory need is made of it, and a need that falls short lets a capped process be
+// killed instead of refused.
+TEST(MemoryTest, TouchedBlocksHoldWhatBlockBytesSays) {
+#if defined(__SANITIZE_ADDRESS__) || defined(QUARNEL_SANITIZE)
+    GTEST_SKIP() << "the sanitizers' allocator and shadow memory add to what a block holds";
+#endif
+    for (const size_t nBytes : {size_t{22'000'000}, size_t{8'000'000}, size_t{4194296}}) {
+        const uint64_t nBefore = StatusBytes("VmRSS:");
+        const os::Block block = os::AllocateWorkBytes(nBytes);
+        ASSERT_TRUE(block);
+        std::memset(block.get(), 1, nBytes);
+        const uint64_t nGrowth = StatusBytes("VmRSS:") - nBefore;
+        EXPECT_GE(os::BlockBytes(nBytes), nBytes);
+        // Beside the block: the allocator's header page and what reading the figures takes.
+        EXPECT_LE(nGrowth, os::BlockBytes(nBytes) + 256 * kKiB) << nBytes;
+    }
+}
+
 // A process in a memory control group with a cap sees the cap, not the machine's memory.
 TEST(AvailableMemoryTest, ControlGroupOfTheProcess) {
     constexpr uint64_t kCap = 150 * kMiB;

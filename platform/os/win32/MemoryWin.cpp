@@ -30,6 +30,10 @@ Block AllocateWorkBytes(size_t nBytes) {
     return Block(static_cast<uint8_t*>(p));
 }
 
+uint64_t BlockBytes(uint64_t nBytes) {
+    return nBytes;
+}
+
 // Large pages need a privilege that ordinary accounts lack; small ones serve.
 void AdviseHugePages(void*, size_t) {}
 
