@@ -5,7 +5,12 @@
 #                          same fields of the same file
 #   repair                 target: at most 0.5 s and at most half the time of the same repair
 #                          written with numpy (bench/repair_numpy.py), both as whole
-#                          processes; peak memory at most 3 x the file's size
+#                          processes; peak memory at most RepairMemoryBytes (the log and 8
+#                          bytes a record, each rounded up to whole 2 MiB huge pages, and
+#                          4 MiB of pieces) above the program's own peak on a log of two
+#                          records, and 256 KiB for what varies from run to run (the
+#                          allocator's header page of each block, the libraries' pages
+#                          touched); printed as bytes a record
 #   check                  for reference (reads and plans, writes nothing)
 # Each command runs RUNS times (default 5); the median decides, the best is shown beside it.
 # Then, on a minute log of 50,000,000 records (1.1 GB; QUARNEL_BENCH_BIG_RECORDS to change),
@@ -28,6 +33,14 @@ cli=build-bench/cli/quarnel-cli
 numpy=(/usr/bin/python3 -I bench/repair_numpy.py)
 build-bench/bench/make-bench-log "$log" 1000000
 size=$(stat -c %s "$log")
+records=$((size / 22))  # a minute record's bytes
+# The program's own memory, which no log's size changes: its peak on a repair of a log of
+# two records, the second minute first.
+tiny="$data/tiny_M.dat"
+tiny_work="$data/tiny-work_M.dat"
+build-bench/bench/make-bench-log "$tiny.in-order" 2
+{ tail -c 22 "$tiny.in-order"; head -c 22 "$tiny.in-order"; } >"$tiny"
+rm -f "$tiny.in-order"
 hexfmt='1/4 "%d\t" 1/2 "%u\t" 4/4 "%.2f\t" "\n"'
 
 # fresh_copy: the generated log at $work, on the disk, with no backup beside it.
@@ -65,10 +78,13 @@ for ((i = 0; i < runs; i++)); do
     timed check "$cli" check "$log" || true  # status 1: the log needs repair
     fresh_copy
     timed repair "$cli" repair "$work"
+    rm -f "$tiny_work" "$tiny_work.bak"
+    cp "$tiny" "$tiny_work"
+    timed base "$cli" repair "$tiny_work"
     fresh_copy
     timed numpy "${numpy[@]}" "$work"
 done
-rm -f "$work" "$work.bak"
+rm -f "$work" "$work.bak" "$tiny" "$tiny_work" "$tiny_work.bak"
 
 # stats NAME: "best median peak-KB median-user median-system" over the runs. time adds a
 # line of its own for a command that exits with a nonzero status: only the lines of four
@@ -91,6 +107,7 @@ read -r hex_best hex_med hex_kb hex_u hex_s <<<"$(stats hexdump)"
 read -r check_best check_med check_kb check_u check_s <<<"$(stats check)"
 read -r rep_best rep_med rep_kb rep_u rep_s <<<"$(stats repair)"
 read -r np_best np_med np_kb np_u np_s <<<"$(stats numpy)"
+read -r _ _ base_kb _ _ <<<"$(stats base)"
 
 # The writer: a large log, repaired while a writer knocks (bench-writer-wait opens the log
 # to append once the repair has had it open for 200 ms). The log is made once per run of
@@ -112,7 +129,7 @@ rm -f "$big" "$big_work" "$big_work.bak"
 writer_ms=$(sed -n 's/^writer held at open: \([0-9.]*\) ms.*/\1/p' "$data/writer.lines" |
     sort -n | awk '{ t[NR] = $1 } END { print NR ? t[int((NR + 1) / 2)] : "-1" }')
 
-awk -v runs="$runs" -v size="$size" \
+awk -v runs="$runs" -v size="$size" -v records="$records" -v base="$base_kb" \
     -v lb="$list_best" -v lm="$list_med" -v lk="$list_kb" -v lu="$list_u" -v ls="$list_s" \
     -v hb="$hex_best" -v hm="$hex_med" -v hk="$hex_kb" -v hu="$hex_u" -v hs="$hex_s" \
     -v cb="$check_best" -v cm="$check_med" -v ck="$check_kb" -v cu="$check_u" -v cs="$check_s" \
@@ -128,18 +145,34 @@ BEGIN {
         "peak MiB", "target"
     row("quarnel-cli list", lb, lm, lk, lu, ls, "<= 1.0 s, <= hexdump")
     row("hexdump -e (same fields)", hb, hm, hk, hu, hs, "")
-    row("quarnel-cli repair", rb, rm, rk, ru, rs, "<= 0.5 s, <= 0.5 x numpy; peak <= 3 x file")
+    row("quarnel-cli repair", rb, rm, rk, ru, rs, "<= 0.5 s, <= 0.5 x numpy; peak below")
     row("numpy repair (python3)", nb, nm, nk, nu, ns, "")
     row("quarnel-cli check", cb, cm, ck, cu, cs, "")
     ratio = hm > 0 ? lm / hm : 0
     rnp = nm > 0 ? rm / nm : 0
-    mem = rk * 1024 / size
+    # RepairMemoryBytes: the log and one 8-byte index entry a record, each a block of whole
+    # huge pages, and 4 MiB of pieces.
+    huge = 2 * 1048576
+    pieces = 4 * 1048576
+    log_block = int((size + huge - 1) / huge) * huge
+    index_block = int((8 * records + huge - 1) / huge) * huge
+    need = log_block + index_block + pieces
+    slack = 256 * 1024
+    above = (rk - base) * 1024
     printf "\nlist / hexdump time:           %.2f\n", ratio
     printf "repair / numpy repair time:    %.2f\n", rnp
-    printf "repair peak memory / file size: %.2f\n\n", mem
+    printf "repair peak memory:            %.2f bytes a record (%.1f MiB) above the program'"'"'s own %.1f MiB\n",
+        above / records, above / 1048576, base / 1024
+    printf "  target, at most:             %.2f bytes a record (%.1f MiB): the log'"'"'s %.0f, 8 of index,\n",
+        (need + slack) / records, (need + slack) / 1048576, size / records
+    printf "                               %.2f of rounding to huge pages, %.2f of 4 MiB of pieces\n",
+        (log_block + index_block - size - 8 * records) / records, pieces / records
+    printf "                               (RepairMemoryBytes), and %.2f of 256 KiB for what varies\n",
+        slack / records
+    printf "  repair peak / file size:     %.2f (the whole process)\n\n", rk * 1024 / size
     ok1 = lm <= 1.0 && lm <= hm
     ok2 = rm <= 0.5 && rm <= 0.5 * nm
-    ok3 = mem <= 3.0
+    ok3 = above <= need + slack
     printf "list target:   %s\n", verdict(ok1)
     printf "repair <= 0.5 s and <= 0.5 x numpy: %s\n", verdict(ok2)
     printf "repair memory: %s\n", verdict(ok3)
