@@ -341,6 +341,7 @@ std::optional<ListResult> CLogViewDialog::ListChosenLog(const CString& strFormer
             result.kind = opened.pTable->Kind();
             result.nRecords = result.nRecordsInFile = opened.pTable->Count();
             result.nTrailingBytes = static_cast<int64_t>(opened.pTable->TrailingBytes());
+            result.bChanged = opened.bChanged;
             break;
     }
     // The list is emptied whenever the file was looked at; a log whose rows find no memory

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "datalog/UserName.h"
 #include "platform/os/Errors.h"
 #include "platform/ui/Messages.h"
 #include "res/Resource.h"
@@ -27,6 +28,27 @@ Outcome PathReasonMessage(UINT nID, LPCSTR pszPath, int nError, UINT nIcon) {
     Outcome outcome{{}, nIcon};
     outcome.strText.Format(Load(nID), pszPath, ReasonText(nError).GetString());
     return outcome;
+}
+
+// The repair's memory figures in megabytes of 1,000,000 bytes: what it needs rounded up and
+// what it could have rounded down, so that the two never read as enough.
+long long MegabytesUp(uint64_t nBytes) {
+    return static_cast<long long>(nBytes / 1000000 + (nBytes % 1000000 != 0 ? 1 : 0));
+}
+long long MegabytesDown(uint64_t nBytes) {
+    return static_cast<long long>(nBytes / 1000000);
+}
+
+// Whose file stands in the way: the user's login name or number, or where users have no
+// numbers, another user.
+CString UserText(uint32_t nUser) {
+    const std::string name = UserName(nUser);
+    if (name.empty()) {
+        return Load(IDS_FIX_OTHER_USER);
+    }
+    CString str;
+    str.Format(Load(IDS_FIX_USER), name.c_str());
+    return str;
 }
 
 }  // namespace
@@ -73,6 +95,13 @@ CString ReasonText(int nError) {
 Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath) {
     switch (result.status) {
         case ListStatus::Listed:
+            // A tail cut off mid-record is then the change's doing: the change is the news.
+            if (result.bChanged) {
+                Outcome outcome{{}, MB_ICONWARNING};
+                outcome.strText.Format(Load(IDS_LIST_CHANGED), pszPath,
+                                       GroupedCount(result.nRecords).GetString());
+                return outcome;
+            }
             if (result.nTrailingBytes > 0) {
                 Outcome outcome{{}, MB_ICONINFORMATION};
                 outcome.strText.Format(Load(IDS_LIST_TRAILING), pszPath,
@@ -99,14 +128,24 @@ Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath) {
 }
 
 bool RepairChangedTheLog(const RepairReport& report) {
-    return report.status == RepairStatus::Repaired || report.status == RepairStatus::NotDurable;
+    switch (report.status) {
+        case RepairStatus::Repaired:
+        case RepairStatus::NotDurable:
+        case RepairStatus::NotClean:
+        case RepairStatus::LateKept:
+            return true;
+        default:
+            return false;
+    }
 }
 
 Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
     Outcome outcome;
     switch (report.status) {
         case RepairStatus::Repaired:
-        case RepairStatus::NotDurable: {
+        case RepairStatus::NotDurable:
+        case RepairStatus::NotClean:
+        case RepairStatus::LateKept: {
             outcome.nIcon =
                 report.status == RepairStatus::Repaired ? MB_ICONINFORMATION : MB_ICONWARNING;
             const int64_t nDropped = report.nRecordsBefore - report.nRecordsAfter;
@@ -129,11 +168,25 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
                 strNames.Format(Load(IDS_FIX_OTHER_NAMES), report.nLogNames);
                 outcome.strText += strNames;
             }
-            if (report.status == RepairStatus::NotDurable) {
-                CString strNote;
-                strNote.Format(Load(IDS_FIX_NOT_DURABLE), ReasonText(report.nError).GetString());
-                outcome.strText += strNote;
+            if (report.nLateRecords > 0) {
+                CString strLate;
+                strLate.Format(Load(IDS_FIX_LATE_TAKEN),
+                               GroupedCount(report.nLateRecords).GetString());
+                outcome.strText += strLate;
             }
+            CString strNote;
+            if (report.status == RepairStatus::NotDurable) {
+                strNote.Format(Load(IDS_FIX_NOT_DURABLE), ReasonText(report.nError).GetString());
+            } else if (report.status == RepairStatus::NotClean) {
+                strNote.Format(Load(IDS_FIX_NOT_CLEAN), report.szLeftover,
+                               ReasonText(report.nError).GetString());
+            } else if (report.status == RepairStatus::LateKept) {
+                // Where the bytes are is all the user needs: another repair would not take
+                // them in.
+                strNote.Format(Load(IDS_FIX_LATE_KEPT), GroupedCount(report.nLateBytes).GetString(),
+                               report.szLate);
+            }
+            outcome.strText += strNote;
             break;
         }
         case RepairStatus::NothingToRepair:
@@ -165,6 +218,11 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
             outcome.nIcon = MB_ICONWARNING;
             outcome.strText.Format(Load(IDS_FIX_LEFTOVER), pszPath, report.szLeftover);
             break;
+        case RepairStatus::NamesTaken:
+            outcome.nIcon = MB_ICONWARNING;
+            outcome.strText.Format(Load(IDS_FIX_NAMES_TAKEN), pszPath, report.szLeftover,
+                                   UserText(report.nBlockingOwner).GetString());
+            break;
         case RepairStatus::MountPoint:
             outcome = PathMessage(IDS_FIX_MOUNT_POINT, pszPath, MB_ICONWARNING);
             break;
@@ -173,6 +231,12 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
             break;
         case RepairStatus::NameTooLong:
             outcome = PathMessage(IDS_FIX_NAME_TOO_LONG, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::BackupNameTooLong:
+            outcome = PathMessage(IDS_FIX_BACKUP_NAME_TOO_LONG, pszPath, MB_ICONWARNING);
+            break;
+        case RepairStatus::PathChanged:
+            outcome = PathMessage(IDS_FIX_PATH_CHANGED, pszPath, MB_ICONWARNING);
             break;
         case RepairStatus::OpenFailed:
             outcome =
@@ -194,7 +258,15 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
             outcome = PathMessage(IDS_FIX_TOO_LARGE, pszPath, MB_ICONWARNING);
             break;
         case RepairStatus::NoMemory:
-            outcome = PathMessage(IDS_FIX_NO_MEMORY, pszPath, MB_ICONERROR);
+            if (report.nMemoryNeeded != 0) {
+                outcome.nIcon = MB_ICONERROR;
+                outcome.strText.Format(
+                    Load(IDS_FIX_NO_MEMORY_SIZES), pszPath,
+                    GroupedCount(MegabytesUp(report.nMemoryNeeded)).GetString(),
+                    GroupedCount(MegabytesDown(report.nMemoryAvailable)).GetString());
+            } else {
+                outcome = PathMessage(IDS_FIX_NO_MEMORY, pszPath, MB_ICONERROR);
+            }
             break;
         case RepairStatus::Failed:
             outcome.nIcon = MB_ICONERROR;

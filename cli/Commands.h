@@ -2,9 +2,11 @@
 // every error on stderr, and goes on with the next file after an error.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "datalog/ListingWriter.h"
+#include "datalog/LogRepair.h"
 
 // Exit statuses shared by all commands: trouble outranks changes.
 inline constexpr int kExitOk = 0;
@@ -14,6 +16,14 @@ inline constexpr int kExitTrouble = 2;  // a file could not be handled, or bad u
 int RunList(const char* pszPath, ListingFormat format);
 int RunCheck(const std::vector<const char*>& paths);
 int RunRepair(const std::vector<const char*>& paths, bool bDryRun);
+
+// What repair prints on stdout about one file, whole lines: an interrupted repair settled,
+// and the counts with what became of the log; empty for a file it could not handle.
+std::string RepairReportLines(const char* pszPath, const RepairReport& report);
+// The line (without "quarnel-cli: " and the line end) that check and repair print on stderr
+// for a file they could not handle, or that was repaired with something left to say; empty
+// when there is nothing to say.
+std::string RepairTroubleLine(const char* pszPath, const RepairReport& report);
 
 // Prints "quarnel-cli: " and the message on stderr.
 void PrintError(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));

@@ -5,6 +5,7 @@
 //   quarnel-cli repair [--dry-run] FILE...
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,7 +42,9 @@ constexpr const char kHelp[] =
     "    --dry-run    report what the repair would do, write nothing\n"
     "\n"
     "Exit status: 0 done; 1 check found a file that a repair would change; 2 a file could\n"
-    "not be handled (the others still are) or the command line is wrong.\n";
+    "not be handled or was repaired with a warning (the others still are), the log changed\n"
+    "while list read it, standard output closed (the files after it are left untouched),\n"
+    "or the command line is wrong.\n";
 
 int UsageError(const char* pszFormat, const char* pszArg) {
     std::fputs("quarnel-cli: ", stderr);
@@ -57,6 +60,11 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");  // error texts in the user's language
     InitTimeBase();
     os::UseBinaryStandardStreams();
+#ifdef SIGPIPE
+    // A reader that goes away (`| head`) makes the next write fail instead of ending the
+    // program between two files without a word: the commands say so and stop there.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const std::vector<std::string> args = os::CommandLineArguments(argc, argv);
 
     // Options may stand anywhere; "--" ends them, for file names that begin with '-'.

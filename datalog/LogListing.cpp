@@ -145,6 +145,7 @@ ListResult ListLogRecords(LPCSTR pszPath, LogRowSink& sink) {
     result.nRecords = table.Count();
     result.nRecordsInFile = result.nRecords;
     result.nTrailingBytes = static_cast<int64_t>(table.TrailingBytes());
+    result.bChanged = opened.bChanged;
     LogRowTexts row;
     uint32_t i = 0;
     try {

@@ -58,10 +58,14 @@ struct ListResult {
     int64_t nRecords = 0;        // rows added
     int64_t nRecordsInFile = 0;  // whole records read: nRecords unless memory ran out
     int64_t nTrailingBytes = 0;  // bytes after the last whole record
+    // Listed: the file was cut short, grew, or was replaced or removed while it was read.
+    // The rows are what was read, which need not be the log as it now stands.
+    bool bChanged = false;
 };
 
 // Empties the sink and adds one row per whole record. The file is read with one call and
-// closed before the first row is made; others may read it meanwhile, but not write it.
+// closed before the first row is made; others may read it meanwhile, but not write it. One
+// that changes it all the same (a program that takes no lock) is found out: bChanged.
 // A sink that throws std::bad_alloc ends the listing there (NoMemory); nothing else is
 // caught.
 ListResult ListLogRecords(LPCSTR pszPath, LogRowSink& sink);

@@ -7,6 +7,33 @@
 
 #include "platform/os/Files.h"
 
+namespace {
+
+// Whether the file held at h, read into contents, stopped being the log at pszPath as it was
+// opened before the read ended: the read fell short of the size at the open, the held file's
+// size is another now, or the path no longer leads to the held file. A question the system
+// cannot answer about the held file itself claims nothing.
+bool ChangedWhileRead(HANDLE h, LPCSTR pszPath, const LogContents& contents) {
+    if (contents.nDelivered != contents.nSize) {
+        return true;
+    }
+    DWORD dwHigh = 0;
+    SetLastError(0);
+    const DWORD dwSize = GetFileSize(h, &dwHigh);
+    if (!(dwSize == INVALID_FILE_SIZE && GetLastError() != 0) &&
+        (uint64_t{dwHigh} << 32 | dwSize) != contents.nSize) {
+        return true;
+    }
+    os::FileFacts held;
+    os::FileFacts named;
+    if (!os::GetFileFacts(h, held)) {
+        return false;
+    }
+    return !os::GetPathFacts(pszPath, named) || !os::SameFile(held, named);
+}
+
+}  // namespace
+
 // The table shared, or null when there is no memory for it or for its sharing.
 std::shared_ptr<const LogTable> LogTable::Share(LogKind kind, LogContents& contents) {
     try {
@@ -38,6 +65,7 @@ LogTable::Opened LogTable::Open(LPCSTR pszPath, const ReadProgress& onPiece) {
     }
     LogContents contents;
     const bool bRead = ReadWholeLog(h, contents, opened.nError, kMaxLogBytes, onPiece);
+    opened.bChanged = bRead && ChangedWhileRead(h, pszPath, contents);
     CloseHandle(h);  // nothing was written, so a failing close loses nothing
     if (!bRead) {
         opened.status = opened.nError == ECANCELED ? OpenStatus::Stopped : OpenStatus::ReadFailed;

@@ -33,6 +33,9 @@ public:
         OpenStatus status = OpenStatus::NoKind;
         int nError = 0;                          // errno of the failure
         std::shared_ptr<const LogTable> pTable;  // set when status is Read
+        // Read: the file was cut short, grew, or was replaced or removed while it was read
+        // (by a program that takes no lock). The table holds what was read.
+        bool bChanged = false;
     };
 
     // Reads the log at pszPath whole, as the listing does: kind from the path, the file

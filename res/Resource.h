@@ -128,3 +128,15 @@ inline constexpr UINT IDS_FIND_NOT_FOUND = 303;  // the text sought
 inline constexpr UINT IDS_FIND_WRAPPED = 304;
 inline constexpr UINT IDS_MARKED_NONE = 305;
 inline constexpr UINT IDS_MARKED_ONLY_LINE = 306;  // rows shown, records in all
+
+// More of Fix Data's endings and notes, and a listing of a log that changed while read.
+inline constexpr UINT IDS_FIX_BACKUP_NAME_TOO_LONG = 310;
+inline constexpr UINT IDS_FIX_PATH_CHANGED = 311;
+inline constexpr UINT IDS_FIX_NAMES_TAKEN = 312;      // path, work name, IDS_FIX_USER's text
+inline constexpr UINT IDS_FIX_USER = 313;             // login name, or the user's number
+inline constexpr UINT IDS_FIX_OTHER_USER = 314;       // where users have no numbers
+inline constexpr UINT IDS_FIX_NO_MEMORY_SIZES = 315;  // path, MB needed, MB available
+inline constexpr UINT IDS_FIX_NOT_CLEAN = 316;        // work name, reason
+inline constexpr UINT IDS_FIX_LATE_KEPT = 317;        // bytes, the file that keeps them
+inline constexpr UINT IDS_FIX_LATE_TAKEN = 318;       // records
+inline constexpr UINT IDS_LIST_CHANGED = 319;         // path, records listed

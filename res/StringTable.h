@@ -26,7 +26,8 @@ inline constexpr StringResource kStringTable[] = {
     {IDS_FIX_NO_KIND,
      "無法修復 %s：\n檔名在最後一個「.」之前沒有記錄種類字母（X、M、H 或 D）。檔案沒有變動。"},
     {IDS_FIX_KIND_MISMATCH,
-     "無法修復 %s：\n檔名在第一個和最後一個「.」之前帶有不同的記錄種類字母。檔案沒有變動。"},
+     "無法修復 %s：\n檔名第一個「.」之前的字母和路徑最後一個「.」之前的字母"
+     "不是同一種記錄種類字母。檔案沒有變動。"},
     {IDS_FIX_LINK_NOT_LOG, "無法修復 %s：\n這個連結指向的檔案不是同一種類的記錄檔。檔案沒有變動。"},
     {IDS_FIX_FOREIGN_LINK, "無法修復 %s：\n路徑上有一個連結屬於另一個使用者。檔案沒有變動。"},
     {IDS_FIX_NOT_OWNER, "無法修復 %s：\n只有檔案的擁有者或 root 可以修復它。檔案沒有變動。"},
@@ -103,4 +104,20 @@ inline constexpr StringResource kStringTable[] = {
     {IDS_MENU_SELECT_ALL, "全選(&A)"},
     {IDS_MENU_EXPORT_CSV, "匯出 CSV(&E)..."},
     {IDS_MENU_ABOUT, "關於 Quarnel..."},
+    {IDS_FIX_BACKUP_NAME_TOO_LONG, "無法修復 %s：\n備份檔的名稱會太長。檔案沒有變動。"},
+    {IDS_FIX_PATH_CHANGED, "無法修復 %s：\n讀取路徑時，路徑有了變動。檔案沒有變動，請再試一次。"},
+    {IDS_FIX_NAMES_TAKEN,
+     "無法修復 %s：\n暫存名稱 %s 屬於%s，而且沒有其他可用的暫存名稱。檔案沒有變動。"},
+    {IDS_FIX_USER, "使用者 %s"},
+    {IDS_FIX_OTHER_USER, "另一個使用者"},
+    {IDS_FIX_NO_MEMORY_SIZES,
+     "無法修復 %s：\n記憶體不足：需要 %s MB，只有 %s MB 可用。檔案沒有變動。"},
+    {IDS_FIX_NOT_CLEAN, "\n\n注意：修復用過的暫存名稱 %s 無法刪除（%s）；下一次修復會把它刪除。"},
+    {IDS_FIX_LATE_KEPT,
+     "\n\n注意：修復期間有程式寫入原來的記錄檔，其中 %s 個位元組無法併入修復後的檔案，"
+     "保存在：\n%s"},
+    {IDS_FIX_LATE_TAKEN, "\n\n修復期間寫入原來記錄檔的 %s 筆記錄已併入修復後的檔案。"},
+    {IDS_LIST_CHANGED,
+     "%s 在讀取期間被改動了（被截短、加長、換掉或刪除）：\n列出的是讀到的 %s 筆記錄，"
+     "不一定是檔案現在的內容。"},
 };

@@ -52,7 +52,7 @@ const RepairCase kRepairCases[] = {
     {"NothingToRepair", RepairStatus::NothingToRepair, 0, "不需要修復", MB_ICONINFORMATION},
     {"Planned", RepairStatus::Planned, 0, "沒有寫入任何檔案", MB_ICONINFORMATION},
     {"NoKind", RepairStatus::NoKind, 0, "沒有記錄種類字母", MB_ICONWARNING},
-    {"KindMismatch", RepairStatus::KindMismatch, 0, "不同的記錄種類字母", MB_ICONWARNING},
+    {"KindMismatch", RepairStatus::KindMismatch, 0, "不是同一種記錄種類字母", MB_ICONWARNING},
     {"LinkNotLog", RepairStatus::LinkNotLog, 0, "不是同一種類的記錄檔", MB_ICONWARNING},
     {"ForeignLink", RepairStatus::ForeignLink, 0, "屬於另一個使用者", MB_ICONWARNING},
     {"NotOwner", RepairStatus::NotOwner, 0, "只有檔案的擁有者或 root", MB_ICONWARNING},
@@ -61,6 +61,9 @@ const RepairCase kRepairCases[] = {
     {"MountPoint", RepairStatus::MountPoint, EBUSY, "掛載點", MB_ICONWARNING},
     {"Stopped", RepairStatus::Stopped, EINTR, "應要求而停止", MB_ICONWARNING},
     {"NameTooLong", RepairStatus::NameTooLong, 0, "路徑太長", MB_ICONWARNING},
+    {"BackupNameTooLong", RepairStatus::BackupNameTooLong, ENAMETOOLONG, "備份檔的名稱會太長",
+     MB_ICONWARNING},
+    {"PathChanged", RepairStatus::PathChanged, ESTALE, "請再試一次", MB_ICONWARNING},
     {"Missing", RepairStatus::OpenFailed, ENOENT, "檔案不存在", MB_ICONWARNING},
     {"Denied", RepairStatus::OpenFailed, EACCES, "沒有權限", MB_ICONWARNING},
     {"Locked", RepairStatus::OpenFailed, EBUSY, "被鎖定", MB_ICONWARNING},
@@ -120,6 +123,112 @@ TEST(RepairOutcome, WarningsAddToTheirEnding) {
     EXPECT_FALSE(RepairChangedTheLog(report));
 }
 
+// The endings that replaced the log all list it again; the others leave the list alone.
+TEST(RepairOutcome, EveryEndingThatReplacedTheLogSaysSoAndWhatIsLeftToKnow) {
+    const struct {
+        const char* name;
+        RepairStatus status;
+        int64_t nLateRecords;
+        UINT nIcon;
+        std::vector<const char*> parts;
+        std::vector<const char*> absent;
+    } cases[] = {
+        {"repaired", RepairStatus::Repaired, 0, MB_ICONINFORMATION, {"已修復"}, {"修復期間"}},
+        {"records written meanwhile taken in",
+         RepairStatus::Repaired,
+         1234,
+         MB_ICONINFORMATION,
+         {"已修復", "修復期間寫入原來記錄檔的 1,234 筆記錄已併入"},
+         {"注意"}},
+        {"a work name left",
+         RepairStatus::NotClean,
+         0,
+         MB_ICONWARNING,
+         {"已修復", "暫存名稱 /srv/logs/.station_M.dat.new 無法刪除（沒有權限）",
+          "下一次修復會把它刪除"},
+         {}},
+        {"late bytes kept",
+         RepairStatus::LateKept,
+         2,
+         MB_ICONWARNING,
+         {"已修復", "2 筆記錄已併入", "其中 1,017 個位元組無法併入",
+          "保存在：\n/srv/logs/station_M.dat.late"},
+         {"再修復", "再次修復"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RepairReport report;
+        report.status = c.status;
+        report.nError = EACCES;
+        report.nLateRecords = c.nLateRecords;
+        report.nLateBytes = 1017;
+        std::strcpy(report.szLeftover, "/srv/logs/.station_M.dat.new");
+        std::strcpy(report.szLate, "/srv/logs/station_M.dat.late");
+        const Outcome outcome = RepairOutcome(report, kPath);
+        EXPECT_EQ(outcome.nIcon, c.nIcon);
+        for (const char* part : c.parts) {
+            EXPECT_PRED2(Has, outcome.strText, part);
+        }
+        for (const char* part : c.absent) {
+            EXPECT_FALSE(Has(outcome.strText, part)) << part;
+        }
+        EXPECT_FALSE(Has(outcome.strText, "%"));
+        EXPECT_TRUE(RepairChangedTheLog(report));
+    }
+    for (RepairStatus status :
+         {RepairStatus::NothingToRepair, RepairStatus::Planned, RepairStatus::Failed,
+          RepairStatus::Interrupted, RepairStatus::NamesTaken, RepairStatus::PathChanged}) {
+        RepairReport report;
+        report.status = status;
+        EXPECT_FALSE(RepairChangedTheLog(report)) << static_cast<int>(status);
+    }
+}
+
+TEST(RepairOutcome, TooLittleMemoryGivesTheFiguresWhenKnown) {
+    RepairReport report;
+    report.status = RepairStatus::NoMemory;
+    report.nError = ENOMEM;
+    report.nMemoryNeeded = 1'500'000'001;   // rounded up: never reads as enough
+    report.nMemoryAvailable = 999'999'999;  // rounded down
+    Outcome outcome = RepairOutcome(report, kPath);
+    EXPECT_EQ(outcome.nIcon, MB_ICONERROR);
+    EXPECT_PRED2(Has, outcome.strText, "需要 1,501 MB，只有 999 MB 可用");
+
+    report.nMemoryNeeded = 0;  // the allocation itself failed: no figures to give
+    outcome = RepairOutcome(report, kPath);
+    EXPECT_PRED2(Has, outcome.strText, "記憶體不足，放不下這個檔案的記錄");
+    EXPECT_FALSE(Has(outcome.strText, "MB"));
+}
+
+// Whose file stands in the way is named: a login name, or the number of a user without one.
+TEST(RepairOutcome, WorkNamesTakenNameTheirOwner) {
+    RepairReport report;
+    report.status = RepairStatus::NamesTaken;
+    std::strcpy(report.szLeftover, "/srv/logs/.station_M.dat.new.9");
+    const struct {
+        uint32_t nOwner;
+        const char* user;
+    } cases[] = {
+#ifdef _WIN32
+        {0, "另一個使用者"},
+        {3999999, "另一個使用者"},
+#else
+        {0, "使用者 root"},
+        {3999999, "使用者 3999999"},
+#endif
+    };
+    for (const auto& c : cases) {
+        report.nBlockingOwner = c.nOwner;
+        const Outcome outcome = RepairOutcome(report, kPath);
+        EXPECT_EQ(outcome.nIcon, MB_ICONWARNING);
+        EXPECT_PRED2(Has, outcome.strText,
+                     (std::string("暫存名稱 /srv/logs/.station_M.dat.new.9 屬於") + c.user +
+                      "，而且沒有其他可用的暫存名稱")
+                         .c_str());
+        EXPECT_PRED2(Has, outcome.strText, kPath);
+    }
+}
+
 TEST(GroupedCount, GroupsThousands) {
     const struct {
         long long nCount;
@@ -171,6 +280,16 @@ TEST(ListingOutcome, SaysNothingForAWholeLogAndWhyForTheRest) {
     Outcome outcome = ListingOutcome(result, kPath);
     EXPECT_EQ(outcome.nIcon, MB_ICONINFORMATION);
     EXPECT_PRED2(Has, outcome.strText, "列出 10 筆記錄；檔尾有 7 個位元組");
+
+    // A log that changed while it was read: that is the news, not the tail it was cut to.
+    result.bChanged = true;
+    result.nRecords = 12345;
+    outcome = ListingOutcome(result, kPath);
+    EXPECT_EQ(outcome.nIcon, MB_ICONWARNING);
+    EXPECT_PRED2(Has, outcome.strText, "/srv/logs/station_M.dat 在讀取期間被改動了");
+    EXPECT_PRED2(Has, outcome.strText, "列出的是讀到的 12,345 筆記錄");
+    EXPECT_FALSE(Has(outcome.strText, "位元組"));
+    result.bChanged = false;
 
     result.status = ListStatus::NoMemory;
     result.nRecords = 400;

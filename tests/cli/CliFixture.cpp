@@ -10,6 +10,7 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,7 +108,9 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
 
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int out = options.nStdoutFd >= 0
+                            ? options.nStdoutFd
+                            : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
             _exit(127);
@@ -132,15 +135,21 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
                                   setuid(options.nUid) != 0)) {
             _exit(127);
         }
+        if (options.bTraced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            _exit(127);
+        }
         execve(pszProgram, argv.data(), envp.data());
         _exit(127);
+    }
+    if (pid > 0 && options.onStarted) {
+        options.onStarted(pid);
     }
     CliRun run;
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
         run.nExit = WEXITSTATUS(status);
     }
-    if (options.strStdoutPath.empty()) {
+    if (options.strStdoutPath.empty() && options.nStdoutFd < 0) {
         run.strOut = ReadText(outPath);
         std::remove(outPath.c_str());  // only the capture file: never a path the caller gave
     }

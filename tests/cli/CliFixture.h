@@ -1,6 +1,7 @@
 // Runs quarnel-cli as a child process and collects what it printed and how it ended.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct CliOptions {
     std::string strWorkDir;        // the child's working directory, when not the test's
     long nAddressSpaceLimit = -1;  // RLIMIT_AS in bytes: allocations beyond it fail
     int nUid = -1;                 // run as this user and group (needs root)
+    // Linux's too: stdout onto this descriptor (a pipe's end) instead of a capture file; the
+    // child asking to be traced (ptrace) before it starts; and what the test does while the
+    // child runs, before it is waited for, told the child's process id.
+    int nStdoutFd = -1;
+    bool bTraced = false;
+    std::function<void(int nPid)> onStarted;
 
     static CliOptions StdoutTo(std::string path) {
         CliOptions o;

@@ -1,6 +1,17 @@
 // quarnel-cli list: the window's texts on stdout, headings first, and one clear line on
 // stderr for a file it cannot list.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#endif
+
+#include <functional>
 
 #include "platform/os/Files.h"
 #include "tests/cli/CliFixture.h"
@@ -160,6 +171,98 @@ TEST_F(ListCommandTest, FailedWriteToStdoutIsTrouble) {
         RunCli({"list", dir.Path("a_X.dat")}, scratch, CliOptions::StdoutTo("/dev/full"));
     EXPECT_EQ(run.nExit, 2);
     EXPECT_EQ(run.strErr, "quarnel-cli: standard output: No space left on device\n");
+}
+#endif
+
+#ifndef _WIN32
+// Follows the started companion, traced from its start, to its first read of path, makes
+// change there (as a program writing the log without a lock would), and lets it go on
+// untraced. False when it ended first, or when tracing is not allowed here; a companion
+// still held is then ended, so that its wait ends.
+bool ChangeAtFirstRead(int nPid, const std::string& path, const std::function<void()>& change) {
+    int status = 0;
+    const auto GiveUp = [&] {
+        if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+            kill(nPid, SIGKILL);
+        }
+        return false;
+    };
+    if (waitpid(nPid, &status, 0) != nPid || !WIFSTOPPED(status) ||
+        ptrace(PTRACE_SETOPTIONS, nPid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+        return GiveUp();
+    }
+    const std::string target = std::filesystem::canonical(path).string();
+    const std::string fds = "/proc/" + std::to_string(nPid) + "/fd/";
+    int nSignal = 0;
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, nPid, nullptr, nSignal) != 0 ||
+            waitpid(nPid, &status, 0) != nPid || !WIFSTOPPED(status)) {
+            return GiveUp();
+        }
+        nSignal = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+        __ptrace_syscall_info info{};
+        if (nSignal != 0 || ptrace(PTRACE_GET_SYSCALL_INFO, nPid, sizeof info, &info) <= 0 ||
+            info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_read) {
+            continue;
+        }
+        std::error_code ec;
+        if (std::filesystem::read_symlink(fds + std::to_string(info.entry.args[0]), ec) == target) {
+            change();
+            // Untraced from here: the sanitizers' leak check traces the process itself.
+            return ptrace(PTRACE_DETACH, nPid, nullptr, 0) == 0;
+        }
+    }
+}
+
+// A program that writes a log without taking a lock may cut it short or replace it while
+// list reads it: list prints what it read, and says that the log changed, with status 2.
+TEST_F(ListCommandTest, LogChangedWhileReadIsSaid) {
+    Bytes log;
+    for (int i = 0; i < 3; ++i) {
+        AppendSummary(log, 1000000000 + 60 * i);
+    }
+    Bytes other;
+    AppendSummary(other, 1000000000);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        size_t nRows;  // the rows printed: what was read
+    };
+    const Case cases[] = {
+        {"cut short", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 30), 0); }, 1},
+        {"grown",
+         [&](const std::string& path) {
+             Bytes longer = log;
+             longer.insert(longer.end(), other.begin(), other.end());
+             WriteBytes(path, longer);
+         },
+         3},
+        {"replaced",
+         [&](const std::string& path) {
+             WriteBytes(path + ".next", other);
+             std::filesystem::rename(path + ".next", path);
+         },
+         3},
+        {"removed", [](const std::string& path) { std::filesystem::remove(path); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path("live_M.dat");
+        WriteBytes(path, log);
+        bool bChanged = false;
+        CliOptions options;
+        options.bTraced = true;
+        options.onStarted = [&](int nPid) {
+            bChanged = ChangeAtFirstRead(nPid, path, [&] { c.change(path); });
+        };
+        const CliRun run = RunCli({"list", path}, scratch, options);
+        if (!bChanged) {
+            GTEST_SKIP() << "this system does not let a test trace its child (ptrace)";
+        }
+        EXPECT_EQ(run.nExit, 2);
+        EXPECT_EQ(Lines(run.strOut).size(), 1 + c.nRows);
+        EXPECT_EQ(run.strErr, "quarnel-cli: " + path + ": the log changed while it was read\n");
+    }
 }
 #endif
 

@@ -10,7 +10,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <regex>
 
+#include "datalog/RepairPlan.h"
 #include "platform/os/Files.h"
 #include "tests/cli/CliFixture.h"
 
@@ -107,8 +109,9 @@ TEST_F(RepairCommandsTest, CheckCountsWhatARepairWouldChange) {
     EXPECT_EQ(dir.Names().size(), std::size(cases));
 }
 
-// Check and repair read the kind letter before the first '.' of the file's name, and
-// leave alone a name whose letters before its first and its last '.' name two kinds.
+// Check and repair read the kind letter before the first '.' of the file's name, and leave
+// alone a log whose path has anything but that same letter before its last '.', so that the
+// window and list, which read that one, never take it for another kind.
 TEST_F(RepairCommandsTest, KindLetterIsTheOneBeforeTheFirstDotOfTheName) {
     const Bytes log = SummaryLog({At(10, 0, 0)});
     std::filesystem::create_directory(dir.Path("logs_X.d"));
@@ -119,16 +122,15 @@ TEST_F(RepairCommandsTest, KindLetterIsTheOneBeforeTheFirstDotOfTheName) {
     };
     const Case cases[] = {
         {"abc_M.old.dat",
-         "minute log, 1 records, 0 trailing bytes, 0 out of order, 0 repeated, "
-         "0 off period; nothing to repair",
-         "0 missing minutes"},
+         "the letter before the first '.' of the name and the one before the last '.' of the "
+         "path are not the same kind letter; left alone"},
         {"logs_X.d/abc_H.dat",
          "hour log, 1 records, 0 trailing bytes, 0 out of order, "
          "0 repeated, 0 off period; nothing to repair",
          "0 missing hours"},
         {"abc_M.X.dat",
-         "the letters before the first and the last '.' of the name are different kinds; "
-         "left alone"},
+         "the letter before the first '.' of the name and the one before the last '.' of the "
+         "path are not the same kind letter; left alone"},
         {"abc.M.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
         {"abc_m.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
         {"abc_M", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
@@ -398,19 +400,26 @@ TEST_F(RepairCommandsTest, TooLittleMemoryForOneLogLeavesItAndGoesOn) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
 #endif
+    constexpr uint64_t kBigBytes = 88'000'000;  // four million zero records, sparse
     const std::string big = dir.Path("big_M.dat");
     { std::ofstream out(big, std::ios::binary); }
-    std::filesystem::resize_file(big, 44'000'000);  // two million zero records, sparse
+    std::filesystem::resize_file(big, kBigBytes);
     const Bytes small = SummaryLog({At(10, 1, 0), At(10, 0, 0)});
     WriteBytes(dir.Path("small_M.dat"), small);
 
     CliOptions limited;
-    limited.nAddressSpaceLimit = 100'000'000;  // the block fits, the plan does not
+    limited.nAddressSpaceLimit = 100'000'000;  // the log fits, the log and its plan do not
     const CliRun run = RunCli({"repair", big, dir.Path("small_M.dat")}, scratch, limited);
     EXPECT_EQ(run.nExit, 2);
-    EXPECT_EQ(run.strErr,
-              "quarnel-cli: " + big + ": not enough memory to repair it; the log is as it was\n");
-    EXPECT_EQ(std::filesystem::file_size(big), 44'000'000u);
+    // What it needs, in whole megabytes rounded up; what it has is what the limit leaves.
+    const uint64_t nNeeded = RepairMemoryBytes(LogKind::Minute, kBigBytes);
+    const std::string needed = std::to_string((nNeeded + 999'999) / 1'000'000);
+    EXPECT_TRUE(std::regex_match(
+        run.strErr, std::regex("quarnel-cli: " + big + ": too little memory: " + needed +
+                               " MB needed, [0-9]+ MB available; the "
+                               "log is as it was\n")))
+        << run.strErr;
+    EXPECT_EQ(std::filesystem::file_size(big), kBigBytes);
     EXPECT_EQ(ReadBytes(dir.Path("small_M.dat.bak")), small);
     EXPECT_EQ(dir.Names(),
               (std::vector<std::string>{"big_M.dat", "small_M.dat", "small_M.dat.bak"}));

@@ -8,11 +8,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "LogFixture.h"
+#include "platform/os/Files.h"
 
 namespace {
 
@@ -180,6 +183,77 @@ TEST_F(LogListingTest, LogLockedByAWriterIsRefused) {
     writer.Release();
     EXPECT_TRUE(ListLogFile(path.c_str(), list));
     EXPECT_EQ(list.rows.size(), 1u);
+}
+
+// A program that takes no lock can still change a log while it is read. The listing keeps
+// what it read and says that the log changed; each change here is made as the read begins.
+TEST_F(LogListingTest, ChangeDuringTheReadIsFoundOut) {
+    Bytes log;
+    for (int i = 0; i < 3; ++i) {
+        AppendSummary(log, 28800 + 60 * i);
+    }
+    Bytes other;
+    AppendSummary(other, 90000);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        size_t nRows;
+        int64_t nTrailing;
+        bool bChanged;
+    };
+    std::vector<Case> cases = {
+        {"untouched", [](const std::string&) {}, 3, 0, false},
+    };
+#ifndef _WIN32  // on Windows nobody may resize, replace or remove a file the listing holds
+    cases.push_back({"cut short mid-record",
+                     [](const std::string& path) {
+                         ASSERT_EQ(truncate(path.c_str(), kSummaryRecordSize + 5), 0);
+                     },
+                     1, 5, true});
+    cases.push_back({"emptied",
+                     [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, 0, 0,
+                     true});
+    cases.push_back({"grown",
+                     [&](const std::string& path) {
+                         std::ofstream(path, std::ios::binary | std::ios::app)
+                             .write(reinterpret_cast<const char*>(other.data()),
+                                    static_cast<std::streamsize>(other.size()));
+                     },
+                     3, 0, true});
+    cases.push_back({"replaced",
+                     [&](const std::string& path) {
+                         WriteBytes(path + ".next", other);
+                         std::filesystem::rename(path + ".next", path);
+                     },
+                     3, 0, true});
+    cases.push_back(
+        {"removed", [](const std::string& path) { std::filesystem::remove(path); }, 3, 0, true});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path("live_M.dat");
+        WriteBytes(path, log);
+        bool bDone = false;
+        os::SetFileFaultHook([&](os::FileOp op, LPCSTR) {
+            if (op == os::FileOp::Read && !bDone) {
+                bDone = true;
+                c.change(path);
+            }
+            return 0;
+        });
+        struct Rows final : LogRowSink {
+            size_t n = 0;
+            void DeleteAllRows() override { n = 0; }
+            void AddRow(const char* const*) override { ++n; }
+        } rows;
+        const ListResult result = ListLogRecords(path.c_str(), rows);
+        os::SetFileFaultHook(nullptr);
+        EXPECT_EQ(result.status, ListStatus::Listed);
+        EXPECT_EQ(rows.n, c.nRows);
+        EXPECT_EQ(result.nRecords, static_cast<int64_t>(c.nRows));
+        EXPECT_EQ(result.nTrailingBytes, c.nTrailing);
+        EXPECT_EQ(result.bChanged, c.bChanged);
+    }
 }
 
 // The value texts are those of printf's "%10.2f" for every float bit pattern.

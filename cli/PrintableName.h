@@ -1,0 +1,11 @@
+// A name as the companion prints it, in every line of every command.
+#pragma once
+
+#include <string>
+
+// pszName with what could break its line or steer a terminal escaped: a newline as "\n", a
+// tab as "\t", other control characters (C0, DEL, and C1 as UTF-8 encodes them) and bytes
+// that are not valid UTF-8 as "\xNN", one per byte. Everything else stays as it was, so
+// that a name in any language reads as given, and an escaped one can be retyped in a
+// shell's $'...' quoting.
+std::string PrintableName(const char* pszName);

@@ -1,0 +1,150 @@
+// What check and repair say about one file: the stdout line of a repair that replaced the
+// log, with what it took in meanwhile, and the stderr line of every ending that has one.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "cli/Commands.h"
+
+namespace {
+
+constexpr const char* kPath = "/srv/logs/station_M.dat";
+
+// A repair of four records into three, one moved, with its backup beside the log.
+RepairReport Repaired(RepairStatus status) {
+    RepairReport report;
+    report.status = status;
+    report.kind = LogKind::Minute;
+    report.nRecordsBefore = 4;
+    report.nRecordsAfter = 3;
+    report.nMoved = 1;
+    std::strcpy(report.szBackup, "/srv/logs/station_M.dat.bak");
+    return report;
+}
+
+const std::string kRepairedLine =
+    std::string(kPath) +
+    ": minute log, 4 records before, 3 after, 1 dropped, 1 moved, 0 trailing bytes dropped; "
+    "repaired, former contents in /srv/logs/station_M.dat.bak";
+
+TEST(ReportWords, EveryReplacedLogGetsItsLineAndTheWarningsTheirs) {
+    struct Case {
+        const char* name;
+        RepairReport report;
+        std::string out;
+        std::string err;
+    };
+    RepairReport late = Repaired(RepairStatus::Repaired);
+    late.nLateRecords = 3;
+    RepairReport oneLate = Repaired(RepairStatus::Repaired);
+    oneLate.nLateRecords = 1;
+    oneLate.nLogNames = 2;
+    oneLate.bWritersUnchecked = true;
+    RepairReport notDurable = Repaired(RepairStatus::NotDurable);
+    notDurable.pszStep = "sync the directory";
+    notDurable.nError = EIO;
+    RepairReport notClean = Repaired(RepairStatus::NotClean);
+    notClean.pszStep = "remove a work name";
+    notClean.nError = EACCES;
+    std::strcpy(notClean.szLeftover, "/srv/logs/.station_M.dat.new");
+    RepairReport lateKept = Repaired(RepairStatus::LateKept);
+    lateKept.nLateRecords = 2;
+    lateKept.nLateBytes = 17;
+    std::strcpy(lateKept.szLate, "/srv/logs/station_M.dat.late");
+    RepairReport oddNames = Repaired(RepairStatus::NotClean);
+    oddNames.nError = EPERM;
+    std::strcpy(oddNames.szLeftover, "/srv/logs/.x\n_M.dat.new");
+
+    const Case cases[] = {
+        {"repaired", Repaired(RepairStatus::Repaired), kRepairedLine + "\n", ""},
+        {"records written meanwhile", late,
+         kRepairedLine + "; 3 records written meanwhile taken in\n", ""},
+        {"one record meanwhile, after the other notes", oneLate,
+         kRepairedLine +
+             "; the log has 2 names, the other keeps the former contents; writers could not be "
+             "kept out (no lease on this file); 1 record written meanwhile taken in\n",
+         ""},
+        {"not durable", notDurable, kRepairedLine + "\n",
+         std::string(kPath) + ": repaired, but cannot sync the directory: Input/output error"},
+        {"not clean", notClean, kRepairedLine + "\n",
+         std::string(kPath) +
+             ": repaired; could not remove /srv/logs/.station_M.dat.new: Permission denied"},
+        {"late bytes kept", lateKept, kRepairedLine + "; 2 records written meanwhile taken in\n",
+         std::string(kPath) +
+             ": repaired, but 17 bytes that a program wrote into the former log during the "
+             "repair could not be taken in; they are kept in /srv/logs/station_M.dat.late"},
+        {"a work name with a newline", oddNames, kRepairedLine + "\n",
+         std::string(kPath) +
+             ": repaired; could not remove /srv/logs/.x\\n_M.dat.new: Operation not permitted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RepairReportLines(kPath, c.report), c.out);
+        EXPECT_EQ(RepairTroubleLine(kPath, c.report), c.err);
+    }
+}
+
+// A log the repair left alone gets no stdout line, only its reason on stderr.
+TEST(ReportWords, EndingsThatLeaveTheLogAloneSayWhy) {
+    struct Case {
+        const char* name;
+        RepairReport report;
+        std::string err;  // after "PATH: "
+    };
+    const auto Report = [](RepairStatus status) {
+        RepairReport report;
+        report.status = status;
+        return report;
+    };
+    RepairReport noMemory = Report(RepairStatus::NoMemory);
+    noMemory.nMemoryNeeded = 1'000'001;     // rounded up: never reads as enough
+    noMemory.nMemoryAvailable = 1'999'999;  // rounded down
+    RepairReport noMemoryEven = Report(RepairStatus::NoMemory);
+    noMemoryEven.nMemoryNeeded = 1'234'000'000;
+    noMemoryEven.nMemoryAvailable = 0;
+    RepairReport namesTaken = Report(RepairStatus::NamesTaken);
+    std::strcpy(namesTaken.szLeftover, "/srv/logs/.station_M.dat.new.9");
+    namesTaken.nBlockingOwner = 0;
+    RepairReport strangerTaken = namesTaken;
+    strangerTaken.nBlockingOwner = 3999999;  // no user of that number
+#ifdef _WIN32
+    const std::string root = "another user";
+    const std::string stranger = "another user";
+#else
+    const std::string root = "root";
+    const std::string stranger = "3999999";
+#endif
+
+    const Case cases[] = {
+        {"kind mismatch", Report(RepairStatus::KindMismatch),
+         "the letter before the first '.' of the name and the one before the last '.' of the "
+         "path are not the same kind letter; left alone"},
+        {"backup name too long", Report(RepairStatus::BackupNameTooLong),
+         "the backup's name would be too long; left alone"},
+        {"path changed", Report(RepairStatus::PathChanged),
+         "the path changed while it was read; try again"},
+        {"names taken by root", namesTaken,
+         "/srv/logs/.station_M.dat.new.9 belongs to " + root +
+             " and no further work name is free; left alone"},
+        {"names taken by a user without a name", strangerTaken,
+         "/srv/logs/.station_M.dat.new.9 belongs to " + stranger +
+             " and no further work name is free; left alone"},
+        {"too little memory, figures rounded", noMemory,
+         "too little memory: 2 MB needed, 1 MB available; the log is as it was"},
+        {"too little memory, none at all", noMemoryEven,
+         "too little memory: 1234 MB needed, 0 MB available; the log is as it was"},
+        {"too little memory, no figures", Report(RepairStatus::NoMemory),
+         "not enough memory to repair it; the log is as it was"},
+        {"a status with no words yet", Report(static_cast<RepairStatus>(99)),
+         "the repair ended in a way this program has no words for (status 99)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RepairReportLines(kPath, c.report), "");
+        EXPECT_EQ(RepairTroubleLine(kPath, c.report), std::string(kPath) + ": " + c.err);
+    }
+}
+
+}  // namespace
