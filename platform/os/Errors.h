@@ -12,6 +12,11 @@
 #ifndef EDQUOT
 #define EDQUOT 1122
 #endif
+// Where another program's share mode, not a permission, stands in the way (Windows): a
+// program reading a file without letting it be deleted keeps it from being replaced, and one
+// that shares nothing keeps everybody out, whether it writes or not.
+#define EREADERHOLDS 1130
+#define EHELDUNSHARED 1131
 
 namespace os {
 

@@ -24,7 +24,7 @@ BOOL LockExclusive(HANDLE h) {
     if (const int error = detail::HoldForReading(h)) {
         return Fail(error);
     }
-    const int error = native::LockExclusive(NativeOf(h));
+    const int error = detail::LockHeld(h);
     return error == 0 ? TRUE : Fail(error);
 }
 

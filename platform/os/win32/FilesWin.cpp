@@ -3,13 +3,18 @@
 // whatever program the other is. Every handle lets others delete or rename the file, so
 // that a repair can swap a log that is being read.
 //
-// A handle of this layer is a record of its own around the system's handle, so that the
-// one place that must let go of a file for a moment (a rename over a file that this process
-// holds, where the file system refuses that while it is open) can do so and take it again.
+// A handle of this layer is a record of its own around the system's handle, so that the one
+// place that must take a held file in hand otherwise for a moment (a logger's records taken
+// into it during a swap, see SwapAside) can do so and give the record the file again.
+//
+// Names with a leading '.' are work names: a file gets the hidden attribute when it is
+// created or renamed under one, and loses it when it is renamed under any other name.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/FaultPoint.h"
@@ -30,10 +35,12 @@ struct FileHandle {
     os::native::Handle native = nullptr;  // null once let go of for good
     std::string strPath;
     os::native::OpenRequest request;
+    bool bLocked = false;  // holds the lock that keeps a second repair out
 };
 
-// The handles that hold a file for reading: the ones a rename over that file may let go of.
-std::mutex g_heldMutex;
+// The handles that hold a file for reading: the ones a swap over that file must keep. A
+// fault hook called during the swap may open and close files of its own on this thread.
+std::recursive_mutex g_heldMutex;
 std::vector<FileHandle*> g_held;
 
 FileHandle* Record(HANDLE h) {
@@ -52,27 +59,202 @@ HANDLE Opened(int error, os::native::Handle h, const char* pszPath,
     }
     auto* pRecord = new FileHandle{h, pszPath, request};
     if (!request.bWrite) {
-        const std::lock_guard<std::mutex> lock(g_heldMutex);
+        const std::lock_guard<std::recursive_mutex> lock(g_heldMutex);
         g_held.push_back(pRecord);
     }
     return pRecord;
 }
 
-// Renames pszFrom over pszTo, which this process may hold open for reading. Where the file
-// system refuses to replace an open file, the holds on it are let go of for the rename
-// alone: a writer that opens the file in that moment makes the rename fail in turn, so that
-// nothing it writes can end up in the former file. After the rename the holds stay let go
-// of, since the file they held is no longer the one at the path.
+const char* NameOf(const char* pszPath) {
+    const char* pSeparator = os::FindLastSeparator(pszPath);
+    return pSeparator ? pSeparator + 1 : pszPath;
+}
+
+bool IsWorkName(const char* pszPath) {
+    return NameOf(pszPath)[0] == '.';
+}
+
+// Closes a system handle when it goes out of scope.
+class NativeCloser {
+public:
+    explicit NativeCloser(os::native::Handle h) : m_h(h) {}
+    ~NativeCloser() { os::native::Close(m_h); }
+    NativeCloser(const NativeCloser&) = delete;
+    NativeCloser& operator=(const NativeCloser&) = delete;
+
+private:
+    os::native::Handle m_h;
+};
+
+// Where the file that a swap takes off pszTo stands aside, beside it: the n-th of the names
+// ".NAME.old", ".NAME.old.1" ... ".NAME.old.9" (a NAME that is a work name already gets no
+// second dot).
+std::string AsideName(const char* pszTo, int n) {
+    std::string aside(pszTo, static_cast<size_t>(NameOf(pszTo) - pszTo));
+    if (!IsWorkName(pszTo)) {
+        aside += '.';
+    }
+    aside.append(NameOf(pszTo)).append(".old");
+    if (n > 0) {
+        aside.append(1, '.').append(std::to_string(n));
+    }
+    return aside;
+}
+constexpr int kAsideNames = 10;
+
+// Renames the file behind hRename (from OpenToRename) to the first free aside name of pszTo,
+// hidden there.
+int RenameAside(os::native::Handle hRename, const char* pszTo) {
+    int error = EEXIST;
+    for (int n = 0; n < kAsideNames && error == EEXIST; ++n) {
+        const std::string aside = AsideName(pszTo, n);
+        if (!Allowed(os::FileOp::Rename, aside.c_str())) {
+            return static_cast<int>(GetLastError());
+        }
+        error = os::native::RenameOpen(hRename, aside.c_str(), /*bReplace=*/false);
+    }
+    if (error == 0) {
+        os::native::SetHiddenOpen(hRename, true);
+    }
+    return error;
+}
+
+// A logger that makes its log anew when it finds none (OPEN_ALWAYS) may have put a file at
+// pszTo while the former log stood aside: that file's records go to the end of the former
+// log, where they would have gone had the log been there, and the file goes. The holds of
+// the former log let go of it for the write, which nobody else can make meanwhile, as nobody
+// else knows its aside name, and then hold it again where they were.
+int TakeInLateFile(const char* pszTo, os::native::Handle hFormer,
+                   const std::vector<FileHandle*>& holds) {
+    // A logger opens, appends and closes: its file is free again within moments. One that
+    // keeps it open longer has made it its log; the former one then stays aside (EAGAIN).
+    constexpr auto kPatience = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    os::native::Handle hLate = nullptr;
+    int error = 0;
+    while ((error = os::native::OpenToTakeOver(pszTo, hLate)) == EBUSY &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (error != 0) {
+        // Gone again, the path is free for the former log.
+        return error == ENOENT ? 0 : error == EBUSY ? EAGAIN : error;
+    }
+    const NativeCloser closeLate(hLate);
+
+    std::vector<uint64_t> positions(holds.size());
+    for (size_t i = 0; i < holds.size(); ++i) {
+        os::native::Position(holds[i]->native, positions[i]);
+        os::native::Close(holds[i]->native);
+        holds[i]->native = nullptr;
+    }
+    uint64_t nFormerSize = 0;
+    os::native::Handle hWrite = nullptr;
+    error = os::native::Reopen(hFormer, /*bWrite=*/true, false, hWrite);
+    if (error == 0) {
+        os::native::Size(hWrite, nFormerSize);
+        error = os::native::AppendContents(hLate, hWrite);
+        if (error == 0) {
+            error = RenameAside(hLate, pszTo);
+        }
+        if (error == 0) {
+            error = os::native::DeleteWhenClosed(hLate);
+        }
+        if (error != 0) {
+            // The late file stays at the path with its records: none of them twice.
+            os::native::Truncate(hWrite, nFormerSize);
+        }
+        os::native::Close(hWrite);
+    }
+    for (size_t i = 0; i < holds.size(); ++i) {
+        FileHandle* pRecord = holds[i];
+        os::native::Handle h = nullptr;
+        if (os::native::Reopen(hFormer, false, pRecord->request.bOthersRead, h) == 0) {
+            os::native::Seek(h, positions[i]);
+            if (pRecord->bLocked) {
+                os::native::LockExclusive(h);
+            }
+            pRecord->native = h;
+        }
+    }
+    return error;
+}
+
+// Puts the former log back at pszTo after a swap that could not be finished, taking in what
+// a logger wrote into a file of its own there meanwhile: EAGAIN when it did, for the caller
+// gives way then to a log that changed.
+int PutBack(const char* pszTo, os::native::Handle hFormer, const std::vector<FileHandle*>& holds) {
+    bool bTookIn = false;
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        const int error = os::native::RenameOpen(hFormer, pszTo, /*bReplace=*/false);
+        if (error == 0) {
+            os::native::SetHiddenOpen(hFormer, false);
+            return bTookIn ? EAGAIN : 0;
+        }
+        if (error != EEXIST) {
+            return error;
+        }
+        if (const int takeError = TakeInLateFile(pszTo, hFormer, holds)) {
+            return takeError;
+        }
+        bTookIn = true;
+    }
+    return EAGAIN;
+}
+
+// The file system refuses to replace a file that is open, and this process holds the file
+// at pszTo to keep writers out: it must go on holding it until the new file has the name,
+// or a writer could put records into it in the gap that the rename would then take away
+// from the path. So the held file is renamed aside by its handle, the file at pszFrom takes
+// the name, never replacing one, and the held file is deleted when the last handle to it
+// closes; the holds go on reading it meanwhile.
+//
+// For a moment the path names no file. A writer that opens the log only where it is
+// (OPEN_EXISTING) is refused then and tries again later. One that makes the log anew when
+// there is none (OPEN_ALWAYS) puts a file of its own there, which the new file must not
+// replace: the rename then fails, the held file takes that file's records at its end and
+// goes back to the path, and the swap fails with EAGAIN, so that the repair gives way to a
+// log as the logger left it.
+//
+// A stop in that moment leaves the former log under its aside name (AsideName) with no file
+// at the path: the next repair puts it back first.
+int SwapAside(const char* pszFrom, const char* pszTo, const std::vector<FileHandle*>& holds) {
+    os::native::Handle hFormer = nullptr;
+    if (const int error = os::native::OpenToRename(holds.front()->native, hFormer)) {
+        return error;
+    }
+    const NativeCloser closeFormer(hFormer);
+    if (const int error = RenameAside(hFormer, pszTo)) {
+        return error;
+    }
+    int error = 0;
+    if (!Allowed(os::FileOp::Rename, pszTo)) {
+        error = static_cast<int>(GetLastError());
+    } else {
+        error = os::native::Move(pszFrom, pszTo, /*bReplace=*/false);
+    }
+    if (error == 0) {
+        // Where it cannot be, the former log stays under its aside name, which the next
+        // repair removes.
+        os::native::DeleteWhenClosed(hFormer);
+        return 0;
+    }
+    const int putBackError = PutBack(pszTo, hFormer, holds);
+    return putBackError != 0 ? putBackError : error;
+}
+
+// Renames pszFrom over pszTo, which this process may hold open for reading.
 int MoveOverHeld(const char* pszFrom, const char* pszTo) {
     const int error = os::native::Move(pszFrom, pszTo, /*bReplace=*/true);
-    if (error != EACCES && error != EBUSY) {
+    if (error != EACCES && error != EBUSY && error != EREADERHOLDS) {
         return error;
     }
     os::native::Facts target;
     if (os::native::NameFacts(pszTo, /*bFollowLinks=*/false, target) != 0) {
         return error;
     }
-    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    const std::lock_guard<std::recursive_mutex> lock(g_heldMutex);
     std::vector<FileHandle*> holds;
     for (FileHandle* pRecord : g_held) {
         os::native::Facts facts;
@@ -81,26 +263,52 @@ int MoveOverHeld(const char* pszFrom, const char* pszTo) {
             holds.push_back(pRecord);
         }
     }
-    if (holds.empty()) {
-        return error;
-    }
-    for (FileHandle* pRecord : holds) {
-        os::native::Close(pRecord->native);
-        pRecord->native = nullptr;
-    }
-    const int moveError = os::native::Move(pszFrom, pszTo, /*bReplace=*/true);
-    if (moveError != 0) {
-        for (FileHandle* pRecord : holds) {
-            os::native::Handle h = nullptr;
-            if (os::native::Open(pRecord->strPath.c_str(), pRecord->request, h) == 0) {
-                pRecord->native = h;
-            }
-        }
-    }
-    return moveError;
+    return holds.empty() ? error : SwapAside(pszFrom, pszTo, holds);
 }
 
 }  // namespace
+
+namespace os::detail {
+
+native::OpenRequest RequestOf(DWORD dwAccess, DWORD dwShareMode, DWORD dwDisposition,
+                              DWORD dwAttributes) {
+    native::OpenRequest request;
+    request.bWrite = (dwAccess & GENERIC_WRITE) != 0;
+    request.bOthersRead = !request.bWrite && (dwShareMode & FILE_SHARE_READ) != 0;
+    if (request.bWrite && dwDisposition == CREATE_NEW) {
+        request.disposition = native::Disposition::CreateNew;
+    } else if (request.bWrite && dwDisposition == CREATE_ALWAYS) {
+        request.disposition = native::Disposition::CreateAlways;
+    }
+    request.bNoFollow = (dwAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+    return request;
+}
+
+HANDLE OpenFile(const char* pszPath, native::OpenRequest request) {
+    request.bHidden =
+        request.disposition != native::Disposition::OpenExisting && IsWorkName(pszPath);
+    native::Handle h = nullptr;
+    const int error = native::Open(pszPath, request, h);
+    return Opened(error, h, pszPath, request);
+}
+
+int Rename(const char* pszFrom, const char* pszTo, bool bReplace) {
+    // The attribute changes before the name does, so that the log never has a hidden moment.
+    const bool bHidden = IsWorkName(pszTo);
+    bool bChanged = false;
+    const int attributeError = native::SetHidden(pszFrom, bHidden, bChanged);
+    if (attributeError != 0 && attributeError != ENOENT && !bHidden) {
+        return attributeError;
+    }
+    const int error =
+        bReplace ? MoveOverHeld(pszFrom, pszTo) : native::Move(pszFrom, pszTo, /*bReplace=*/false);
+    if (error != 0 && bChanged) {
+        native::SetHidden(pszFrom, !bHidden, bChanged);
+    }
+    return error;
+}
+
+}  // namespace os::detail
 
 HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWORD dwDisposition,
                    DWORD dwAttributes, HANDLE) {
@@ -112,18 +320,8 @@ HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWO
     if (!Allowed(os::FileOp::Open, pszPath, bWrite ? 0666 : 0)) {
         return INVALID_HANDLE_VALUE;
     }
-    os::native::OpenRequest request;
-    request.bWrite = bWrite;
-    request.bOthersRead = !bWrite && (dwShareMode & FILE_SHARE_READ) != 0;
-    if (bWrite && dwDisposition == CREATE_NEW) {
-        request.disposition = os::native::Disposition::CreateNew;
-    } else if (bWrite && dwDisposition == CREATE_ALWAYS) {
-        request.disposition = os::native::Disposition::CreateAlways;
-    }
-    request.bNoFollow = (dwAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
-    os::native::Handle h = nullptr;
-    const int error = os::native::Open(pszPath, request, h);
-    return Opened(error, h, pszPath, request);
+    return os::detail::OpenFile(
+        pszPath, os::detail::RequestOf(dwAccess, dwShareMode, dwDisposition, dwAttributes));
 }
 
 DWORD GetFileSize(HANDLE h, DWORD* pdwHigh) {
@@ -189,7 +387,7 @@ BOOL CloseHandle(HANDLE h) {
     // The handle is released either way: a failed close must not leak it or its share mode.
     FileHandle* pRecord = Record(h);
     {
-        const std::lock_guard<std::mutex> lock(g_heldMutex);
+        const std::lock_guard<std::recursive_mutex> lock(g_heldMutex);
         g_held.erase(std::remove(g_held.begin(), g_held.end(), pRecord), g_held.end());
     }
     const int error = pRecord->native ? os::native::Close(pRecord->native) : 0;
@@ -204,10 +402,7 @@ BOOL MoveFileExA(LPCSTR pszFrom, LPCSTR pszTo, DWORD dwFlags) {
     if (!Allowed(os::FileOp::Rename, pszTo)) {
         return FALSE;
     }
-    if (dwFlags & MOVEFILE_REPLACE_EXISTING) {
-        return Done(MoveOverHeld(pszFrom, pszTo));
-    }
-    return Done(os::native::Move(pszFrom, pszTo, /*bReplace=*/false));
+    return Done(os::detail::Rename(pszFrom, pszTo, (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0));
 }
 
 BOOL CreateHardLinkA(LPCSTR pszNewName, LPCSTR pszExisting, void*) {
@@ -230,6 +425,16 @@ namespace detail {
 
 native::Handle NativeOf(HANDLE h) {
     return Native(h);
+}
+
+int LockHeld(HANDLE h) {
+    FileHandle* pRecord = Record(h);
+    if (!pRecord->native) {
+        return EBADF;
+    }
+    const int error = native::LockExclusive(pRecord->native);
+    pRecord->bLocked = error == 0;
+    return error;
 }
 
 int HoldForReading(HANDLE h) {
@@ -257,7 +462,7 @@ int HoldForReading(HANDLE h) {
     }
     pRecord->native = hReading;
     pRecord->request = reading;
-    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    const std::lock_guard<std::recursive_mutex> lock(g_heldMutex);
     g_held.push_back(pRecord);
     return 0;
 }
@@ -281,9 +486,7 @@ HANDLE CreatePrivateFile(LPCSTR pszPath) {
     native::OpenRequest request;
     request.bWrite = true;
     request.disposition = native::Disposition::CreateNew;
-    native::Handle h = nullptr;
-    const int error = native::Open(pszPath, request, h);
-    return Opened(error, h, pszPath, request);
+    return detail::OpenFile(pszPath, request);
 }
 
 BOOL LinkOpenFile(HANDLE, LPCSTR pszNewName) {
@@ -320,7 +523,7 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
     return Done(native::CopySecurityAndAttributes(from, to));
 }
 
-namespace {
+namespace detail {
 
 FileFacts FactsOf(const native::Facts& found) {
     FileFacts facts;
@@ -347,7 +550,7 @@ FileFacts FactsOf(const native::Facts& found) {
     return facts;
 }
 
-}  // namespace
+}  // namespace detail
 
 BOOL GetFileFacts(HANDLE h, FileFacts& facts) {
     if (!Allowed(FileOp::Facts, nullptr)) {
@@ -358,7 +561,7 @@ BOOL GetFileFacts(HANDLE h, FileFacts& facts) {
     if (const int error = n ? native::HandleFacts(n, found) : EBADF) {
         return Fail(error);
     }
-    facts = FactsOf(found);
+    facts = detail::FactsOf(found);
     return TRUE;
 }
 
@@ -372,7 +575,7 @@ BOOL FactsOfName(LPCSTR pszPath, bool bFollowLinks, FileFacts& facts) {
     if (const int error = native::NameFacts(pszPath, bFollowLinks, found)) {
         return Fail(error);
     }
-    facts = FactsOf(found);
+    facts = detail::FactsOf(found);
     return TRUE;
 }
 

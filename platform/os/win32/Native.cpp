@@ -148,6 +148,85 @@ struct LocalFreer {
     void operator()(void* p) const { LocalFree(p); }
 };
 
+// Why a reader could not open the file: a holder that lets others read has it open for
+// writing (a logger); one that does not shares it with nobody, whatever it does with it.
+int HolderOf(const std::wstring& path, DWORD dwFlags) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, dwFlags, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return EBUSY;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? EHELDUNSHARED : EBUSY;
+}
+
+// Whether anybody has the file at path open for its contents; an open only to look at it
+// does not count, as it keeps nothing from happening to the file.
+bool IsOpenByAnybody(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// The errno value of a rename's failure. A file that another program holds without letting
+// it be deleted cannot be renamed, nor replaced; and where the file system replaces no file
+// that is open at all, it refuses with "access denied", which is not about permissions then.
+int RenameError(DWORD dwError, const std::wstring& to, bool bReplace) {
+    if (dwError == ERROR_SHARING_VIOLATION ||
+        (dwError == ERROR_ACCESS_DENIED && bReplace && IsOpenByAnybody(to))) {
+        return EREADERHOLDS;
+    }
+    return ErrnoOf(dwError);
+}
+
+// The attributes a program may set; FILE_BASIC_INFO takes no others.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+int ChangeHidden(HANDLE h, bool bHidden, bool& bChanged) {
+    bChanged = false;
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+        return LastErrno();
+    }
+    const DWORD dwWanted = (basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN)) |
+                           (bHidden ? FILE_ATTRIBUTE_HIDDEN : 0);
+    if (dwWanted == basic.FileAttributes) {
+        return 0;
+    }
+    FILE_BASIC_INFO changed{};  // times of 0 stay as they are
+    changed.FileAttributes = dwWanted & kSettableAttributes;
+    if (changed.FileAttributes == 0) {
+        changed.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    if (!SetFileInformationByHandle(h, FileBasicInfo, &changed, sizeof changed)) {
+        return LastErrno();
+    }
+    bChanged = true;
+    return 0;
+}
+
+int Rename(HANDLE h, const std::wstring& to, bool bReplace) {
+    const size_t nNameBytes = to.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nNameBytes);
+    auto* pInfo = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    pInfo->ReplaceIfExists = bReplace ? TRUE : FALSE;
+    pInfo->RootDirectory = nullptr;
+    pInfo->FileNameLength = static_cast<DWORD>(nNameBytes);
+    std::memcpy(pInfo->FileName, to.data(), nNameBytes);
+    if (SetFileInformationByHandle(h, FileRenameInfo, pInfo, static_cast<DWORD>(buffer.size()))) {
+        return 0;
+    }
+    return RenameError(::GetLastError(), to, bReplace);
+}
+
 }  // namespace
 
 std::wstring Wide(const char* pszUtf8, int nBytes) {
@@ -200,7 +279,9 @@ int Open(const char* pszPath, const OpenRequest& request, Handle& hOut) {
         dwShare |= FILE_SHARE_READ;
     }
     const std::wstring path = ApiPath(pszPath);
-    DWORD dwFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS;
+    // Creating over a hidden file takes the hidden attribute as well.
+    DWORD dwFlags = (request.bHidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL) |
+                    FILE_FLAG_BACKUP_SEMANTICS;
     if (request.bNoFollow) {
         dwFlags |= FILE_FLAG_OPEN_REPARSE_POINT;
     }
@@ -208,6 +289,9 @@ int Open(const char* pszPath, const OpenRequest& request, Handle& hOut) {
         CreateFileW(path.c_str(), dwAccess, dwShare, nullptr, dwDisposition, dwFlags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD dwError = ::GetLastError();
+        if (dwError == ERROR_SHARING_VIOLATION && !request.bWrite) {
+            return HolderOf(path, dwFlags);
+        }
         if (dwError == ERROR_ACCESS_DENIED && !request.bWrite) {
             // A folder asked for without backup rights, say; the facts tell which.
             Facts facts;
@@ -326,12 +410,16 @@ int Move(const char* pszFrom, const char* pszTo, bool bReplace) {
             if (dwError != ERROR_INVALID_PARAMETER && dwError != ERROR_NOT_SUPPORTED &&
                 dwError != ERROR_INVALID_FUNCTION &&
                 dwError != 1287 /* ERROR_INVALID_INFO_CLASS */) {
-                return ErrnoOf(dwError);
+                return RenameError(dwError, to, bReplace);
             }
+        } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
+            return EREADERHOLDS;
         }
     }
     const DWORD dwFlags = MOVEFILE_WRITE_THROUGH | (bReplace ? MOVEFILE_REPLACE_EXISTING : 0);
-    return MoveFileExW(from.c_str(), to.c_str(), dwFlags) ? 0 : LastErrno();
+    return MoveFileExW(from.c_str(), to.c_str(), dwFlags)
+               ? 0
+               : RenameError(::GetLastError(), to, bReplace);
 }
 
 int HardLink(const char* pszNewName, const char* pszExisting) {
@@ -342,7 +430,7 @@ int HardLink(const char* pszNewName, const char* pszExisting) {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        return LastErrno();
+        return ::GetLastError() == ERROR_SHARING_VIOLATION ? EREADERHOLDS : LastErrno();
     }
     CloseHandle(h);
     return CreateHardLinkW(ApiPath(pszNewName).c_str(), ApiPath(pszExisting).c_str(), nullptr)
@@ -351,7 +439,153 @@ int HardLink(const char* pszNewName, const char* pszExisting) {
 }
 
 int Delete(const char* pszPath) {
-    return DeleteFileW(ApiPath(pszPath).c_str()) ? 0 : LastErrno();
+    if (DeleteFileW(ApiPath(pszPath).c_str())) {
+        return 0;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? EREADERHOLDS : LastErrno();
+}
+
+int Position(Handle h, uint64_t& nAt) {
+    LARGE_INTEGER at{};
+    if (!SetFilePointerEx(h, LARGE_INTEGER{}, &at, FILE_CURRENT)) {
+        return LastErrno();
+    }
+    nAt = static_cast<uint64_t>(at.QuadPart);
+    return 0;
+}
+
+int Seek(Handle h, uint64_t nAt) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(nAt);
+    return SetFilePointerEx(h, at, nullptr, FILE_BEGIN) ? 0 : LastErrno();
+}
+
+int Truncate(Handle h, uint64_t nSize) {
+    if (const int error = Seek(h, nSize)) {
+        return error;
+    }
+    return SetEndOfFile(h) ? 0 : LastErrno();
+}
+
+int HoldFolder(const char* pszPath, Handle& hOut) {
+    hOut = INVALID_HANDLE_VALUE;
+    // Listing access is what the system counts in share modes; without it the missing
+    // delete sharing would keep nobody from renaming the folder.
+    HANDLE h = CreateFileW(ApiPath(pszPath).c_str(),
+                           FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD dwError = ::GetLastError();
+        return dwError == ERROR_SHARING_VIOLATION ? EHELDUNSHARED : ErrnoOf(dwError);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) {
+        const int error = LastErrno();
+        CloseHandle(h);
+        return error;
+    }
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(h);
+        return ENOTDIR;
+    }
+    hOut = h;
+    return 0;
+}
+
+int SetHidden(const char* pszPath, bool bHidden, bool& bChanged) {
+    bChanged = false;
+    HANDLE h = CreateFileW(
+        ApiPath(pszPath).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return LastErrno();
+    }
+    const int error = ChangeHidden(h, bHidden, bChanged);
+    CloseHandle(h);
+    return error;
+}
+
+int OpenToRename(Handle h, Handle& hRename) {
+    hRename = ReOpenFile(h, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (hRename == INVALID_HANDLE_VALUE) {
+        return ::GetLastError() == ERROR_SHARING_VIOLATION ? EREADERHOLDS : LastErrno();
+    }
+    return 0;
+}
+
+int RenameOpen(Handle h, const char* pszTo, bool bReplace) {
+    return Rename(h, ApiPath(pszTo), bReplace);
+}
+
+int SetHiddenOpen(Handle h, bool bHidden) {
+    bool bChanged = false;
+    return ChangeHidden(h, bHidden, bChanged);
+}
+
+int DeleteWhenClosed(Handle h) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition)
+               ? 0
+               : LastErrno();
+}
+
+int Reopen(Handle h, bool bWrite, bool bOthersRead, Handle& hOut) {
+    const DWORD dwAccess = bWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    const DWORD dwShare = FILE_SHARE_DELETE | (bWrite || bOthersRead ? FILE_SHARE_READ : 0);
+    hOut = ReOpenFile(h, dwAccess, dwShare, 0);
+    if (hOut == INVALID_HANDLE_VALUE) {
+        return ::GetLastError() == ERROR_SHARING_VIOLATION ? EREADERHOLDS : LastErrno();
+    }
+    return 0;
+}
+
+int OpenToTakeOver(const char* pszPath, Handle& hOut) {
+    hOut = INVALID_HANDLE_VALUE;
+    HANDLE h = CreateFileW(ApiPath(pszPath).c_str(),
+                           GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                           FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD dwError = ::GetLastError();
+        return dwError == ERROR_SHARING_VIOLATION ? EBUSY : ErrnoOf(dwError);
+    }
+    Facts facts;
+    int error = HandleFacts(h, facts);
+    if (error == 0 && facts.kind != Kind::Regular) {
+        error = facts.kind == Kind::Directory ? EISDIR : ENODEV;
+    }
+    if (error != 0) {
+        CloseHandle(h);
+        return error;
+    }
+    hOut = h;
+    return 0;
+}
+
+int AppendContents(Handle hFrom, Handle hTo) {
+    if (!SetFilePointerEx(hFrom, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
+        !SetFilePointerEx(hTo, LARGE_INTEGER{}, nullptr, FILE_END)) {
+        return LastErrno();
+    }
+    std::vector<char> buffer(size_t{1} << 20);
+    for (;;) {
+        uint32_t nRead = 0;
+        if (const int error =
+                Read(hFrom, buffer.data(), static_cast<uint32_t>(buffer.size()), nRead)) {
+            return error;
+        }
+        if (nRead == 0) {
+            return Flush(hTo);
+        }
+        uint32_t nWritten = 0;
+        if (const int error = Write(hTo, buffer.data(), nRead, nWritten)) {
+            return error;
+        }
+    }
 }
 
 int CopyOwner(Handle hFrom, Handle hTo) {
@@ -405,14 +639,17 @@ int CopySecurityAndAttributes(Handle hFrom, Handle hTo) {
         }
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(hFrom, &info)) {
+    BY_HANDLE_FILE_INFORMATION own{};
+    if (!GetFileInformationByHandle(hFrom, &info) || !GetFileInformationByHandle(hTo, &own)) {
         return LastErrno();
     }
-    constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    // Hidden or not goes with the name the file has: a work name hides it until it takes
+    // the log's.
+    constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     FILE_BASIC_INFO basic{};
-    basic.FileAttributes = info.dwFileAttributes & kKept;
+    basic.FileAttributes =
+        (info.dwFileAttributes & kKept) | (own.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
     if (basic.FileAttributes == 0) {
         basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     }

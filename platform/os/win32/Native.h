@@ -21,9 +21,11 @@ struct OpenRequest {
     bool bOthersRead = false;  // others may read (never write) while it is open
     Disposition disposition = Disposition::OpenExisting;
     bool bNoFollow = false;  // a symbolic link or junction at the path fails with ELOOP
+    bool bHidden = false;    // a file created gets the hidden attribute
 };
 // Only regular files open: a folder fails with EISDIR, a device with ENODEV. A file that
-// another program holds against the access asked for fails with EBUSY.
+// another program has open for writing fails with EBUSY; one that it holds without letting
+// others read, whatever it does with it, with EHELDUNSHARED.
 int Open(const char* pszPath, const OpenRequest& request, Handle& h);
 int Size(Handle h, uint64_t& nSize);
 int Read(Handle h, void* pBuffer, uint32_t nBytes, uint32_t& nRead);
@@ -31,9 +33,46 @@ int Write(Handle h, const void* pBuffer, uint32_t nBytes, uint32_t& nWritten);
 int Flush(Handle h);
 int Close(Handle h);
 // Renames in one step and durably (the rename is written through before it returns).
+// EREADERHOLDS where another program has the file, or the one it replaces, open in a way
+// that keeps it from being renamed or replaced.
 int Move(const char* pszFrom, const char* pszTo, bool bReplace);
 int HardLink(const char* pszNewName, const char* pszExisting);
 int Delete(const char* pszPath);
+
+// Where the file behind h may be read from next, and moving it there.
+int Position(Handle h, uint64_t& nAt);
+int Seek(Handle h, uint64_t nAt);
+// Cuts the file behind h (open for writing) to nSize bytes.
+int Truncate(Handle h, uint64_t nSize);
+
+// A folder held open for as long as h is: others may read and write in it, but neither
+// rename nor remove it. ENOTDIR for anything but a folder.
+int HoldFolder(const char* pszPath, Handle& h);
+
+// Gives the file at pszPath (a link itself, not followed) the hidden attribute or takes it
+// away; bChanged tells whether it had to change.
+int SetHidden(const char* pszPath, bool bHidden, bool& bChanged);
+
+// A further handle to the file behind h, whatever its name is by now, that renames it,
+// deletes it and sets its attributes, and lets every other handle be: EREADERHOLDS while
+// another program has the file open without letting it be deleted.
+int OpenToRename(Handle h, Handle& hRename);
+// Renames the file behind h (from OpenToRename) to pszTo in one step; without bReplace an
+// existing pszTo makes it fail with EEXIST.
+int RenameOpen(Handle h, const char* pszTo, bool bReplace);
+// The hidden attribute of the file behind h (from OpenToRename).
+int SetHiddenOpen(Handle h, bool bHidden);
+// The file behind h (from OpenToRename) goes when the last handle to it is closed.
+int DeleteWhenClosed(Handle h);
+// A new handle to the file behind h: for reading and writing, others may read and delete
+// (bWrite), or as Open's reader does (others may delete, and read if bOthersRead).
+int Reopen(Handle h, bool bWrite, bool bOthersRead, Handle& hOut);
+// Opens pszPath (not followed) to take its file over: reading, renaming and deleting it,
+// while others may only read. EBUSY as long as another program has it open for writing or
+// without letting it be deleted.
+int OpenToTakeOver(const char* pszPath, Handle& h);
+// Appends the whole contents of the file behind hFrom to the end of the one behind hTo.
+int AppendContents(Handle hFrom, Handle hTo);
 
 // The owner of hTo becomes hFrom's (EPERM where this account may not give files away).
 int CopyOwner(Handle hFrom, Handle hTo);

@@ -59,6 +59,9 @@ const char* ErrorText(int nError) {
         {ECANCELED, "Operation canceled"},
         {ESTALE, "Stale file handle"},
         {EDQUOT, "Disk quota exceeded"},
+        // What a Windows user sees behind them, rather than a POSIX word that fits none.
+        {EREADERHOLDS, "another program is reading it and does not let it be replaced"},
+        {EHELDUNSHARED, "another program holds it without sharing it"},
     };
     for (const Words& words : kWords) {
         if (words.nError == nError) {
