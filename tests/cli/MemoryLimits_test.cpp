@@ -6,6 +6,7 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -28,16 +29,18 @@ constexpr int32_t At(int h, int m, int s) {
 class MemoryLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One minute a record, last first, written a few MiB at a time.
+        // One minute a record, last first, written a few MiB at a time; values of zero.
         std::ofstream out(big, std::ios::binary);
-        Bytes piece;
-        for (size_t i = 0; i < kBigRecords; ++i) {
-            AppendSummary(piece, At(0, 0, 0) + static_cast<int32_t>(60 * (kBigRecords - i)));
-            if (piece.size() >= 4 * kMiB || i + 1 == kBigRecords) {
-                out.write(reinterpret_cast<const char*>(piece.data()),
-                          static_cast<std::streamsize>(piece.size()));
-                piece.clear();
+        constexpr size_t kPieceRecords = 4 * kMiB / kSummaryRecordSize;
+        Bytes piece(kPieceRecords * kSummaryRecordSize);
+        for (size_t i = 0; i < kBigRecords;) {
+            const size_t nHere = std::min(kPieceRecords, kBigRecords - i);
+            for (size_t k = 0; k < nHere; ++k, ++i) {
+                WriteLogTime(piece.data() + k * kSummaryRecordSize,
+                             At(0, 0, 0) + static_cast<int32_t>(60 * (kBigRecords - i)));
             }
+            out.write(reinterpret_cast<const char*>(piece.data()),
+                      static_cast<std::streamsize>(nHere * kSummaryRecordSize));
         }
         ASSERT_TRUE(out.good());
         out.close();
