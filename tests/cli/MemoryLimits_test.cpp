@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "datalog/RepairPlan.h"
 #include "tests/cli/CliFixture.h"
 #include "tests/common/ControlGroup.h"
 
@@ -48,14 +49,24 @@ protected:
         ASSERT_EQ(stat(big.c_str(), &m_bigBefore), 0);
     }
 
-    // The command's outcome: the big log refused and untouched, the small one repaired.
-    void ExpectBigRefusedSmallRepaired(const CliRun& run) {
+    // The command's outcome: the big log refused, with what its repair needs and what the
+    // limit left (in megabytes, at most nMostAvailable), and untouched; the small one repaired.
+    void ExpectBigRefusedSmallRepaired(const CliRun& run, uint64_t nMostAvailable) {
         EXPECT_EQ(run.nExit, 2) << run.strErr;
         const std::vector<std::string> errors = Lines(run.strErr);
         ASSERT_EQ(errors.size(), 1u) << run.strErr;
-        EXPECT_EQ(errors[0].rfind("quarnel-cli: " + big + ": ", 0), 0u) << errors[0];
-        EXPECT_NE(errors[0].find("memory"), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find("the log is as it was"), std::string::npos) << errors[0];
+        const uint64_t nNeeded =
+            RepairMemoryBytes(LogKind::Minute, kBigRecords * kSummaryRecordSize);
+        const std::string head = "quarnel-cli: " + big + ": too little memory: " +
+                                 std::to_string((nNeeded + 999'999) / 1'000'000) + " MB needed, ";
+        const std::string tail = " MB available; the log is as it was";
+        ASSERT_EQ(errors[0].rfind(head, 0), 0u) << errors[0];
+        ASSERT_GT(errors[0].size(), head.size() + tail.size()) << errors[0];
+        EXPECT_EQ(errors[0].substr(errors[0].size() - tail.size()), tail) << errors[0];
+        // What the program and the shell before it took leaves some tens of MB less.
+        const uint64_t nAvailable = std::stoull(errors[0].substr(head.size()));
+        EXPECT_LE(nAvailable, nMostAvailable / 1'000'000) << errors[0];
+        EXPECT_GE(nAvailable, (nMostAvailable - 60 * kMiB) / 1'000'000) << errors[0];
         EXPECT_EQ(Lines(run.strOut).size(), 1u) << run.strOut;
         EXPECT_EQ(run.strOut.rfind(small + ": minute log, 2 records before, 2 after", 0), 0u)
             << run.strOut;
@@ -105,7 +116,7 @@ TEST_F(MemoryLimitsTest, ControlGroupCapRefusesTheLogItCannotHold) {
                                   scratch);
     ASSERT_NE(run.nExit, 99) << run.strErr;
     ASSERT_NE(run.nExit, -1) << "quarnel-cli was killed (over the group's cap?)";
-    ExpectBigRefusedSmallRepaired(run);
+    ExpectBigRefusedSmallRepaired(run, kCap);
 }
 
 // An address space limit (ulimit -v) refuses the log alike, before its memory is asked for.
@@ -115,7 +126,7 @@ TEST_F(MemoryLimitsTest, AddressSpaceLimitRefusesTheLogItCannotHold) {
 #endif
     CliOptions limited;
     limited.nAddressSpaceLimit = static_cast<long>(kCap);
-    ExpectBigRefusedSmallRepaired(RunCli({"repair", big, small}, scratch, limited));
+    ExpectBigRefusedSmallRepaired(RunCli({"repair", big, small}, scratch, limited), kCap);
 }
 
 }  // namespace
