@@ -1037,8 +1037,26 @@ TEST_F(RepairHostileTest, NamesAtTheLengthLimit) {
         EXPECT_TRUE(check.bChanges) << n;
         EXPECT_EQ(dir.Names(), std::vector<std::string>{name}) << n;
 
+        // Every other name the repair uses in the folder is hidden and fits.
+        std::set<std::string> workNames;
+        const std::string folder = dir.Root().string() + "/";
+        os::SetFileFaultHook([&](os::FileOp, LPCSTR pszPath) {
+            const std::string at = pszPath ? pszPath : "";
+            if (at.rfind(folder, 0) == 0 && at.find('/', folder.size()) == std::string::npos) {
+                const std::string used = at.substr(folder.size());
+                if (used != name && used != name + ".bak") {
+                    workNames.insert(used);
+                }
+            }
+            return 0;
+        });
         const RepairReport report = RepairLogFile(path.c_str());
+        os::SetFileFaultHook(nullptr);
+        for (const std::string& used : workNames) {
+            EXPECT_TRUE(used.size() <= 255 && used[0] == '.') << n << ": " << used;
+        }
         if (n <= 251) {
+            EXPECT_FALSE(workNames.empty()) << n;
             EXPECT_EQ(report.status, RepairStatus::Repaired)
                 << n << ": " << report.pszStep << ", " << std::strerror(report.nError);
             EXPECT_TRUE(InTimeOrder(ReadBytes(path), LogKind::Minute)) << n;
