@@ -1059,8 +1059,11 @@ RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
         }
         os::StopNow();
     }
-    // Further rounds for what writers added during a swap, each over the log as it is.
-    for (int nRound = 1; !late.empty() && Replaced(report.status); ++nRound) {
+    // Further rounds for what writers added during a swap, each over the log as it is. A
+    // round that gives way to a writer, or to a terminal's stop, is tried again while the
+    // writer's time lasts; only then, or on any other failure, are the records kept aside.
+    const auto deadline = std::chrono::steady_clock::now() + kWriterCloseWait;
+    for (int nRound = 1; !late.empty() && Replaced(report.status);) {
         const int64_t nLateRecords = static_cast<int64_t>(late.size()) / RecordSize(report.kind);
         Repairer repairer(names, false, late);
         const RepairReport round = repairer.Run(start);
@@ -1068,9 +1071,17 @@ RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
             report.nLateRecords += nLateRecords;
             report.nRecordsAfter = round.nRecordsAfter;
             late = repairer.TakeLate();
-            if (nRound < kMaxRounds || late.empty()) {
+            if (++nRound <= kMaxRounds || late.empty()) {
                 continue;
             }
+        } else if (repairer.Paused()) {
+            os::StopNow();
+            continue;
+        } else if ((round.status == RepairStatus::WriterOpen ||
+                    round.status == RepairStatus::Interrupted) &&
+                   std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kWriterCloseLook);
+            continue;
         }
         // Not taken in: kept where no repair replaces them, and said so.
         HANDLE hLog = os::OpenInFolder(names.folder, names.szName, GENERIC_READ, FILE_SHARE_READ,
