@@ -21,19 +21,10 @@
 #include "datalog/LogRepair.h"
 #include "platform/os/Files.h"
 #include "platform/os/Folder.h"
+#include "tests/common/WindowsAttributes.h"
 #include "tests/common/WindowsSpawn.h"
 
-// The one system call these tests make beside the file layer, whose header cannot share a
-// source with <windows.h>.
-extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesW(const wchar_t* pszPath);
-
 namespace {
-
-bool IsHidden(const std::string& path) {
-    constexpr unsigned long kHidden = 0x2;
-    const unsigned long attributes = GetFileAttributesW(PathOfUtf8(path).c_str());
-    return attributes != 0xFFFFFFFFul && (attributes & kHidden) != 0;
-}
 
 // The log neighbour as a child process, asked one command at a time.
 class Neighbour {
