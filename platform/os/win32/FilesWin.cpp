@@ -217,8 +217,8 @@ int PutBack(const char* pszTo, os::native::Handle hFormer, const std::vector<Fil
 // goes back to the path, and the swap fails with EAGAIN, so that the repair gives way to a
 // log as the logger left it.
 //
-// A stop in that moment leaves the former log under its aside name (AsideName) with no file
-// at the path: the next repair puts it back first.
+// A stop in that moment leaves the former log under its aside name (AsideName), hidden, and
+// no file at the path.
 int SwapAside(const char* pszFrom, const char* pszTo, const std::vector<FileHandle*>& holds) {
     os::native::Handle hFormer = nullptr;
     if (const int error = os::native::OpenToRename(holds.front()->native, hFormer)) {
@@ -235,8 +235,7 @@ int SwapAside(const char* pszFrom, const char* pszTo, const std::vector<FileHand
         error = os::native::Move(pszFrom, pszTo, /*bReplace=*/false);
     }
     if (error == 0) {
-        // Where it cannot be, the former log stays under its aside name, which the next
-        // repair removes.
+        // Where it cannot be, the former log stays under its aside name, hidden.
         os::native::DeleteWhenClosed(hFormer);
         return 0;
     }
