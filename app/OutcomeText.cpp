@@ -201,6 +201,9 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
         case RepairStatus::KindMismatch:
             outcome = PathMessage(IDS_FIX_KIND_MISMATCH, pszPath, MB_ICONWARNING);
             break;
+        case RepairStatus::BackupName:
+            outcome = PathMessage(IDS_FIX_BACKUP_NAME, pszPath, MB_ICONWARNING);
+            break;
         case RepairStatus::LinkNotLog:
             outcome = PathMessage(IDS_FIX_LINK_NOT_LOG, pszPath, MB_ICONWARNING);
             break;

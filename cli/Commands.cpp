@@ -128,6 +128,11 @@ std::string RepairTroubleLine(const char* pszPath, const RepairReport& report) {
                 "%s: the letter before the first '.' of the name and the one before the last "
                 "'.' of the path are not the same kind letter; left alone",
                 n);
+        case RepairStatus::BackupName:
+            return Format(
+                "%s: the name ends in \".bak\": a backup, never repaired as a log; left "
+                "alone",
+                n);
         case RepairStatus::LinkNotLog:
             return Format(
                 "%s: the link points to a file that is not a log of this kind; left alone", n);

@@ -140,3 +140,4 @@ inline constexpr UINT IDS_FIX_NOT_CLEAN = 316;        // work name, reason
 inline constexpr UINT IDS_FIX_LATE_KEPT = 317;        // bytes, the file that keeps them
 inline constexpr UINT IDS_FIX_LATE_TAKEN = 318;       // records
 inline constexpr UINT IDS_LIST_CHANGED = 319;         // path, records listed
+inline constexpr UINT IDS_FIX_BACKUP_NAME = 320;

@@ -117,6 +117,8 @@ inline constexpr StringResource kStringTable[] = {
      "\n\n注意：修復期間有程式寫入原來的記錄檔，其中 %s 個位元組無法併入修復後的檔案，"
      "保存在：\n%s"},
     {IDS_FIX_LATE_TAKEN, "\n\n修復期間寫入原來記錄檔的 %s 筆記錄已併入修復後的檔案。"},
+    {IDS_FIX_BACKUP_NAME,
+     "無法修復 %s：\n檔名以「.bak」結尾，這是備份檔，不會當作記錄檔修復。檔案沒有變動。"},
     {IDS_LIST_CHANGED,
      "%s 在讀取期間被改動了（被截短、加長、換掉或刪除）：\n列出的是讀到的 %s 筆記錄，"
      "不一定是檔案現在的內容。"},

@@ -53,6 +53,7 @@ const RepairCase kRepairCases[] = {
     {"Planned", RepairStatus::Planned, 0, "沒有寫入任何檔案", MB_ICONINFORMATION},
     {"NoKind", RepairStatus::NoKind, 0, "沒有記錄種類字母", MB_ICONWARNING},
     {"KindMismatch", RepairStatus::KindMismatch, 0, "不是同一種記錄種類字母", MB_ICONWARNING},
+    {"BackupName", RepairStatus::BackupName, 0, "這是備份檔", MB_ICONWARNING},
     {"LinkNotLog", RepairStatus::LinkNotLog, 0, "不是同一種類的記錄檔", MB_ICONWARNING},
     {"ForeignLink", RepairStatus::ForeignLink, 0, "屬於另一個使用者", MB_ICONWARNING},
     {"NotOwner", RepairStatus::NotOwner, 0, "只有檔案的擁有者或 root", MB_ICONWARNING},

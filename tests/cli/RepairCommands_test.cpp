@@ -131,6 +131,7 @@ TEST_F(RepairCommandsTest, KindLetterIsTheOneBeforeTheFirstDotOfTheName) {
         {"abc_M.X.dat",
          "the letter before the first '.' of the name and the one before the last '.' of the "
          "path are not the same kind letter; left alone"},
+        {"old_M.bak", "the name ends in \".bak\": a backup, never repaired as a log; left alone"},
         {"abc.M.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
         {"abc_m.dat", "no kind letter (X, M, H or D) before the first '.' of the file's name"},
         {"abc_M", "no kind letter (X, M, H or D) before the first '.' of the file's name"},

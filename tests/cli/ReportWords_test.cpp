@@ -121,6 +121,8 @@ TEST(ReportWords, EndingsThatLeaveTheLogAloneSayWhy) {
         {"kind mismatch", Report(RepairStatus::KindMismatch),
          "the letter before the first '.' of the name and the one before the last '.' of the "
          "path are not the same kind letter; left alone"},
+        {"a backup's name", Report(RepairStatus::BackupName),
+         "the name ends in \".bak\": a backup, never repaired as a log; left alone"},
         {"backup name too long", Report(RepairStatus::BackupNameTooLong),
          "the backup's name would be too long; left alone"},
         {"path changed", Report(RepairStatus::PathChanged),
