@@ -274,6 +274,12 @@ int Open(const char* pszPath, const OpenRequest& request, Handle& hOut) {
             dwDisposition = CREATE_NEW;
         } else if (request.disposition == Disposition::CreateAlways) {
             dwDisposition = CREATE_ALWAYS;
+        } else {
+            // A writer of a file that is there lets others read, as loggers do, so that a
+            // reader refused can tell it is a writer in the way; readers of this layer are
+            // refused all the same, by their own share mode. What is being made stays
+            // private until it is complete.
+            dwShare |= FILE_SHARE_READ;
         }
     } else if (request.bOthersRead) {
         dwShare |= FILE_SHARE_READ;

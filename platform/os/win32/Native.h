@@ -17,7 +17,7 @@ using Handle = void*;
 enum class Disposition { OpenExisting, CreateNew, CreateAlways };
 
 struct OpenRequest {
-    bool bWrite = false;
+    bool bWrite = false;       // others may read a file opened so, not one made so
     bool bOthersRead = false;  // others may read (never write) while it is open
     Disposition disposition = Disposition::OpenExisting;
     bool bNoFollow = false;  // a symbolic link or junction at the path fails with ELOOP
