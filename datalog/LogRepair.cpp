@@ -114,8 +114,8 @@ struct WorkNames {
     os::Folder folder;                 // where it is, held
     Name szName = "";                  // its name there
     Name szBackup = "";
-    Name szBase[kFamilies] = {};   // each family's first name
-    Name szWork[kFamilies] = {};   // the name of each family this repair uses
+    Name szBase[kFamilies] = {};  // each family's first name
+    Name szWork[kFamilies] = {};  // the name of each family this repair uses
     os::LinkWalk links;
 };
 
@@ -215,8 +215,7 @@ RepairStatus ParseLogPath(LPCSTR pszPath, bool bDryRun, WorkNames& names, LogKin
         return RepairStatus::BackupName;
     }
 
-    if (!os::OpenFolderOf(pszPath, names.folder, names.szName, sizeof names.szName,
-                          names.links)) {
+    if (!os::OpenFolderOf(pszPath, names.folder, names.szName, sizeof names.szName, names.links)) {
         nError = static_cast<int>(GetLastError());
         return nError == ENAMETOOLONG ? RepairStatus::NameTooLong
                : nError == ESTALE     ? RepairStatus::PathChanged
@@ -227,8 +226,7 @@ RepairStatus ParseLogPath(LPCSTR pszPath, bool bDryRun, WorkNames& names, LogKin
     } else {
         // Judged by the name at the end of the chain, which is what gets rewritten.
         const KindLetters target = ReadKindLetters(names.szName);
-        if (target.first != kind || target.last != kind ||
-            EndsWith(names.szName, kBackupSuffix)) {
+        if (target.first != kind || target.last != kind || EndsWith(names.szName, kBackupSuffix)) {
             return RepairStatus::LinkNotLog;
         }
         if (!names.folder.PathOf(names.szName, names.szPath, sizeof names.szPath)) {
@@ -350,7 +348,9 @@ public:
     // late: records a writer put into the log a round before, to be taken in (a further
     // round; the backup is already made).
     Repairer(WorkNames& names, bool bDryRun, Bytes late)
-        : m_names(names), m_bDryRun(bDryRun), m_late(std::move(late)),
+        : m_names(names),
+          m_bDryRun(bDryRun),
+          m_late(std::move(late)),
           m_bLateRound(!m_late.empty()) {}
     Repairer(const Repairer&) = delete;
     Repairer& operator=(const Repairer&) = delete;
@@ -406,9 +406,14 @@ public:
 private:
     // Steps 2 and 3.
     bool OpenAndExclude() {
+        // A replace that takes two steps, stopped between them, left the log aside.
+        if (!m_bDryRun && !os::SettleReplace(m_names.folder, m_names.szName)) {
+            Fail(m_report, "settle what an earlier repair left", GetLastError());
+            return false;
+        }
         for (int attempt = 0;; ++attempt) {
-            m_hLog = os::OpenInFolder(m_names.folder, m_names.szName, GENERIC_READ,
-                                      FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+            m_hLog = os::OpenInFolder(m_names.folder, m_names.szName, GENERIC_READ, FILE_SHARE_READ,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
             if (m_hLog == INVALID_HANDLE_VALUE) {
                 const DWORD dwError = GetLastError();
                 // Not a link when the folder was resolved, one now.
@@ -515,8 +520,7 @@ private:
                 }
                 if (left[f]) {
                     // Two of one family: not what one stopped repair leaves.
-                    m_names.folder.PathOf(szName, m_report.szLeftover,
-                                          sizeof m_report.szLeftover);
+                    m_names.folder.PathOf(szName, m_report.szLeftover, sizeof m_report.szLeftover);
                     Fail(m_report, "trust what an earlier repair left", EEXIST,
                          RepairStatus::Leftover);
                     return false;
@@ -578,8 +582,7 @@ private:
             return false;
         }
         m_report.recovery = bSwapped ? Recovery::Finished : Recovery::Undone;
-        if (!LookAt(m_names.folder, m_names.szBackup, m_bak) ||
-            !os::GetFileFacts(m_hLog, m_log)) {
+        if (!LookAt(m_names.folder, m_names.szBackup, m_bak) || !os::GetFileFacts(m_hLog, m_log)) {
             Fail(m_report, "look at the backup", GetLastError());
             return false;
         }
@@ -677,8 +680,8 @@ private:
 
     // A new private file in the log's folder with the log's identity and the given
     // contents, flushed; unnamed where the file system allows it, else under pszName.
-    bool WriteNewFile(const std::function<bool(const PieceSink&)>& emit, HANDLE& h,
-                      LPCSTR pszName, bool& bNamed, const char* pszStep) {
+    bool WriteNewFile(const std::function<bool(const PieceSink&)>& emit, HANDLE& h, LPCSTR pszName,
+                      bool& bNamed, const char* pszStep) {
         bNamed = false;
         h = os::CreateUnnamedFile(m_names.folder);
         if (h == INVALID_HANDLE_VALUE && GetLastError() == EOPNOTSUPP) {
@@ -759,10 +762,10 @@ private:
             const auto emit = [&](const PieceSink& sink) {
                 return sink(m_contents.pBytes.get(), m_nRead);
             };
-            const bool bWritten = WriteNewFile(emit, hCopy, m_names.szWork[kBackupNew], bNamed,
-                                               "copy the backup");
-            bNamed = bNamed ||
-                     (bWritten && os::LinkOpenFile(hCopy, m_names.folder, m_names.szWork[kBackupNew]));
+            const bool bWritten =
+                WriteNewFile(emit, hCopy, m_names.szWork[kBackupNew], bNamed, "copy the backup");
+            bNamed = bNamed || (bWritten && os::LinkOpenFile(hCopy, m_names.folder,
+                                                             m_names.szWork[kBackupNew]));
             if (bWritten && !bNamed) {
                 Fail(m_report, "name the backup", GetLastError());
             }
@@ -880,6 +883,11 @@ private:
         const DWORD dwError = GetLastError();
         if (dwError == EBUSY) {
             Fail(m_report, "replace the log", dwError, RepairStatus::MountPoint);
+        } else if (dwError == EAGAIN) {
+            // Where the swap takes two steps, a logger that made the log anew in between
+            // has its records in the former log, which went back.
+            Fail(m_report, "a program made the log anew during the swap", dwError,
+                 RepairStatus::Interrupted);
         } else {
             Fail(m_report, "replace the log", dwError);
         }
@@ -1009,8 +1017,8 @@ private:
     bool m_bLease = false;
     bool m_bPaused = false;  // gave way to a terminal's stop
     LogContents m_contents;
-    uint64_t m_nRead = 0;     // bytes of the log read
-    uint64_t m_nWritten = 0;  // bytes of the new log written
+    uint64_t m_nRead = 0;            // bytes of the log read
+    uint64_t m_nWritten = 0;         // bytes of the new log written
     bool m_bNewNamed = false;        // the new log has its work name
     bool m_bBackupNewNamed = false;  // the backup waits under its work name
     bool m_bBackupLinked = false;    // the backup is the former log itself, not a copy
@@ -1031,7 +1039,8 @@ RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
     int nError = 0;
     report.status = ParseLogPath(pszPath, bDryRun, names, report.kind, nError);
     if (report.status != RepairStatus::Repaired) {
-        if (report.status == RepairStatus::OpenFailed || report.status == RepairStatus::PathChanged) {
+        if (report.status == RepairStatus::OpenFailed ||
+            report.status == RepairStatus::PathChanged) {
             Fail(report, "open", nError, report.status);
         }
         return report;

@@ -133,7 +133,8 @@ HANDLE CreateFileA(LPCSTR pszPath, DWORD dwAccess, DWORD dwShareMode, void*, DWO
     if (!Allowed(os::FileOp::Open, pszPath, (dwAccess & GENERIC_WRITE) ? 0666 : 0)) {
         return INVALID_HANDLE_VALUE;
     }
-    const int fd = open(pszPath, os::detail::OpenFlags(dwAccess, dwDisposition, dwAttributes), 0666);
+    const int fd =
+        open(pszPath, os::detail::OpenFlags(dwAccess, dwDisposition, dwAttributes), 0666);
     return os::detail::Opened(fd, dwAccess, dwShareMode);
 }
 
@@ -395,7 +396,6 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
 }
 
 namespace {
-
 
 // Appends "/" and the n bytes at p to the path of nLength bytes in pszPath.
 bool AppendComponent(char* pszPath, size_t& nLength, size_t nSize, const char* p, size_t n) {

@@ -278,8 +278,8 @@ HANDLE OpenInFolder(const Folder& folder, LPCSTR pszName, DWORD dwAccess, DWORD 
     if (!Allowed(FileOp::Open, folder, pszName, (dwAccess & GENERIC_WRITE) ? 0666 : 0)) {
         return INVALID_HANDLE_VALUE;
     }
-    const int fd = openat(Fd(folder), pszName,
-                          detail::OpenFlags(dwAccess, dwDisposition, dwAttributes), 0666);
+    const int fd =
+        openat(Fd(folder), pszName, detail::OpenFlags(dwAccess, dwDisposition, dwAttributes), 0666);
     return detail::Opened(fd, dwAccess, dwShareMode);
 }
 
@@ -407,6 +407,10 @@ BOOL LinkOpenFile(HANDLE h, const Folder& folder, LPCSTR pszNewName) {
         return Fail(errno);
     }
     return linkat(ToFd(h), "", Fd(folder), pszNewName, AT_EMPTY_PATH) == 0 ? TRUE : Fail(errno);
+}
+
+BOOL SettleReplace(const Folder&, LPCSTR) {
+    return TRUE;  // renameat replaces in one step
 }
 
 BOOL ExchangeFiles(const Folder& folder, LPCSTR pszName1, LPCSTR pszName2) {

@@ -78,6 +78,12 @@ HANDLE CreatePrivateFile(const Folder& folder, LPCSTR pszName);
 // an unnamed file its first, an opened file a second. EPERM or EXDEV where the file system
 // or the kernel's link rules forbid it.
 BOOL LinkOpenFile(HANDLE h, const Folder& folder, LPCSTR pszNewName);
+// Puts right what a stop left in the middle of a replace that takes two steps: where no open
+// file can be replaced (Windows on FAT, shares, wine), RenameInFolder over a file this
+// process holds first renames that file aside, hidden, then gives the new one its name. A
+// name left without a file gets the file back from its aside name; an aside name beside a
+// name that holds a file again goes. Does nothing where a replace is one step.
+BOOL SettleReplace(const Folder& folder, LPCSTR pszName);
 // Swaps the files two names of the folder stand for, in one step; EOPNOTSUPP where the file
 // system cannot.
 BOOL ExchangeFiles(const Folder& folder, LPCSTR pszName1, LPCSTR pszName2);

@@ -243,6 +243,44 @@ BOOL LinkOpenFile(HANDLE, const Folder& folder, LPCSTR pszNewName) {
     return Fail(EOPNOTSUPP);
 }
 
+BOOL SettleReplace(const Folder& folder, LPCSTR pszName) {
+    FileFacts facts;
+    bool bNamed = GetNameFactsInFolder(folder, pszName, facts) != FALSE;
+    if (!bNamed && GetLastError() != ENOENT) {
+        return FALSE;
+    }
+    // The aside names that a replace over a held file gives it (see SwapAside).
+    for (int n = 0; n < 10; ++n) {
+        char szAside[kMaxPathBytes];
+        const int nLength = n == 0
+                                ? std::snprintf(szAside, sizeof szAside, ".%s.old", pszName)
+                                : std::snprintf(szAside, sizeof szAside, ".%s.old.%d", pszName, n);
+        if (nLength < 0 || static_cast<size_t>(nLength) >= sizeof szAside) {
+            break;
+        }
+        FileFacts aside;
+        if (!GetNameFactsInFolder(folder, szAside, aside)) {
+            if (GetLastError() == ENOENT || GetLastError() == ENAMETOOLONG) {
+                continue;
+            }
+            return FALSE;
+        }
+        if (aside.type != FileType::Regular) {
+            continue;
+        }
+        if (!bNamed) {
+            if (!RenameInFolder(folder, szAside, pszName, 0)) {
+                return FALSE;
+            }
+            bNamed = true;
+            continue;
+        }
+        // The swap had completed; a program still reading it keeps it until it lets go.
+        DeleteInFolder(folder, szAside);
+    }
+    return TRUE;
+}
+
 BOOL ExchangeFiles(const Folder& folder, LPCSTR, LPCSTR pszName2) {
     const NamePath path(folder, pszName2);
     if (!Allowed(FileOp::Exchange, path)) {
