@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "datalog/UserName.h"
+#include "platform/os/System.h"
 #include "platform/os/Errors.h"
 #include "platform/ui/Messages.h"
 #include "res/Resource.h"
@@ -42,7 +42,7 @@ long long MegabytesDown(uint64_t nBytes) {
 // Whose file stands in the way: the user's login name or number, or where users have no
 // numbers, another user.
 CString UserText(uint32_t nUser) {
-    const std::string name = UserName(nUser);
+    const std::string name = os::UserName(nUser);
     if (name.empty()) {
         return Load(IDS_FIX_OTHER_USER);
     }

@@ -11,7 +11,7 @@
 #include "cli/PrintableName.h"
 #include "datalog/LogGaps.h"
 #include "datalog/LogRepair.h"
-#include "datalog/UserName.h"
+#include "platform/os/System.h"
 #include "platform/os/Errors.h"
 #include "platform/os/Files.h"
 #include "platform/os/Signals.h"
@@ -150,7 +150,7 @@ std::string RepairTroubleLine(const char* pszPath, const RepairReport& report) {
                 "left alone",
                 n, PrintableName(report.szLeftover).c_str());
         case RepairStatus::NamesTaken: {
-            const std::string user = UserName(report.nBlockingOwner);
+            const std::string user = os::UserName(report.nBlockingOwner);
             return Format("%s: %s belongs to %s and no further work name is free; left alone", n,
                           PrintableName(report.szLeftover).c_str(),
                           user.empty() ? "another user" : PrintableName(user.c_str()).c_str());

@@ -169,32 +169,6 @@ WritersWait::~WritersWait() {
     }
 }
 
-BOOL PathNamesFile(LPCSTR pszPath, HANDLE h, bool bFollowLinks) {
-    if (!Allowed(FileOp::SameFile, pszPath)) {
-        return FALSE;
-    }
-    struct stat atPath {};
-    struct stat opened {};
-    const int rc = bFollowLinks ? stat(pszPath, &atPath) : lstat(pszPath, &atPath);
-    if (rc != 0 || fstat(ToFd(h), &opened) != 0) {
-        return Fail(errno);
-    }
-    const bool bSame = atPath.st_dev == opened.st_dev && atPath.st_ino == opened.st_ino;
-    return bSame ? TRUE : Fail(ESTALE);
-}
-
-BOOL ExchangeFiles(LPCSTR pszPath1, LPCSTR pszPath2) {
-    if (!Allowed(FileOp::Exchange, pszPath2)) {
-        return FALSE;
-    }
-    if (renameat2(AT_FDCWD, pszPath1, AT_FDCWD, pszPath2, RENAME_EXCHANGE) == 0) {
-        return TRUE;
-    }
-    // Kernels and file systems without the exchange say so in more than one way.
-    const bool bUnsupported = errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
-    return Fail(bUnsupported ? EOPNOTSUPP : errno);
-}
-
 BOOL CanReplaceFile(HANDLE h) {
     if (!Allowed(FileOp::Flags, nullptr)) {
         return FALSE;

@@ -45,13 +45,7 @@ private:
     bool m_bBlocked = false;
 };
 
-// True when pszPath names the file behind h (links followed unless bFollowLinks is false);
-// false with ESTALE when it names another file, or with the error of the lookup.
-BOOL PathNamesFile(LPCSTR pszPath, HANDLE h, bool bFollowLinks = true);
 
-// Swaps the files that two names in one directory stand for, in one step. EOPNOTSUPP
-// where the file system cannot.
-BOOL ExchangeFiles(LPCSTR pszPath1, LPCSTR pszPath2);
 
 // Fails with EPERM when the file behind h is immutable or append-only, so that it cannot be
 // replaced or renamed; file systems without such flags always pass.

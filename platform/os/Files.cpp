@@ -23,12 +23,6 @@ using os::detail::ToHandle;
 
 constexpr const char kAccessList[] = "system.posix_acl_access";
 
-// Where a descriptor's file can be named again: its entry in /proc.
-struct ProcPath {
-    explicit ProcPath(int fd) { std::snprintf(sz, sizeof sz, "/proc/self/fd/%d", fd); }
-    char sz[32];
-};
-
 // Copies every extended attribute of fdFrom to fdTo. Attributes that only the kernel or a
 // privileged process may set are skipped when refused, but an access list never is: without
 // it the group bits would grant what the list's mask withholds.
@@ -280,67 +274,6 @@ const char* FindLastSeparator(const char* pszPath) {
     return std::strrchr(pszPath, '/');
 }
 
-BOOL SyncDirectory(LPCSTR pszDir) {
-    if (!Allowed(FileOp::SyncDirectory, pszDir)) {
-        return FALSE;
-    }
-    const int fd = open(pszDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return Fail(errno);
-    }
-    const int rc = fsync(fd);
-    const int error = errno;
-    close(fd);
-    // Some file systems cannot sync a directory; their renames are as durable as they get.
-    return rc == 0 || error == EINVAL || error == ENOTSUP ? TRUE : Fail(error);
-}
-
-HANDLE CreateUnnamedFile(LPCSTR pszDir) {
-    if (!Allowed(FileOp::CreateTemp, pszDir, 0600)) {
-        return INVALID_HANDLE_VALUE;
-    }
-    // Naming it later goes through /proc; without /proc it could never be named.
-    if (access("/proc/self/fd", X_OK) != 0) {
-        Fail(EOPNOTSUPP);
-        return INVALID_HANDLE_VALUE;
-    }
-    const int fd = open(pszDir, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // Kernels and file systems without unnamed files say so in more than one way.
-        const bool bUnsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
-        Fail(bUnsupported ? EOPNOTSUPP : errno);
-        return INVALID_HANDLE_VALUE;
-    }
-    return ToHandle(fd);
-}
-
-HANDLE CreatePrivateFile(LPCSTR pszPath) {
-    if (!Allowed(FileOp::CreateTemp, pszPath, 0600)) {
-        return INVALID_HANDLE_VALUE;
-    }
-    const int fd = open(pszPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) {
-        Fail(errno);
-        return INVALID_HANDLE_VALUE;
-    }
-    return ToHandle(fd);
-}
-
-BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName) {
-    if (!Allowed(FileOp::Link, pszNewName)) {
-        return FALSE;
-    }
-    const ProcPath proc(ToFd(h));
-    if (linkat(AT_FDCWD, proc.sz, AT_FDCWD, pszNewName, AT_SYMLINK_FOLLOW) == 0) {
-        return TRUE;
-    }
-    if (errno != ENOENT || access("/proc/self/fd", X_OK) == 0) {
-        return Fail(errno);
-    }
-    // No /proc: the descriptor itself, which needs a privilege most callers lack.
-    return linkat(ToFd(h), "", AT_FDCWD, pszNewName, AT_EMPTY_PATH) == 0 ? TRUE : Fail(errno);
-}
-
 namespace {
 
 // The fault point of an identity copy, then both files' facts.
@@ -397,28 +330,6 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
 
 namespace {
 
-// Appends "/" and the n bytes at p to the path of nLength bytes in pszPath.
-bool AppendComponent(char* pszPath, size_t& nLength, size_t nSize, const char* p, size_t n) {
-    if (nLength + 1 + n >= nSize) {
-        return false;
-    }
-    pszPath[nLength++] = '/';
-    std::memcpy(pszPath + nLength, p, n);
-    nLength += n;
-    pszPath[nLength] = '\0';
-    return true;
-}
-
-void DropLastComponent(char* pszPath, size_t& nLength) {
-    while (nLength > 0 && pszPath[nLength - 1] != '/') {
-        --nLength;
-    }
-    if (nLength > 0) {
-        --nLength;  // the slash; the root is the empty path
-    }
-    pszPath[nLength] = '\0';
-}
-
 }  // namespace
 
 BOOL GetFileFacts(HANDLE h, FileFacts& facts) {
@@ -454,97 +365,6 @@ BOOL GetPathFacts(LPCSTR pszPath, FileFacts& facts) {
         return Fail(errno);
     }
     facts = detail::FactsOf(st);
-    return TRUE;
-}
-
-BOOL ResolveLinks(LPCSTR pszPath, char* pszResolved, size_t nResolved, LinkWalk& walk) {
-    if (!Allowed(FileOp::Resolve, pszPath)) {
-        return FALSE;
-    }
-    walk = LinkWalk{};
-    if (!pszPath || !*pszPath) {
-        return Fail(ENOENT);
-    }
-    // What is still to walk, and the resolved path so far (the root being empty).
-    char szRest[2 * kMaxPathBytes];
-    char szDone[kMaxPathBytes];
-    size_t nDone = 0;
-    szDone[0] = '\0';
-    if (std::snprintf(szRest, sizeof szRest, "%s", pszPath) >= static_cast<int>(sizeof szRest)) {
-        return Fail(ENAMETOOLONG);
-    }
-    if (pszPath[0] != '/') {
-        if (!getcwd(szDone, sizeof szDone)) {
-            return Fail(errno);
-        }
-        nDone = std::strlen(szDone);
-        if (nDone == 1) {
-            nDone = 0;  // the root
-            szDone[0] = '\0';
-        }
-    }
-    size_t nAt = 0;
-    for (;;) {
-        while (szRest[nAt] == '/') {
-            ++nAt;
-        }
-        if (szRest[nAt] == '\0') {
-            break;
-        }
-        const char* pName = szRest + nAt;
-        size_t nName = std::strcspn(pName, "/");
-        nAt += nName;
-        if (nName == 1 && pName[0] == '.') {
-            continue;
-        }
-        if (nName == 2 && pName[0] == '.' && pName[1] == '.') {
-            DropLastComponent(szDone, nDone);  // what it leaves is resolved already
-            continue;
-        }
-        if (!AppendComponent(szDone, nDone, sizeof szDone, pName, nName)) {
-            return Fail(ENAMETOOLONG);
-        }
-        struct stat st {};
-        if (lstat(szDone, &st) != 0) {
-            return Fail(errno);
-        }
-        const bool bLast = szRest[nAt + std::strspn(szRest + nAt, "/")] == '\0';
-        if (S_ISLNK(st.st_mode)) {
-            if (walk.nLinks == LinkWalk::kMaxLinks) {
-                return Fail(ELOOP);
-            }
-            walk.owners[walk.nLinks++] = st.st_uid;
-            char szTarget[kMaxPathBytes];
-            const ssize_t nTarget = readlink(szDone, szTarget, sizeof szTarget);
-            if (nTarget < 0) {
-                return Fail(errno);
-            }
-            if (static_cast<size_t>(nTarget) >= sizeof szTarget) {
-                return Fail(ENAMETOOLONG);
-            }
-            // The target takes the link's place in what is still to walk.
-            const size_t nTail = std::strlen(szRest + nAt);
-            if (static_cast<size_t>(nTarget) + nTail >= sizeof szRest) {
-                return Fail(ENAMETOOLONG);
-            }
-            std::memmove(szRest + nTarget, szRest + nAt, nTail + 1);
-            std::memcpy(szRest, szTarget, static_cast<size_t>(nTarget));
-            nAt = 0;
-            if (szTarget[0] == '/') {
-                nDone = 0;
-                szDone[0] = '\0';
-            } else {
-                DropLastComponent(szDone, nDone);
-            }
-        } else if (!bLast && !S_ISDIR(st.st_mode)) {
-            return Fail(ENOTDIR);
-        }
-    }
-    const char* pszDone = nDone == 0 ? "/" : szDone;
-    if (std::strlen(pszDone) >= nResolved) {
-        return Fail(ENAMETOOLONG);
-    }
-    std::strcpy(pszResolved, pszDone);
     return TRUE;
 }
 

@@ -72,19 +72,7 @@ BOOL FlushFileRange(HANDLE h, uint64_t nOffset, uint64_t nBytes);
 // The last separator of a path's folders ('/', and '\\' as well on Windows), or nullptr.
 const char* FindLastSeparator(const char* pszPath);
 
-// Makes the directory's entries (new names, renames) durable.
-BOOL SyncDirectory(LPCSTR pszDir);
 
-// A new file in pszDir without a name (mode 0600), for contents that must not be seen, or
-// be left behind, before they are complete. Fails with EOPNOTSUPP where the file system
-// cannot make one; CreatePrivateFile is the named fallback.
-HANDLE CreateUnnamedFile(LPCSTR pszDir);
-// Creates pszPath exclusively (never over an existing file) with mode 0600, for writing.
-HANDLE CreatePrivateFile(LPCSTR pszPath);
-// Gives the open file h the further name pszNewName (never replacing an existing file): an
-// unnamed file its first name, an opened file a second one. EPERM or EXDEV where the file
-// system or the kernel's link rules forbid it.
-BOOL LinkOpenFile(HANDLE h, LPCSTR pszNewName);
 // Gives the file behind hTo the owner and group of the file behind hFrom; EPERM when this
 // process may not give files away to them.
 BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo);
@@ -117,10 +105,6 @@ struct LinkWalk {
     int nLinks = 0;
     uint32_t owners[kMaxLinks] = {};
 };
-// Resolves every symbolic link in pszPath, in its folders too, into pszResolved: an
-// absolute path without links, "." or "..". Fails with the lookup's error, ELOOP past
-// kMaxLinks links, or ENAMETOOLONG when the result does not fit nResolved bytes.
-BOOL ResolveLinks(LPCSTR pszPath, char* pszResolved, size_t nResolved, LinkWalk& walk);
 
 enum class FileOp {
     Open,

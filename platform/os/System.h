@@ -1,6 +1,7 @@
-// Process-wide services of the original platform: the version, the command line.
+// Process-wide services of the original platform: the version, the command line, users.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // Standard output and error carry the program's bytes as they are, on Windows too, where
 // the C library would otherwise turn each "\n" into "\r\n".
 void UseBinaryStandardStreams();
+
+// The login name of the user nUser, or the number as text where the system has no name for
+// it, for the words that name whose file is in a repair's way. Empty on Windows, whose
+// owners are security identifiers rather than numbers: the caller then says "another user".
+std::string UserName(uint32_t nUser);
 
 }  // namespace os

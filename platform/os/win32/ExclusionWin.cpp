@@ -42,27 +42,6 @@ BOOL WritersStayedOut(HANDLE) {
 WritersWait::WritersWait() = default;
 WritersWait::~WritersWait() = default;
 
-BOOL PathNamesFile(LPCSTR pszPath, HANDLE h, bool bFollowLinks) {
-    if (!Allowed(FileOp::SameFile, pszPath)) {
-        return FALSE;
-    }
-    native::Facts atPath;
-    native::Facts opened;
-    if (const int error = native::NameFacts(pszPath, bFollowLinks, atPath)) {
-        return Fail(error);
-    }
-    const native::Handle n = NativeOf(h);
-    if (const int error = n ? native::HandleFacts(n, opened) : EBADF) {
-        return Fail(error);
-    }
-    const bool bSame = atPath.nVolume == opened.nVolume && atPath.nIndex == opened.nIndex;
-    return bSame ? TRUE : Fail(ESTALE);
-}
-
-BOOL ExchangeFiles(LPCSTR, LPCSTR) {
-    return Fail(EOPNOTSUPP);  // Windows swaps no two names in one step
-}
-
 BOOL CanReplaceFile(HANDLE h) {
     if (!Allowed(FileOp::Flags, nullptr)) {
         return FALSE;

@@ -468,36 +468,6 @@ int HoldForReading(HANDLE h) {
 
 }  // namespace detail
 
-BOOL SyncDirectory(LPCSTR pszDir) {
-    // Renames here are written through as they are made; a folder has nothing left to sync.
-    return Allowed(FileOp::SyncDirectory, pszDir) ? TRUE : FALSE;
-}
-
-HANDLE CreateUnnamedFile(LPCSTR) {
-    Fail(EOPNOTSUPP);  // Windows makes no file without a name
-    return INVALID_HANDLE_VALUE;
-}
-
-HANDLE CreatePrivateFile(LPCSTR pszPath) {
-    if (!Allowed(FileOp::CreateTemp, pszPath, 0600)) {
-        return INVALID_HANDLE_VALUE;
-    }
-    native::OpenRequest request;
-    request.bWrite = true;
-    request.disposition = native::Disposition::CreateNew;
-    return detail::OpenFile(pszPath, request);
-}
-
-BOOL LinkOpenFile(HANDLE, LPCSTR pszNewName) {
-    if (!Allowed(FileOp::Link, pszNewName)) {
-        return FALSE;
-    }
-    // A further name of an open log would be held by everyone who reads the log, and where
-    // the file system cannot rename over a name that is held, neither the swap nor putting
-    // the earlier backup back could happen while anybody reads: the repair copies instead.
-    return Fail(EOPNOTSUPP);
-}
-
 BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo) {
     if (!Allowed(FileOp::CopyIdentity, nullptr)) {
         return FALSE;
@@ -586,24 +556,6 @@ BOOL GetNameFacts(LPCSTR pszPath, FileFacts& facts) {
 
 BOOL GetPathFacts(LPCSTR pszPath, FileFacts& facts) {
     return FactsOfName(pszPath, /*bFollowLinks=*/true, facts);
-}
-
-BOOL ResolveLinks(LPCSTR pszPath, char* pszResolved, size_t nResolved, LinkWalk& walk) {
-    if (!Allowed(FileOp::Resolve, pszPath)) {
-        return FALSE;
-    }
-    walk = LinkWalk{};
-    std::string strFull;
-    int nLinks = 0;
-    if (const int error = native::FullPath(pszPath, strFull, nLinks)) {
-        return Fail(error);
-    }
-    if (strFull.size() >= nResolved) {
-        return Fail(ENAMETOOLONG);
-    }
-    walk.nLinks = nLinks;
-    std::memcpy(pszResolved, strFull.c_str(), strFull.size() + 1);
-    return TRUE;
 }
 
 const char* FindLastSeparator(const char* pszPath) {

@@ -238,8 +238,9 @@ BOOL LinkOpenFile(HANDLE, const Folder& folder, LPCSTR pszNewName) {
     if (!Allowed(FileOp::Link, path)) {
         return FALSE;
     }
-    // As LinkOpenFile by path: a further name of the held log would be held by everyone who
-    // reads the log; the repair copies instead.
+    // A further name of an open log would be held by everyone who reads the log, and where
+    // the file system cannot rename over a name that is held, neither the swap nor putting
+    // the earlier backup back could happen while anybody reads: the repair copies instead.
     return Fail(EOPNOTSUPP);
 }
 

@@ -71,4 +71,8 @@ const char* ErrorText(int nError) {
     return std::strerror(nError);
 }
 
+std::string UserName(uint32_t) {
+    return {};
+}
+
 }  // namespace os
