@@ -51,34 +51,11 @@ bool Allowed(FileOp op, const NamePath& path, unsigned nMode = 0) {
 
 }  // namespace
 
-Folder::~Folder() {
-    Close();
-}
-
-Folder::Folder(Folder&& other) noexcept : m_h(std::exchange(other.m_h, INVALID_HANDLE_VALUE)) {
-    std::memcpy(m_szPath, other.m_szPath, sizeof m_szPath);
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_h = std::exchange(other.m_h, INVALID_HANDLE_VALUE);
-        std::memcpy(m_szPath, other.m_szPath, sizeof m_szPath);
-    }
-    return *this;
-}
-
 void Folder::Close() {
     if (IsOpen()) {
         native::Close(m_h);
         m_h = INVALID_HANDLE_VALUE;
     }
-}
-
-void Folder::Adopt(HANDLE h, const char* pszPath) {
-    Close();
-    m_h = h;
-    std::snprintf(m_szPath, sizeof m_szPath, "%s", pszPath);
 }
 
 bool Folder::PathOf(const char* pszName, char* pszOut, size_t nOut) const {
