@@ -2,8 +2,11 @@
 // starts `CLI repair LOG` as a child, waits until the child has the log open and then
 // DELAY_MS more, so that the repair is under way, opens LOG with O_WRONLY | O_APPEND and
 // prints how long that open() took, with the repair's own time and exit status beside it.
+// With "int" or "tstp" it sends the repair SIGINT (Ctrl+C) or SIGTSTP (Ctrl+Z) instead and
+// prints how long the repair took to give way: to end, or to stop (and it is then
+// continued and waited for).
 //
-// usage: bench-writer-wait CLI LOG [DELAY_MS]    (DELAY_MS: 200 by default)
+// usage: bench-writer-wait CLI LOG [DELAY_MS [write|int|tstp]]    (200, write by default)
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -54,13 +57,14 @@ bool HasFileOpen(pid_t pid, const struct stat& st) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fputs("usage: bench-writer-wait CLI LOG [DELAY_MS]\n", stderr);
+    if (argc < 3 || argc > 5) {
+        std::fputs("usage: bench-writer-wait CLI LOG [DELAY_MS [write|int|tstp]]\n", stderr);
         return 2;
     }
     const char* pszCli = argv[1];
     const char* pszLog = argv[2];
-    const int nDelayMs = argc == 4 ? std::atoi(argv[3]) : 200;
+    const int nDelayMs = argc >= 4 ? std::atoi(argv[3]) : 200;
+    const std::string how = argc == 5 ? argv[4] : "write";
     struct stat st {};
     if (stat(pszLog, &st) != 0) {
         std::perror(pszLog);
@@ -93,6 +97,27 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
     const double fKnockAt = MillisecondsSince(started);
+
+    if (how == "int" || how == "tstp") {
+        const bool bStop = how == "tstp";
+        const Clock::time_point asked = Clock::now();
+        kill(pid, bStop ? SIGTSTP : SIGINT);
+        if (waitpid(pid, &nStatus, bStop ? WUNTRACED : 0) != pid) {
+            std::perror("waitpid");
+            return 1;
+        }
+        const double fGaveWayMs = MillisecondsSince(asked);
+        const bool bStopped = WIFSTOPPED(nStatus);
+        if (bStopped) {
+            kill(pid, SIGCONT);
+            waitpid(pid, &nStatus, 0);
+        }
+        std::printf("%s: gave way in %.1f ms (asked %.0f ms after the start; %s, exit status %d)\n",
+                    bStop ? "SIGTSTP" : "SIGINT", fGaveWayMs, fKnockAt,
+                    bStopped ? "stopped, then continued to its end" : "ended",
+                    WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus));
+        return 0;
+    }
 
     const Clock::time_point knocked = Clock::now();
     const int fd = open(pszLog, O_WRONLY | O_APPEND);

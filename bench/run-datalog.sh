@@ -14,8 +14,9 @@
 #   check                  for reference (reads and plans, writes nothing)
 # Each command runs RUNS times (default 5); the median decides, the best is shown beside it.
 # Then, on a minute log of 50,000,000 records (1.1 GB; QUARNEL_BENCH_BIG_RECORDS to change),
-# how long a writer that opens the log during its repair is held at open(), for reference.
-# Exits 1 when a target is missed.
+# how long a writer that opens the log during its repair is held at open(), for reference,
+# and how long the repair takes to give way to Ctrl+C and Ctrl+Z at moments spread over it
+# (target: about a second). Exits 1 when a target is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
@@ -125,7 +126,20 @@ for ((i = 0; i < writer_runs; i++)); do
     sync "$big_work"
     build-bench/bench/bench-writer-wait "$cli" "$big_work" 200 >>"$data/writer.lines" 2>&1 || true
 done
+# The stops: Ctrl+C and Ctrl+Z at moments spread over the repair (the read, the plan, the
+# write and the flush), each answered within about a second.
+rm -f "$data/stop.lines"
+for delay in 100 700 1400 2100 2800; do
+    for how in int tstp; do
+        rm -f "$big_work" "$big_work.bak"
+        cp "$big" "$big_work"
+        build-bench/bench/bench-writer-wait "$cli" "$big_work" "$delay" "$how" \
+            >>"$data/stop.lines" 2>&1 || true
+    done
+done
 rm -f "$big" "$big_work" "$big_work.bak"
+stop_worst=$(sed -n 's/.*gave way in \([0-9.]*\) ms.*/\1/p' "$data/stop.lines" |
+    sort -n | tail -n1)
 writer_ms=$(sed -n 's/^writer held at open: \([0-9.]*\) ms.*/\1/p' "$data/writer.lines" |
     sort -n | awk '{ t[NR] = $1 } END { print NR ? t[int((NR + 1) / 2)] : "-1" }')
 
@@ -183,4 +197,7 @@ printf '\nminute log of %s records, %s bytes, repaired while a writer opens it t
     "$big_records" "$big_size"
 sed 's/^/  /' "$data/writer.lines"
 printf 'writer held at open (median of %d): %s ms\n' "$writer_runs" "$writer_ms"
+printf '\nthe same log, Ctrl+C (SIGINT) and Ctrl+Z (SIGTSTP) during its repair:\n'
+sed 's/^/  /' "$data/stop.lines"
+printf 'slowest to give way: %s ms (target: about a second)\n' "${stop_worst:--1}"
 exit "$status"

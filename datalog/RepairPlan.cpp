@@ -70,6 +70,7 @@ bool SortItems(uint64_t* items, size_t n, uint32_t nLow, uint32_t nHigh, const M
         begin[b + 1] += begin[b];
         next[b] = begin[b];
     }
+    size_t nSinceLook = 0;
     for (size_t b = 0; b < kBuckets; ++b) {
         while (next[b] < begin[b + 1]) {
             uint64_t item = items[next[b]];
@@ -77,11 +78,18 @@ bool SortItems(uint64_t* items, size_t n, uint32_t nLow, uint32_t nHigh, const M
             while (target != b) {
                 std::swap(item, items[next[target]++]);
                 target = bucketOf(item);
+                ++nSinceLook;
             }
             items[next[b]++] = item;
+            if (++nSinceLook >= kRecordsBetweenLooks) {
+                nSinceLook = 0;
+                if (!Look(mayGoOn)) {
+                    return false;  // the items are a permutation still; nobody uses them
+                }
+            }
         }
     }
-    size_t nSinceLook = 0;
+    nSinceLook = 0;
     for (size_t b = 0; b < kBuckets; ++b) {
         std::sort(items + begin[b], items + begin[b + 1]);
         nSinceLook += begin[b + 1] - begin[b];
