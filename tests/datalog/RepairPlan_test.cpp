@@ -227,4 +227,30 @@ TEST(RepairPlanTest, SameAsTheCalendarAndSortPlan) {
     }
 }
 
+// A stop asked for at any look of a long plan ends it there, whichever part it is in (the
+// keys, the buckets, the sorts within them); without one the same plan runs to its end.
+TEST(RepairPlanTest, StopsAtEveryLookOfALongPlan) {
+    std::mt19937 rng(7);
+    std::vector<int32_t> times(3'000'000);
+    for (size_t i = 0; i < times.size(); ++i) {
+        times[i] = static_cast<int32_t>(1'000'000'000 + rng() % 50'000'000);
+    }
+    const Bytes log = LogOf(LogKind::Sample, times, rng);
+    int nLooks = 0;
+    RepairReport report;
+    RepairPlan plan;
+    ASSERT_TRUE(PlanRecords(LogKind::Sample, log.data(), log.size(), report, plan, [&] {
+        ++nLooks;
+        return true;
+    }));
+    ASSERT_GE(nLooks, 3);  // the keys, the buckets and the sorts each looked
+    for (int nStopAt = 1; nStopAt <= nLooks; ++nStopAt) {
+        int nLook = 0;
+        EXPECT_FALSE(PlanRecords(LogKind::Sample, log.data(), log.size(), report, plan,
+                                 [&] { return ++nLook < nStopAt; }))
+            << "stop at look " << nStopAt;
+        EXPECT_EQ(nLook, nStopAt);
+    }
+}
+
 }  // namespace
