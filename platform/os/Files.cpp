@@ -319,7 +319,15 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
         return Fail(errno);
     }
     if (fchmod(ToFd(hTo), from.st_mode & 07777) != 0) {
-        return Fail(errno);
+        // Some file systems (FAT through FUSE) refuse any change of mode, also to the one the
+        // file has: a mode that is already right is no failure.
+        const int error = errno;
+        struct stat now {};
+        const bool bUnsupported = error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+        if (!bUnsupported || fstat(ToFd(hTo), &now) != 0 ||
+            (now.st_mode & 07777) != (from.st_mode & 07777)) {
+            return Fail(error);
+        }
     }
     try {
         return CopyAttributes(ToFd(hFrom), ToFd(hTo)) ? TRUE : Fail(errno ? errno : EIO);
@@ -328,9 +336,7 @@ BOOL CopyFileIdentity(HANDLE hFrom, HANDLE hTo) {
     }
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 BOOL GetFileFacts(HANDLE h, FileFacts& facts) {
     if (!Allowed(FileOp::Facts, nullptr)) {
