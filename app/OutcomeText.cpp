@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/os/System.h"
 #include "platform/os/Errors.h"
+#include "platform/os/System.h"
 #include "platform/ui/Messages.h"
 #include "res/Resource.h"
 
@@ -128,15 +128,7 @@ Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath) {
 }
 
 bool RepairChangedTheLog(const RepairReport& report) {
-    switch (report.status) {
-        case RepairStatus::Repaired:
-        case RepairStatus::NotDurable:
-        case RepairStatus::NotClean:
-        case RepairStatus::LateKept:
-            return true;
-        default:
-            return false;
-    }
+    return RepairReplacedTheLog(report.status);
 }
 
 Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {

@@ -11,10 +11,10 @@
 #include "cli/PrintableName.h"
 #include "datalog/LogGaps.h"
 #include "datalog/LogRepair.h"
-#include "platform/os/System.h"
 #include "platform/os/Errors.h"
 #include "platform/os/Files.h"
 #include "platform/os/Signals.h"
+#include "platform/os/System.h"
 
 namespace {
 
@@ -95,19 +95,6 @@ unsigned long long MegabytesUp(uint64_t nBytes) {
 }
 unsigned long long MegabytesDown(uint64_t nBytes) {
     return nBytes / 1000000;
-}
-
-// The statuses whose log's path now holds the repaired log.
-bool ReplacedTheLog(RepairStatus status) {
-    switch (status) {
-        case RepairStatus::Repaired:
-        case RepairStatus::NotDurable:
-        case RepairStatus::NotClean:
-        case RepairStatus::LateKept:
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -220,7 +207,7 @@ std::string RepairReportLines(const char* pszPath, const RepairReport& report) {
             "undoes it\n",
             name.c_str(), report.nLeftovers, report.nLeftovers == 1 ? "" : "s");
     }
-    const bool bReplaced = ReplacedTheLog(report.status);
+    const bool bReplaced = RepairReplacedTheLog(report.status);
     if (!bReplaced && report.status != RepairStatus::Planned &&
         report.status != RepairStatus::NothingToRepair) {
         return lines;

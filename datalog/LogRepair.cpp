@@ -1028,11 +1028,6 @@ private:
     Keep m_keep = Keep::None;
 };
 
-bool Replaced(RepairStatus status) {
-    return status == RepairStatus::Repaired || status == RepairStatus::NotDurable ||
-           status == RepairStatus::NotClean || status == RepairStatus::LateKept;
-}
-
 RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
     WorkNames names;
     RepairReport report;
@@ -1072,11 +1067,11 @@ RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
     // round that gives way to a writer, or to a terminal's stop, is tried again while the
     // writer's time lasts; only then, or on any other failure, are the records kept aside.
     const auto deadline = std::chrono::steady_clock::now() + kWriterCloseWait;
-    for (int nRound = 1; !late.empty() && Replaced(report.status);) {
+    for (int nRound = 1; !late.empty() && RepairReplacedTheLog(report.status);) {
         const int64_t nLateRecords = static_cast<int64_t>(late.size()) / RecordSize(report.kind);
         Repairer repairer(names, false, late);
         const RepairReport round = repairer.Run(start);
-        if (Replaced(round.status)) {
+        if (RepairReplacedTheLog(round.status)) {
             report.nLateRecords += nLateRecords;
             report.nRecordsAfter = round.nRecordsAfter;
             late = repairer.TakeLate();
@@ -1106,6 +1101,11 @@ RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
 }
 
 }  // namespace
+
+bool RepairReplacedTheLog(RepairStatus status) {
+    return status == RepairStatus::Repaired || status == RepairStatus::NotDurable ||
+           status == RepairStatus::NotClean || status == RepairStatus::LateKept;
+}
 
 int CompareRecordTimes(const void* pRecord1, const void* pRecord2) {
     const int32_t t1 = ReadLogTime(static_cast<const uint8_t*>(pRecord1));

@@ -10,43 +10,43 @@
 #include "platform/os/Types.h"
 
 enum class RepairStatus {
-    Repaired,         // the log's path holds the repaired log, the backup the former one
-    NothingToRepair,  // the log is in order already: nothing was written, the backup untouched
-    Planned,          // dry run: nothing was written
-    NoKind,           // no kind letter in the file's name: left alone
-    KindMismatch,     // the letter before the first '.' of the name and the one before the
-                      // last '.' of the path are not the same kind letter: left alone
-    BackupName,       // the name ends in ".bak": a backup, never repaired as a log
-    LinkNotLog,       // a link leads to a file whose own name is not a log of the link's kind
-    ForeignLink,      // a link on the way is owned by neither root nor the log's owner
-    NameTooLong,      // the path does not fit the system's limits: left alone
+    Repaired,           // the log's path holds the repaired log, the backup the former one
+    NothingToRepair,    // the log is in order already: nothing was written, the backup untouched
+    Planned,            // dry run: nothing was written
+    NoKind,             // no kind letter in the file's name: left alone
+    KindMismatch,       // the letter before the first '.' of the name and the one before the
+                        // last '.' of the path are not the same kind letter: left alone
+    BackupName,         // the name ends in ".bak": a backup, never repaired as a log
+    LinkNotLog,         // a link leads to a file whose own name is not a log of the link's kind
+    ForeignLink,        // a link on the way is owned by neither root nor the log's owner
+    NameTooLong,        // the path does not fit the system's limits: left alone
     BackupNameTooLong,  // the name is too long to have ".bak" appended: left alone
-    PathChanged,      // a folder of the path changed while it was resolved: left alone
-    OpenFailed,       // missing, unreadable, locked by a writer, or no regular file
-    WriterOpen,       // another program has the log open for writing: left alone
-    Busy,             // another repair of this log is running: left alone
-    NotOwner,         // the new log could not be given the log's owner and group: left alone
-    BackupNotFile,    // the backup's name is taken by a directory or another non-file
-    Leftover,         // an interrupted repair left a name that is not the log owner's file
-                      // (szLeftover): left alone
-    NamesTaken,       // every work name of a family is held by another user's file
-                      // (szLeftover, owned by nBlockingOwner): left alone
-    MountPoint,       // the log is mounted over its name, which cannot be replaced
-    Interrupted,      // a writer opened the log, or the log was replaced, during the repair:
-                      // everything was put back as it was
-    ReadFailed,       // the contents could not be had whole: nothing written
-    TooLarge,         // 2 GiB or more: beyond the record count's range; not read
-    NoMemory,         // not enough memory for the log's records (nMemoryNeeded,
-                      // nMemoryAvailable when known): nothing written
-    Failed,           // a later step failed: the log and its backup are as they were
-                      // (see pszStep)
-    NotDurable,       // the log was replaced, but the directory could not be synced after it
-    NotClean,         // the log was replaced, but a work name (szLeftover) could not be
-                      // removed (nError): check shows it, the next repair removes it
-    LateKept,         // the log was replaced, but bytes a program wrote into the former log
-                      // during the swap could not be taken in: they are kept in szLate,
-                      // which no repair replaces
-    Stopped,          // asked to stop (StopRequested) before the swap: put back as it was
+    PathChanged,        // a folder of the path changed while it was resolved: left alone
+    OpenFailed,         // missing, unreadable, locked by a writer, or no regular file
+    WriterOpen,         // another program has the log open for writing: left alone
+    Busy,               // another repair of this log is running: left alone
+    NotOwner,           // the new log could not be given the log's owner and group: left alone
+    BackupNotFile,      // the backup's name is taken by a directory or another non-file
+    Leftover,           // an interrupted repair left a name that is not the log owner's file
+                        // (szLeftover): left alone
+    NamesTaken,         // every work name of a family is held by another user's file
+                        // (szLeftover, owned by nBlockingOwner): left alone
+    MountPoint,         // the log is mounted over its name, which cannot be replaced
+    Interrupted,        // a writer opened the log, or the log was replaced, during the repair:
+                        // everything was put back as it was
+    ReadFailed,         // the contents could not be had whole: nothing written
+    TooLarge,           // 2 GiB or more: beyond the record count's range; not read
+    NoMemory,           // not enough memory for the log's records (nMemoryNeeded,
+                        // nMemoryAvailable when known): nothing written
+    Failed,             // a later step failed: the log and its backup are as they were
+                        // (see pszStep)
+    NotDurable,         // the log was replaced, but the directory could not be synced after it
+    NotClean,           // the log was replaced, but a work name (szLeftover) could not be
+                        // removed (nError): check shows it, the next repair removes it
+    LateKept,           // the log was replaced, but bytes a program wrote into the former log
+                        // during the swap could not be taken in: they are kept in szLate,
+                        // which no repair replaces
+    Stopped,            // asked to stop (StopRequested) before the swap: put back as it was
 };
 
 // What a repair did about the names an interrupted repair of the same log left behind.
@@ -81,11 +81,15 @@ struct RepairReport {
     uint32_t nBlockingOwner = 0;          // NamesTaken: the user whose file stands in the way
     uint64_t nMemoryNeeded = 0;           // NoMemory: bytes the repair would need, 0 unknown
     uint64_t nMemoryAvailable = 0;        // NoMemory: bytes the system could give it
-    int64_t nLateRecords = 0;    // records a program wrote into the former log during the
-                                 // swap, taken into the repaired log
-    int64_t nLateBytes = 0;      // LateKept: bytes kept in szLate
+    int64_t nLateRecords = 0;             // records a program wrote into the former log during the
+                                          // swap, taken into the repaired log
+    int64_t nLateBytes = 0;               // LateKept: bytes kept in szLate
     char szLate[kMaxPathBytes] = "";
 };
+
+// Whether a repair that ended so put the repaired log at the log's path: it completed,
+// perhaps with something still to say.
+bool RepairReplacedTheLog(RepairStatus status);
 
 // The time order of two records: their first four bytes as signed 32-bit log times.
 // Returns -1, 0 or 1.

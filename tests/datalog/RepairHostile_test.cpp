@@ -39,6 +39,9 @@
 #include <vector>
 
 #include "LogFixture.h"
+#ifndef _WIN32
+#include "PipeSignal.h"
+#endif
 #include "datalog/LogRepair.h"
 #include "platform/os/Files.h"
 #include "platform/os/Signals.h"
@@ -57,46 +60,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // --- Processes -------------------------------------------------------------------------
-
-// A one-byte signal between processes.
-class Signal {
-public:
-    Signal() {
-        if (pipe(m_fds) != 0) {
-            m_fds[0] = m_fds[1] = -1;
-        }
-    }
-    ~Signal() {
-        close(m_fds[0]);
-        close(m_fds[1]);
-    }
-    Signal(const Signal&) = delete;
-    Signal& operator=(const Signal&) = delete;
-    void Give() {
-        while (write(m_fds[1], "x", 1) < 0 && errno == EINTR) {
-        }
-    }
-    void Wait() {
-        char c;
-        while (read(m_fds[0], &c, 1) < 0 && errno == EINTR) {
-        }
-    }
-    // False when nothing came within nMilliseconds.
-    bool WaitFor(int nMilliseconds) {
-        pollfd pfd{m_fds[0], POLLIN, 0};
-        int rc;
-        while ((rc = poll(&pfd, 1, nMilliseconds)) < 0 && errno == EINTR) {
-        }
-        if (rc <= 0) {
-            return false;
-        }
-        Wait();
-        return true;
-    }
-
-private:
-    int m_fds[2];
-};
 
 // A forked process running body (its result is the exit status), killed and reaped when
 // the test ends before it did. Children use no test assertions: they report by exit status

@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "LogFixture.h"
+#ifndef _WIN32
+#include "PipeSignal.h"
+#endif
 #include "datalog/LogRepair.h"
 #include "platform/os/Exclusion.h"
 #include "platform/os/Files.h"
@@ -65,43 +68,6 @@ bool LeasesWork(const TempDir& dir) {
     std::filesystem::remove(probe);
     return ok;
 }
-
-// A one-byte signal between processes.
-class Signal {
-public:
-    Signal() { EXPECT_EQ(pipe(m_fds), 0); }
-    ~Signal() {
-        close(m_fds[0]);
-        close(m_fds[1]);
-    }
-    Signal(const Signal&) = delete;
-    Signal& operator=(const Signal&) = delete;
-    void Give(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(write(m_fds[1], "x", 1), 1);
-        }
-    }
-    void Wait() {
-        char c;
-        while (read(m_fds[0], &c, 1) < 0 && errno == EINTR) {
-        }
-    }
-    // False when nothing came within nMilliseconds.
-    bool WaitFor(int nMilliseconds) {
-        pollfd pfd{m_fds[0], POLLIN, 0};
-        int rc;
-        while ((rc = poll(&pfd, 1, nMilliseconds)) < 0 && errno == EINTR) {
-        }
-        if (rc <= 0) {
-            return false;
-        }
-        Wait();
-        return true;
-    }
-
-private:
-    int m_fds[2];
-};
 
 int WaitForChild(pid_t pid) {
     int status = 0;
