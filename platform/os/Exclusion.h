@@ -45,8 +45,6 @@ private:
     bool m_bBlocked = false;
 };
 
-
-
 // Fails with EPERM when the file behind h is immutable or append-only, so that it cannot be
 // replaced or renamed; file systems without such flags always pass.
 BOOL CanReplaceFile(HANDLE h);

@@ -72,7 +72,6 @@ BOOL FlushFileRange(HANDLE h, uint64_t nOffset, uint64_t nBytes);
 // The last separator of a path's folders ('/', and '\\' as well on Windows), or nullptr.
 const char* FindLastSeparator(const char* pszPath);
 
-
 // Gives the file behind hTo the owner and group of the file behind hFrom; EPERM when this
 // process may not give files away to them.
 BOOL CopyFileOwner(HANDLE hFrom, HANDLE hTo);
