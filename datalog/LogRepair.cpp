@@ -630,6 +630,7 @@ private:
             std::memcpy(joined.get() + m_contents.nSize, m_late.data(), m_late.size());
             m_contents.pBytes = std::move(joined);
             m_contents.nSize += m_late.size();
+            Bytes().swap(m_late);  // in the joined block now
         }
         const bool bBackupIsLog = m_bak && os::SameFile(*m_bak, m_log);
         m_report.nLogNames = m_log.nLinks - (bBackupIsLog ? 1 : 0);

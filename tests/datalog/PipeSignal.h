@@ -1,10 +1,29 @@
-// A one-byte signal between processes, for the repair's tests against what runs beside it.
+// What the repair's tests against what runs beside it share: a one-byte signal between
+// processes, and whether a folder's file system grants leases.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "LogFixture.h"
+
+// Whether the file system of folder grants read leases to this process at all.
+inline bool LeasesWork(const std::string& folder) {
+    const std::string probe = folder + "/lease-probe";
+    WriteBytes(probe, {});
+    const int fd = open(probe.c_str(), O_RDONLY);
+    const bool ok = fd >= 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    std::filesystem::remove(probe);
+    return ok;
+}
 
 class Signal {
 public:

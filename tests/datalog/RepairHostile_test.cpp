@@ -348,19 +348,6 @@ bool Replaced(RepairStatus status) {
            status == RepairStatus::NotClean || status == RepairStatus::LateKept;
 }
 
-// Whether this file system grants read leases to this process at all.
-bool LeasesWork(const std::string& folder) {
-    const std::string probe = folder + "/lease-probe";
-    WriteBytes(probe, {});
-    const int fd = open(probe.c_str(), O_RDONLY);
-    const bool ok = fd >= 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
-    if (fd >= 0) {
-        close(fd);
-    }
-    std::filesystem::remove(probe);
-    return ok;
-}
-
 class RepairHostileTest : public ::testing::Test {
 protected:
     TempDir dir;

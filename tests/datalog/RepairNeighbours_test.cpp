@@ -56,19 +56,6 @@ std::set<int32_t> TimeSet(const Bytes& log, LogKind kind) {
     return {times.begin(), times.end()};
 }
 
-// Whether this file system grants read leases to this process at all.
-bool LeasesWork(const TempDir& dir) {
-    const std::string probe = dir.Path("probe");
-    WriteBytes(probe, {});
-    const int fd = open(probe.c_str(), O_RDONLY);
-    const bool ok = fd >= 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
-    if (fd >= 0) {
-        close(fd);
-    }
-    std::filesystem::remove(probe);
-    return ok;
-}
-
 int WaitForChild(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -130,7 +117,7 @@ TEST_F(RepairNeighboursTest, TwoRepairsAtOnceKeepTheOriginal) {
 }
 
 TEST_F(RepairNeighboursTest, WriterHoldingTheLogOpenMakesTheRepairRefuse) {
-    if (!LeasesWork(dir)) {
+    if (!LeasesWork(dir.Root().string())) {
         GTEST_SKIP() << "no leases on this file system";
     }
     const Bytes former = Reversed(3);
@@ -161,7 +148,7 @@ TEST_F(RepairNeighboursTest, WriterHoldingTheLogOpenMakesTheRepairRefuse) {
 // another: a writer that knocks during a repair is held at its open until the repair has
 // given up or is done, so each record lands in the log the path names.
 TEST_F(RepairNeighboursTest, AppendingWriterLosesNoRecord) {
-    if (!LeasesWork(dir)) {
+    if (!LeasesWork(dir.Root().string())) {
         GTEST_SKIP() << "no leases on this file system";
     }
     const std::string path = dir.Path("live_X.dat");
@@ -664,7 +651,7 @@ TEST_F(RepairNeighboursTest, LogWithASecondNameSaysSo) {
 // after the repair, and the repair gives way: the record is in the log, nothing else
 // changed. (How long it waits is measured in the benchmarks.)
 TEST_F(RepairNeighboursTest, WriterThatKnocksGetsInAtOnce) {
-    if (!LeasesWork(dir)) {
+    if (!LeasesWork(dir.Root().string())) {
         GTEST_SKIP() << "no leases on this file system";
     }
     const Bytes former = Reversed(2000);
