@@ -240,10 +240,7 @@ RepairStatus ParseLogPath(LPCSTR pszPath, bool bDryRun, WorkNames& names, LogKin
     if (!FormatName(names.szBackup, "%s%s", names.szName, kBackupSuffix)) {
         names.szBackup[0] = '\0';  // a look at a name that cannot be: no backup
     }
-    MakeFamilyBases(names);
-    for (int f = 0; f < kFamilies; ++f) {
-        FormatName(names.szWork[f], "%s", names.szBase[f]);
-    }
+    MakeFamilyBases(names);  // which name of each family is free is found in step 4
     return RepairStatus::Repaired;
 }
 
