@@ -64,6 +64,8 @@ const char* FileOpName(FileOp op) {
             return "facts";
         case FileOp::Resolve:
             return "resolve";
+        case FileOp::List:
+            return "list";
     }
     return "?";
 }

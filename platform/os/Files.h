@@ -127,6 +127,7 @@ enum class FileOp {
     Exchange,
     Facts,
     Resolve,
+    List,
 };
 const char* FileOpName(FileOp op);
 

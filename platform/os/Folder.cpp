@@ -1,5 +1,6 @@
 #include "platform/os/Folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,7 +137,10 @@ bool Folder::PathOf(const char* pszName, char* pszOut, size_t nOut) const {
     return n >= 0 && static_cast<size_t>(n) < nOut;
 }
 
-BOOL OpenFolderOf(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, LinkWalk& walk) {
+namespace {
+
+// The walk of OpenFolderOf and OpenFolder: pszName null when the whole path names a folder.
+BOOL Resolve(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, LinkWalk& walk) {
     if (!Allowed(FileOp::Resolve, pszPath)) {
         return FALSE;
     }
@@ -171,7 +175,11 @@ BOOL OpenFolderOf(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, L
             ++nAt;
         }
         if (rest[nAt] == '\0') {
-            return Fail(EISDIR);  // the path ends in a folder: there is no file to name
+            if (pszName) {
+                return Fail(EISDIR);  // the path ends in a folder: there is no file to name
+            }
+            done.Finish(folder);
+            return TRUE;
         }
         const char* pName = rest.data() + nAt;
         const size_t nLength = std::strcspn(pName, "/");
@@ -231,7 +239,7 @@ BOOL OpenFolderOf(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, L
             }
             continue;
         }
-        if (bLast) {
+        if (bLast && pszName) {
             close(fd);
             if (nLength >= nName) {
                 return Fail(ENAMETOOLONG);
@@ -248,6 +256,110 @@ BOOL OpenFolderOf(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, L
             return Fail(errno);
         }
     }
+}
+
+}  // namespace
+
+BOOL OpenFolderOf(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, LinkWalk& walk) {
+    return Resolve(pszPath, folder, pszName, nName, walk);
+}
+
+BOOL OpenFolder(LPCSTR pszPath, Folder& folder, LinkWalk& walk) {
+    return Resolve(pszPath, folder, nullptr, 0, walk);
+}
+
+BOOL OpenSubfolder(const Folder& parent, LPCSTR pszName, Folder& sub) {
+    if (!Allowed(FileOp::Open, parent, pszName)) {
+        return FALSE;
+    }
+    sub.Close();
+    if (!*pszName || std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0 ||
+        std::strchr(pszName, '/')) {
+        return Fail(EINVAL);
+    }
+    char szPath[kMaxPathBytes];
+    if (!parent.PathOf(pszName, szPath, sizeof szPath)) {
+        return Fail(ENAMETOOLONG);
+    }
+    // Readable, for the listing that comes next; a link at the name fails here instead of
+    // leading anywhere.
+    const int fd =
+        openat(Fd(parent), pszName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return Fail(errno);
+    }
+    sub.Adopt(ToHandle(fd), szPath);
+    return TRUE;
+}
+
+BOOL DuplicateFolder(const Folder& folder, Folder& copy) {
+    const int fd = fcntl(Fd(folder), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        return Fail(errno);
+    }
+    copy.Adopt(ToHandle(fd), folder.Path());
+    return TRUE;
+}
+
+BOOL ReadFolderEntries(const Folder& folder, std::vector<FolderEntry>& entries) {
+    if (!Allowed(FileOp::List, folder.Path())) {
+        return FALSE;
+    }
+    entries.clear();
+    // A folder held for its names alone (O_PATH) cannot be listed; the listing opens it
+    // again through itself, which no rename of it can redirect.
+    const int fd = openat(Fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return Fail(errno);
+    }
+    DIR* pDir = fdopendir(fd);
+    if (!pDir) {
+        const int error = errno;
+        close(fd);
+        return Fail(error);
+    }
+    int error = 0;
+    try {
+        for (;;) {
+            errno = 0;
+            const dirent* pEntry = readdir(pDir);
+            if (!pEntry) {
+                error = errno;
+                break;
+            }
+            const char* pszName = pEntry->d_name;
+            if (std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0) {
+                continue;
+            }
+            unsigned char type = pEntry->d_type;
+            if (type == DT_UNKNOWN) {
+                // Some file systems leave the type to a look at the name itself.
+                struct stat st {};
+                if (fstatat(dirfd(pDir), pszName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (errno == ENOENT) {
+                        continue;  // gone since it was read
+                    }
+                    error = errno;
+                    break;
+                }
+                type = S_ISREG(st.st_mode)   ? DT_REG
+                       : S_ISDIR(st.st_mode) ? DT_DIR
+                       : S_ISLNK(st.st_mode) ? DT_LNK
+                                             : DT_FIFO;
+            }
+            FolderEntry entry;
+            entry.name = pszName;
+            entry.type = type == DT_REG   ? FolderEntry::Type::File
+                         : type == DT_DIR ? FolderEntry::Type::Folder
+                         : type == DT_LNK ? FolderEntry::Type::Link
+                                          : FolderEntry::Type::Other;
+            entries.push_back(std::move(entry));
+        }
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    closedir(pDir);
+    return error == 0 ? TRUE : Fail(error);
 }
 
 HANDLE OpenInFolder(const Folder& folder, LPCSTR pszName, DWORD dwAccess, DWORD dwShareMode,

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/os/Files.h"
 
@@ -50,6 +52,25 @@ private:
 // EACCES, ...), ELOOP past LinkWalk::kMaxLinks links, ENAMETOOLONG when the folder's path or
 // the name does not fit, or ESTALE when a component changed while it was being read.
 BOOL OpenFolderOf(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, LinkWalk& walk);
+// Resolves pszPath, which names a folder, the same way into that folder held: links on the
+// way followed and their owners noted in walk. ENOTDIR when it names something else.
+BOOL OpenFolder(LPCSTR pszPath, Folder& folder, LinkWalk& walk);
+// Holds the folder that pszName names in parent, opened for listing and never through a
+// link: ELOOP or ENOTDIR when the name is a link, ENOTDIR when it is no folder, EINVAL for
+// "", ".", ".." or a name with a separator. On Windows junctions count as links.
+BOOL OpenSubfolder(const Folder& parent, LPCSTR pszName, Folder& sub);
+// A second handle on the same held folder, for work that outlives the first.
+BOOL DuplicateFolder(const Folder& folder, Folder& copy);
+
+// One name in a folder and what it stands for, a link not followed.
+struct FolderEntry {
+    enum class Type { File, Folder, Link, Other };
+    std::string name;
+    Type type = Type::Other;
+};
+// The names the folder holds, "." and ".." left out, in no particular order; on Windows in
+// UTF-8, as every name of this layer.
+BOOL ReadFolderEntries(const Folder& folder, std::vector<FolderEntry>& entries);
 
 // CreateFileA for a name in the folder; the same accesses, share modes and dispositions.
 // FILE_FLAG_OPEN_REPARSE_POINT makes a link at the name fail with ELOOP.
