@@ -2,7 +2,8 @@
 #
 # The first word is a command (or --help, --version); after it come the command's
 # options and files. Files offer the data logs (names ending in X.dat, M.dat, H.dat or
-# D.dat) and folders first; only where there are none does every file come.
+# D.dat) and folders first; only where there are none does every file come. After -j or
+# --jobs come the numbers up to the processors this shell may use.
 
 _quarnel_cli_files() {
     local cur=$1 IFS=$'\n'
@@ -15,25 +16,59 @@ _quarnel_cli_files() {
     compopt -o filenames 2>/dev/null
 }
 
+_quarnel_cli_jobs() {
+    local cur=$1 n k
+    local -a numbers
+    n=$(nproc 2>/dev/null) || n=1
+    for ((k = 1; k <= n; k++)); do
+        numbers+=("$k")
+    done
+    COMPREPLY=($(compgen -W "${numbers[*]}" -- "$cur"))
+}
+
 _quarnel_cli() {
     local cur prev words cword
     if declare -F _init_completion >/dev/null; then
         _init_completion || return
     else
         cur=${COMP_WORDS[COMP_CWORD]}
+        prev=${COMP_WORDS[COMP_CWORD - 1]}
         words=("${COMP_WORDS[@]}")
         cword=$COMP_CWORD
     fi
 
-    # The command is the first word that is not an option; "--" ends the options.
+    # The command is the first word that is neither an option nor the number after -j or
+    # --jobs; "--" ends the options. Bash splits "--jobs=N" into "--jobs", "=" and "N".
     local command="" ended="" i
     for ((i = 1; i < cword; i++)); do
         if [[ -z $ended && ${words[i]} == -* ]]; then
-            [[ ${words[i]} == -- ]] && ended=1
+            case ${words[i]} in
+                --) ended=1 ;;
+                -j | --jobs)
+                    if [[ ${words[i + 1]-} == = ]]; then
+                        ((i += 2))
+                    else
+                        ((i += 1))
+                    fi
+                    ;;
+            esac
         elif [[ -z $command ]]; then
             command=${words[i]}
         fi
     done
+
+    # The number of files at a time: "-j N", "--jobs N", "--jobs=N" (where the word at the
+    # cursor is "=" until a digit follows it).
+    if [[ -z $ended ]]; then
+        if [[ $prev == -j || $prev == --jobs ]]; then
+            [[ $cur == = ]] && cur=""
+            _quarnel_cli_jobs "$cur"
+            return
+        elif [[ $prev == = ]] && ((cword >= 2)) && [[ ${words[cword - 2]} == --jobs ]]; then
+            _quarnel_cli_jobs "$cur"
+            return
+        fi
+    fi
 
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
@@ -48,7 +83,8 @@ _quarnel_cli() {
         local options="--"
         case $command in
             list) options="--csv --" ;;
-            repair) options="--dry-run --" ;;
+            check) options="--json --jobs -j --" ;;
+            repair) options="--dry-run --json --jobs -j --" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

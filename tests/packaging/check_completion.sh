@@ -11,6 +11,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir logs
 touch -- station_M.dat day_D.dat notes.txt lower_m.dat -dash_X.dat
+# After -j or --jobs: 1 up to the processors this shell may use, which the script asks
+# nproc for as well.
+jobs=$(seq 1 "$(nproc)" | sort | paste -sd " ")
+jobs1=$(seq 1 "$(nproc)" | grep '^1' | sort | paste -sd " ")
 
 # line (the cursor at its end) | expected offers, sorted, separated by spaces
 cases=(
@@ -24,6 +28,20 @@ cases=(
     "quarnel-cli --csv list st|station_M.dat"
     "quarnel-cli repair -- -|-dash_X.dat"
     "quarnel-cli check no|notes.txt"
+    "quarnel-cli check --|-- --jobs --json"
+    "quarnel-cli repair -|-- --dry-run --jobs --json -j"
+    "quarnel-cli check --d|"
+    "quarnel-cli list --j|"
+    "quarnel-cli check -j |$jobs"
+    "quarnel-cli repair --dry-run --jobs 1|$jobs1"
+    "quarnel-cli check --jobs=|$jobs"
+    "quarnel-cli check --jobs=1|$jobs1"
+    "quarnel-cli -j |$jobs"
+    "quarnel-cli -j 2 re|repair"
+    "quarnel-cli --jobs=2 c|check"
+    "quarnel-cli repair -j 2 --json st|station_M.dat"
+    "quarnel-cli check --jobs=2 |-dash_X.dat day_D.dat logs station_M.dat"
+    "quarnel-cli check -- -j |-dash_X.dat day_D.dat logs station_M.dat"
 )
 
 failures=0
@@ -36,7 +54,17 @@ for helpers in with without; do
             source "$2"
             COMP_LINE=$3
             COMP_POINT=${#COMP_LINE}
-            read -ra COMP_WORDS <<<"$COMP_LINE"
+            # Words as bash makes them: split at blanks, and "=" a word of its own.
+            read -ra blank_words <<<"$COMP_LINE"
+            COMP_WORDS=()
+            for word in "${blank_words[@]}"; do
+                while [[ $word == *=* ]]; do
+                    [[ -n ${word%%=*} ]] && COMP_WORDS+=("${word%%=*}")
+                    COMP_WORDS+=("=")
+                    word=${word#*=}
+                done
+                [[ -n $word ]] && COMP_WORDS+=("$word")
+            done
             [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
             COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
             _quarnel_cli quarnel-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
