@@ -9,8 +9,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/os/FaultPoint.h"
 #include "platform/os/win32/Handles.h"
@@ -106,6 +108,104 @@ BOOL OpenFolderOf(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, L
     walk.nLinks = nLinks;
     std::memcpy(pszName, pszOwnName, std::strlen(pszOwnName) + 1);
     folder.Adopt(h, strFolder.c_str());
+    return TRUE;
+}
+
+BOOL OpenFolder(LPCSTR pszPath, Folder& folder, LinkWalk& walk) {
+    if (!Allowed(FileOp::Resolve, pszPath)) {
+        return FALSE;
+    }
+    walk = LinkWalk{};
+    folder.Close();
+    if (!pszPath || !*pszPath) {
+        return Fail(ENOENT);
+    }
+    // A separator at the end names the folder before it, except where it is all the root
+    // has ("C:\", "\"): "C:" alone would be that drive's working directory.
+    std::string strPath = pszPath;
+    while (strPath.size() > 1 && IsSeparator(strPath.back()) &&
+           strPath[strPath.size() - 2] != ':') {
+        strPath.pop_back();
+    }
+    // As OpenFolderOf resolves: against the working directory, ".." lexical, a link at the
+    // last name read for where it leads.
+    std::string strFull;
+    int nLinks = 0;
+    if (const int error = native::FullPath(strPath.c_str(), strFull, nLinks)) {
+        return Fail(error);
+    }
+    if (strFull.size() >= kMaxPathBytes) {
+        return Fail(ENAMETOOLONG);
+    }
+    native::Handle h = nullptr;
+    if (const int error = native::HoldFolder(strFull.c_str(), h)) {
+        return Fail(error);
+    }
+    walk.nLinks = nLinks;
+    folder.Adopt(h, strFull.c_str());
+    return TRUE;
+}
+
+BOOL OpenSubfolder(const Folder& parent, LPCSTR pszName, Folder& sub) {
+    const NamePath path(parent, pszName);
+    if (!Allowed(FileOp::Open, path.sz)) {
+        return FALSE;
+    }
+    sub.Close();
+    if (!*pszName || std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0 ||
+        std::strpbrk(pszName, "\\/")) {
+        return Fail(EINVAL);
+    }
+    if (!path.bFits) {
+        return Fail(ENAMETOOLONG);
+    }
+    native::Handle h = nullptr;
+    if (const int error = native::HoldFolderNoFollow(path.sz, h)) {
+        return Fail(error);
+    }
+    sub.Adopt(h, path.sz);
+    return TRUE;
+}
+
+BOOL DuplicateFolder(const Folder& folder, Folder& copy) {
+    if (!folder.IsOpen()) {
+        return Fail(EBADF);
+    }
+    native::Handle h = nullptr;
+    if (const int error = native::Duplicate(folder.Handle(), h)) {
+        return Fail(error);
+    }
+    copy.Adopt(h, folder.Path());
+    return TRUE;
+}
+
+BOOL ReadFolderEntries(const Folder& folder, std::vector<FolderEntry>& entries) {
+    if (!Allowed(FileOp::List, folder.Path())) {
+        return FALSE;
+    }
+    entries.clear();
+    if (!folder.IsOpen()) {
+        return Fail(EBADF);
+    }
+    std::vector<native::FolderItem> items;
+    if (const int error = native::ListFolder(folder.Handle(), items)) {
+        return Fail(error);
+    }
+    try {
+        entries.reserve(items.size());
+        for (native::FolderItem& item : items) {
+            FolderEntry entry;
+            entry.name = std::move(item.name);
+            entry.type = item.kind == native::Kind::Regular     ? FolderEntry::Type::File
+                         : item.kind == native::Kind::Directory ? FolderEntry::Type::Folder
+                         : item.kind == native::Kind::Link      ? FolderEntry::Type::Link
+                                                                : FolderEntry::Type::Other;
+            entries.push_back(std::move(entry));
+        }
+    } catch (const std::bad_alloc&) {
+        entries.clear();
+        return Fail(ENOMEM);
+    }
     return TRUE;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace os::native {
 
@@ -473,17 +474,24 @@ int Truncate(Handle h, uint64_t nSize) {
     return SetEndOfFile(h) ? 0 : LastErrno();
 }
 
-int HoldFolder(const char* pszPath, Handle& hOut) {
+namespace {
+
+// HoldFolder, and with bNoFollow HoldFolderNoFollow.
+int Hold(const char* pszPath, bool bNoFollow, Handle& hOut) {
     hOut = INVALID_HANDLE_VALUE;
     // Listing access is what the system counts in share modes; without it the missing
     // delete sharing would keep nobody from renaming the folder.
-    HANDLE h = CreateFileW(ApiPath(pszPath).c_str(),
-                           FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileW(
+        ApiPath(pszPath).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (bNoFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD dwError = ::GetLastError();
         return dwError == ERROR_SHARING_VIOLATION ? EHELDUNSHARED : ErrnoOf(dwError);
+    }
+    if (bNoFollow && HandleIsLink(h)) {
+        CloseHandle(h);
+        return ELOOP;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h, &info)) {
@@ -497,6 +505,88 @@ int HoldFolder(const char* pszPath, Handle& hOut) {
     }
     hOut = h;
     return 0;
+}
+
+// The entries of a folder's listing, one record after the other in buffer; false at the
+// end of the listing, with ERROR_NO_MORE_FILES.
+bool NextListing(HANDLE h, bool bFirst, std::vector<LONGLONG>& buffer) {
+    const FILE_INFO_BY_HANDLE_CLASS infoClass =
+        bFirst ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+    return GetFileInformationByHandleEx(h, infoClass, buffer.data(),
+                                        static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)));
+}
+
+Kind KindOf(const FILE_ID_BOTH_DIR_INFO& entry) {
+    // The reparse tag stands where the size of the extended attributes would. Wine marks a
+    // Unix link to a folder as a reparse point without any tag: a link as well.
+    if ((entry.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        (IsLinkTag(entry.EaSize) || entry.EaSize == 0)) {
+        return Kind::Link;
+    }
+    return (entry.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Directory : Kind::Regular;
+}
+
+int List(HANDLE h, std::vector<FolderItem>& items) {
+    std::vector<LONGLONG> buffer(8192);  // 64 KiB, aligned as the records need
+    for (bool bFirst = true;; bFirst = false) {
+        if (!NextListing(h, bFirst, buffer)) {
+            const DWORD dwError = ::GetLastError();
+            return dwError == ERROR_NO_MORE_FILES ? 0 : ErrnoOf(dwError);
+        }
+        const auto* pAt = reinterpret_cast<const unsigned char*>(buffer.data());
+        for (;;) {
+            const auto* pEntry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(pAt);
+            const int nChars = static_cast<int>(pEntry->FileNameLength / sizeof(wchar_t));
+            const bool bDot = nChars == 1 && pEntry->FileName[0] == L'.';
+            const bool bDotDot =
+                nChars == 2 && pEntry->FileName[0] == L'.' && pEntry->FileName[1] == L'.';
+            if (!bDot && !bDotDot) {
+                items.push_back(FolderItem{Utf8(pEntry->FileName, nChars), KindOf(*pEntry)});
+            }
+            if (pEntry->NextEntryOffset == 0) {
+                break;
+            }
+            pAt += pEntry->NextEntryOffset;
+        }
+    }
+}
+
+}  // namespace
+
+int HoldFolder(const char* pszPath, Handle& hOut) {
+    return Hold(pszPath, false, hOut);
+}
+
+int HoldFolderNoFollow(const char* pszPath, Handle& hOut) {
+    return Hold(pszPath, true, hOut);
+}
+
+int Duplicate(Handle h, Handle& hOut) {
+    hOut = INVALID_HANDLE_VALUE;
+    HANDLE hProcess = GetCurrentProcess();
+    return DuplicateHandle(hProcess, h, hProcess, &hOut, 0, FALSE, DUPLICATE_SAME_ACCESS)
+               ? 0
+               : LastErrno();
+}
+
+int ListFolder(Handle h, std::vector<FolderItem>& items) {
+    items.clear();
+    // A listing of its own: the held handle's place in its listing would be shared with
+    // every duplicate of it, and a second listing at the same time would skip names.
+    HANDLE hList =
+        ReOpenFile(h, FILE_LIST_DIRECTORY | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (hList == INVALID_HANDLE_VALUE) {
+        return LastErrno();
+    }
+    int error = 0;
+    try {
+        error = List(hList, items);
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    CloseHandle(hList);
+    return error;
 }
 
 int SetHidden(const char* pszPath, bool bHidden, bool& bChanged) {
@@ -759,6 +849,21 @@ uint64_t AvailableMemory() {
     // What the process may still have: the smaller of the free memory and its own room.
     return status.ullAvailPhys < status.ullAvailVirtual ? status.ullAvailPhys
                                                         : status.ullAvailVirtual;
+}
+
+int UsableProcessors() {
+    DWORD_PTR nProcess = 0;
+    DWORD_PTR nSystem = 0;
+    int n = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &nProcess, &nSystem)) {
+        for (; nProcess != 0; nProcess &= nProcess - 1) {
+            ++n;
+        }
+    }
+    if (n == 0) {
+        n = static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+    }
+    return n > 0 ? n : 1;
 }
 
 namespace {

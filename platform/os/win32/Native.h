@@ -48,6 +48,11 @@ int Truncate(Handle h, uint64_t nSize);
 // A folder held open for as long as h is: others may read and write in it, but neither
 // rename nor remove it. ENOTDIR for anything but a folder.
 int HoldFolder(const char* pszPath, Handle& h);
+// HoldFolder for the folder at pszPath itself, never one a link there leads to: ELOOP for a
+// symbolic link or junction.
+int HoldFolderNoFollow(const char* pszPath, Handle& h);
+// A second handle to what h is open on, with the same access (a held folder stays held).
+int Duplicate(Handle h, Handle& hOut);
 
 // Gives the file at pszPath (a link itself, not followed) the hidden attribute or takes it
 // away; bChanged tells whether it had to change.
@@ -93,11 +98,23 @@ int NameFacts(const char* pszPath, bool bFollowLinks, Facts& facts);
 // it leads.
 int FullPath(const char* pszPath, std::string& strFull, int& nLinks);
 
+// One name of a folder's listing and what it stands for, a link not followed (Link, never
+// Other).
+struct FolderItem {
+    std::string name;
+    Kind kind = Kind::Other;
+};
+// The names in the folder held by h, "." and ".." left out: listed through the handle, never
+// by the folder's path looked up again.
+int ListFolder(Handle h, std::vector<FolderItem>& items);
+
 // An exclusive lock that only cooperating programs ask for: a byte far past the end of any
 // file, so that it keeps no reader from the contents. EWOULDBLOCK while another holds it.
 int LockExclusive(Handle h);
 
 uint64_t AvailableMemory();
+// The processors of the process's affinity; at least 1.
+int UsableProcessors();
 // Calls pfnStop on Ctrl+C, Ctrl+Break and a closed console, and keeps the process alive.
 void CatchConsoleStops(void (*pfnStop)());
 std::vector<std::string> CommandLine();
