@@ -15,10 +15,9 @@ bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// The length of the well-formed UTF-8 sequence at p (1 to 4), or 0 when the bytes there are
-// none: a stray continuation byte, an overlong form, a surrogate, a code point past
-// U+10FFFF, or a sequence cut short (by the name's end too).
-size_t SequenceLength(const unsigned char* p) {
+}  // namespace
+
+size_t Utf8SequenceLength(const unsigned char* p) {
     const unsigned char c = p[0];
     if (c < 0x80) {
         return 1;
@@ -51,14 +50,12 @@ size_t SequenceLength(const unsigned char* p) {
     return nLength;
 }
 
-}  // namespace
-
 std::string PrintableName(const char* pszName) {
     std::string out;
     const auto* p = reinterpret_cast<const unsigned char*>(pszName);
     while (*p) {
         const unsigned char c = *p;
-        const size_t nLength = SequenceLength(p);
+        const size_t nLength = Utf8SequenceLength(p);
         if (c == '\n') {
             out += "\\n";
         } else if (c == '\t') {

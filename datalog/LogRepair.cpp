@@ -190,6 +190,20 @@ void FamilyName(const WorkNames& names, int family, int n, Name& out) {
     }
 }
 
+// The rest of step 1 once the folder is held and the name known: the backup's name and the
+// work names' families.
+RepairStatus NameBackupAndWork(bool bDryRun, WorkNames& names) {
+    // A look needs no backup; a repair needs its name.
+    if (std::strlen(names.szName) > kMaxLogName && !bDryRun) {
+        return RepairStatus::BackupNameTooLong;
+    }
+    if (!FormatName(names.szBackup, "%s%s", names.szName, kBackupSuffix)) {
+        names.szBackup[0] = '\0';  // a look at a name that cannot be: no backup
+    }
+    MakeFamilyBases(names);  // which name of each family is free is found in step 4
+    return RepairStatus::Repaired;
+}
+
 // Step 1: the kind letter, the held folder, the file's name there and the backup's.
 RepairStatus ParseLogPath(LPCSTR pszPath, bool bDryRun, WorkNames& names, LogKind& kind,
                           int& nError) {
@@ -233,15 +247,34 @@ RepairStatus ParseLogPath(LPCSTR pszPath, bool bDryRun, WorkNames& names, LogKin
             return RepairStatus::NameTooLong;
         }
     }
-    // A look needs no backup; a repair needs its name.
-    if (std::strlen(names.szName) > kMaxLogName && !bDryRun) {
-        return RepairStatus::BackupNameTooLong;
+    return NameBackupAndWork(bDryRun, names);
+}
+
+// Step 1 for a name in a folder that a walk holds: the name is all there is to judge.
+RepairStatus ParseLogInFolder(const os::Folder& folder, LPCSTR pszName, LPCSTR pszShown,
+                              const os::LinkWalk& way, bool bDryRun, WorkNames& names,
+                              LogKind& kind, int& nError) {
+    if (!FormatName(names.szGiven, "%s", pszShown) || !FormatName(names.szPath, "%s", pszShown) ||
+        !FormatName(names.szName, "%s", pszName)) {
+        return RepairStatus::NameTooLong;
     }
-    if (!FormatName(names.szBackup, "%s%s", names.szName, kBackupSuffix)) {
-        names.szBackup[0] = '\0';  // a look at a name that cannot be: no backup
+    const KindLetters letters = ReadKindLetters(pszName);
+    if (!letters.first) {
+        return RepairStatus::NoKind;
     }
-    MakeFamilyBases(names);  // which name of each family is free is found in step 4
-    return RepairStatus::Repaired;
+    kind = *letters.first;
+    if (letters.last != letters.first) {
+        return RepairStatus::KindMismatch;
+    }
+    if (EndsWith(pszName, kBackupSuffix)) {
+        return RepairStatus::BackupName;
+    }
+    if (!os::DuplicateFolder(folder, names.folder)) {
+        nError = static_cast<int>(GetLastError());
+        return RepairStatus::OpenFailed;
+    }
+    names.links = way;
+    return NameBackupAndWork(bDryRun, names);
 }
 
 RepairReport& Fail(RepairReport& report, const char* pszStep, DWORD dwError,
@@ -344,9 +377,10 @@ class Repairer {
 public:
     // late: records a writer put into the log a round before, to be taken in (a further
     // round; the backup is already made).
-    Repairer(WorkNames& names, bool bDryRun, Bytes late)
+    Repairer(WorkNames& names, bool bDryRun, Bytes late, bool bFacts = false)
         : m_names(names),
           m_bDryRun(bDryRun),
+          m_bFacts(bFacts),
           m_late(std::move(late)),
           m_bLateRound(!m_late.empty()) {}
     Repairer(const Repairer&) = delete;
@@ -361,6 +395,9 @@ public:
         if (!OpenAndExclude() || !SettleLeftovers() || !ReadLog() ||
             (!m_bDryRun && !MayGoOn())) {  // a writer that knocked meanwhile goes first
             return m_report;
+        }
+        if (m_bFacts) {
+            FindFacts();
         }
         RepairPlan repaired;
         const MayGoOnFn mayGoOn = [this] { return m_bDryRun ? !os::StopRequested() : MayGoOn(); };
@@ -401,6 +438,28 @@ public:
     Bytes TakeLate() { return std::move(m_lateOut); }
 
 private:
+    // The times and the missing periods of the records as read. Before the plan, whose index
+    // outweighs what this takes for a moment.
+    void FindFacts() {
+        const size_t nSize = static_cast<size_t>(RecordSize(m_report.kind));
+        const size_t nRecords = m_contents.nSize / nSize;
+        const uint8_t* pBytes = m_contents.pBytes.get();
+        m_report.bFacts = true;
+        m_report.bTimes = nRecords > 0;
+        if (nRecords > 0) {
+            int32_t nFirst = ReadLogTime(pBytes);
+            int32_t nLast = nFirst;
+            for (size_t i = 1; i < nRecords; ++i) {
+                const int32_t t = ReadLogTime(pBytes + i * nSize);
+                nFirst = std::min(nFirst, t);
+                nLast = std::max(nLast, t);
+            }
+            m_report.nFirstTime = nFirst;
+            m_report.nLastTime = nLast;
+        }
+        m_report.gaps = CountMissingPeriods(m_report.kind, pBytes, nRecords);
+    }
+
     // Steps 2 and 3.
     bool OpenAndExclude() {
         // A replace that takes two steps, stopped between them, left the log aside.
@@ -1004,6 +1063,7 @@ private:
 
     WorkNames& m_names;
     bool m_bDryRun;
+    bool m_bFacts;
     Bytes m_late;     // records a round before left to take in
     Bytes m_lateOut;  // records a writer added during this round's swap
     bool m_bLateRound;
@@ -1026,11 +1086,8 @@ private:
     Keep m_keep = Keep::None;
 };
 
-RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
-    WorkNames names;
-    RepairReport report;
-    int nError = 0;
-    report.status = ParseLogPath(pszPath, bDryRun, names, report.kind, nError);
+// Steps 2 on, once step 1 (ParseLogPath, ParseLogInFolder) gave report its status.
+RepairReport Repair(WorkNames& names, RepairReport report, int nError, bool bDryRun, bool bFacts) {
     if (report.status != RepairStatus::Repaired) {
         if (report.status == RepairStatus::OpenFailed ||
             report.status == RepairStatus::PathChanged) {
@@ -1039,7 +1096,9 @@ RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
         return report;
     }
     const char* pszBackupPath = names.links.nLinks == 0 ? names.szGiven : names.szPath;
-    FormatName(report.szBackup, "%s%s", pszBackupPath, kBackupSuffix);
+    if (!FormatName(report.szBackup, "%s%s", pszBackupPath, kBackupSuffix)) {
+        report.szBackup[0] = '\0';  // only messages show it; the repair names it in the folder
+    }
     const RepairReport start = report;
 
     // A terminal's stop gives way first, then stops, and the repair starts over.
@@ -1051,7 +1110,7 @@ RepairReport Repair(LPCSTR pszPath, bool bDryRun) {
     for (;;) {
         bool bPaused = false;
         {
-            Repairer repairer(names, bDryRun, {});
+            Repairer repairer(names, bDryRun, {}, bFacts);
             report = repairer.Run(start);
             bPaused = repairer.Paused();
             late = repairer.TakeLate();
@@ -1105,19 +1164,50 @@ bool RepairReplacedTheLog(RepairStatus status) {
            status == RepairStatus::NotClean || status == RepairStatus::LateKept;
 }
 
+bool IsLogName(LPCSTR pszName) {
+    const KindLetters letters = ReadKindLetters(pszName);
+    return letters.first && letters.last == letters.first && !EndsWith(pszName, kBackupSuffix);
+}
+
 int CompareRecordTimes(const void* pRecord1, const void* pRecord2) {
     const int32_t t1 = ReadLogTime(static_cast<const uint8_t*>(pRecord1));
     const int32_t t2 = ReadLogTime(static_cast<const uint8_t*>(pRecord2));
     return t1 < t2 ? -1 : (t1 > t2 ? 1 : 0);
 }
 
-RepairReport RepairLogFile(LPCSTR pszPath, bool bDryRun) {
-    // Only the planning allocates, and it runs before anything is written.
+namespace {
+
+// Only the planning and the facts allocate, and they run before anything is written.
+template <typename Parse>
+RepairReport RepairWithin(const Parse& parse, bool bDryRun, bool bFacts) {
     try {
-        return Repair(pszPath, bDryRun);
+        WorkNames names;
+        RepairReport report;
+        int nError = 0;
+        report.status = parse(names, report.kind, nError);
+        return Repair(names, report, nError, bDryRun, bFacts);
     } catch (const std::bad_alloc&) {
         RepairReport report;
         Fail(report, "repair", ENOMEM, RepairStatus::NoMemory);
         return report;
     }
+}
+
+}  // namespace
+
+RepairReport RepairLogFile(LPCSTR pszPath, bool bDryRun, bool bFacts) {
+    return RepairWithin(
+        [&](WorkNames& names, LogKind& kind, int& nError) {
+            return ParseLogPath(pszPath, bDryRun, names, kind, nError);
+        },
+        bDryRun, bFacts);
+}
+
+RepairReport RepairLogInFolder(const os::Folder& folder, LPCSTR pszName, LPCSTR pszShown,
+                               const os::LinkWalk& way, bool bDryRun, bool bFacts) {
+    return RepairWithin(
+        [&](WorkNames& names, LogKind& kind, int& nError) {
+            return ParseLogInFolder(folder, pszName, pszShown, way, bDryRun, names, kind, nError);
+        },
+        bDryRun, bFacts);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "datalog/LogFormat.h"
+#include "datalog/LogGaps.h"
 #include "platform/os/Files.h"
 #include "platform/os/Types.h"
 
@@ -85,11 +86,22 @@ struct RepairReport {
                                           // swap, taken into the repaired log
     int64_t nLateBytes = 0;               // LateKept: bytes kept in szLate
     char szLate[kMaxPathBytes] = "";
+    // Asked for with bFacts: what the log held as read, before any change.
+    bool bFacts = false;     // the facts below were found
+    bool bTimes = false;     // there was a record to take times from
+    int32_t nFirstTime = 0;  // the earliest and the latest record time
+    int32_t nLastTime = 0;
+    PeriodGaps gaps;  // missing periods, none for a sample log
 };
 
 // Whether a repair that ended so put the repaired log at the log's path: it completed,
 // perhaps with something still to say.
 bool RepairReplacedTheLog(RepairStatus status);
+
+// Whether the repair takes a file of this name (no folder in it) for a log: the letter
+// before its first '.' is a kind letter, the same as the one before its last '.', and it
+// does not end in ".bak".
+bool IsLogName(LPCSTR pszName);
 
 // The time order of two records: their first four bytes as signed 32-bit log times.
 // Returns -1, 0 or 1.
@@ -99,4 +111,15 @@ int CompareRecordTimes(const void* pRecord1, const void* pRecord2);
 // single failure, or a stop of the process at any moment, the path holds a complete log,
 // the former or the repaired one, and the former contents are at the path or the backup;
 // the next repair of the log finishes or undoes what a stopped one left.
-RepairReport RepairLogFile(LPCSTR pszPath, bool bDryRun = false);
+// bFacts: also finds the earliest and the latest time and the missing periods.
+RepairReport RepairLogFile(LPCSTR pszPath, bool bDryRun = false, bool bFacts = false);
+
+namespace os {
+class Folder;
+}
+// The same for the log that pszName names in a folder held already (a walk's), never through
+// a link: a link at the name is left alone. pszShown is the path that messages and the
+// backup's name in the report show it by; way holds the owners of the links that led to the
+// folder, judged as those of a path's.
+RepairReport RepairLogInFolder(const os::Folder& folder, LPCSTR pszName, LPCSTR pszShown,
+                               const os::LinkWalk& way, bool bDryRun = false, bool bFacts = false);

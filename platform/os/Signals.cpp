@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <initializer_list>
+#include <mutex>
 
 namespace {
 
@@ -69,12 +71,36 @@ void CatchStopRequests() {
     }
 }
 
+namespace {
+
+// Several threads may each hold a GiveWayFirst. The process stops only once every one of
+// them has let go of what it holds (come to StopNow, or let its GiveWayFirst go), so that no
+// thread keeps a writer waiting through the stop; the last to arrive stops it, and all go on
+// when it is continued.
+std::mutex g_stopMutex;
+std::condition_variable g_stopChanged;
+int g_nHolders = 0;            // GiveWayFirst held, by thread
+int g_nHoldersWaiting = 0;     // of them, waiting in StopNow
+unsigned g_nStops = 0;         // stops made, so that the waiters see theirs is over
+thread_local int t_nHeld = 0;  // this thread's GiveWayFirst
+
+}  // namespace
+
 GiveWayFirst::GiveWayFirst() {
+    std::lock_guard lock(g_stopMutex);
+    if (t_nHeld++ == 0) {
+        ++g_nHolders;
+    }
     ++g_nGivingWay;
 }
 
 GiveWayFirst::~GiveWayFirst() {
+    std::lock_guard lock(g_stopMutex);
     --g_nGivingWay;
+    if (--t_nHeld == 0) {
+        --g_nHolders;
+        g_stopChanged.notify_all();
+    }
 }
 
 bool PauseRequested() {
@@ -82,10 +108,30 @@ bool PauseRequested() {
 }
 
 void StopNow() {
-    const int sig = g_nPauseSignal.exchange(0);
-    if (sig != 0) {
-        StopWith(sig);
+    if (g_nPauseSignal.load() == 0) {
+        return;
     }
+    std::unique_lock lock(g_stopMutex);
+    const bool bHolder = t_nHeld > 0;
+    const unsigned nStop = g_nStops;
+    if (bHolder) {
+        ++g_nHoldersWaiting;
+        g_stopChanged.notify_all();
+    }
+    g_stopChanged.wait(lock, [&] {
+        return g_nStops != nStop || g_nPauseSignal.load() == 0 || g_nHoldersWaiting == g_nHolders;
+    });
+    if (g_nStops == nStop) {
+        const int sig = g_nPauseSignal.exchange(0);
+        if (sig != 0) {
+            StopWith(sig);  // the others wait on the lock meanwhile
+            ++g_nStops;
+        }
+    }
+    if (bHolder) {
+        --g_nHoldersWaiting;
+    }
+    g_stopChanged.notify_all();
 }
 
 FileSizeLimitAsError::FileSizeLimitAsError() {

@@ -1,10 +1,16 @@
 #include "platform/os/System.h"
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
-#include <cerrno>
-#include <vector>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/os/Errors.h"
 
@@ -45,6 +51,59 @@ std::string UserName(uint32_t nUser) {
         }
         return std::to_string(nUser);
     }
+}
+
+namespace {
+
+// The processors a cgroup v2 quota allows ("QUOTA PERIOD" in cpu.max, rounded up), or 0 for
+// none ("max", no such file).
+int QuotaProcessors(const std::string& folder) {
+    std::ifstream file(folder + "/cpu.max");
+    std::string quota;
+    long long nPeriod = 0;
+    if (!(file >> quota >> nPeriod) || quota == "max" || nPeriod <= 0) {
+        return 0;
+    }
+    const long long nQuota = std::atoll(quota.c_str());
+    if (nQuota <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::min<long long>((nQuota + nPeriod - 1) / nPeriod, 1 << 20));
+}
+
+}  // namespace
+
+int UsableProcessors() {
+    int nProcessors = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        nProcessors = CPU_COUNT(&set);
+    }
+    if (nProcessors <= 0) {
+        nProcessors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    }
+    // A quota anywhere from the process's own group up to the root holds for it.
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(groups, line)) {
+        if (line.rfind("0::", 0) != 0) {
+            continue;  // only the unified hierarchy has cpu.max
+        }
+        std::string group = line.substr(3);
+        for (;;) {
+            const int nQuota = QuotaProcessors("/sys/fs/cgroup" + group);
+            if (nQuota > 0) {
+                nProcessors = std::min(nProcessors, nQuota);
+            }
+            const size_t nSlash = group.find_last_of('/');
+            if (group.empty() || group == "/" || nSlash == std::string::npos) {
+                break;
+            }
+            group.erase(nSlash == 0 ? 1 : nSlash);
+        }
+    }
+    return std::max(nProcessors, 1);
 }
 
 }  // namespace os

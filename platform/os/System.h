@@ -27,4 +27,8 @@ void UseBinaryStandardStreams();
 // owners are security identifiers rather than numbers: the caller then says "another user".
 std::string UserName(uint32_t nUser);
 
+// How many processors this process may use: those of its affinity, and on Linux no more than
+// its control groups' processor quotas (cpu.max) allow; at least 1.
+int UsableProcessors();
+
 }  // namespace os

@@ -91,6 +91,8 @@ TEST_F(CommandOutputTest, AReaderThatGoesAwayStopsTheCommand) {
         WriteBytes(dir.Path("long_X.dat"), listed);
         std::vector<std::string> args = {c.command};
         if (c.bManyFiles) {
+            // One file at a time: none is begun after the one whose lines failed.
+            args.insert(args.end(), {"-j", "1"});
             args.insert(args.end(), logs.begin(), logs.end());
         } else {
             args.push_back(dir.Path("long_X.dat"));
@@ -146,8 +148,9 @@ TEST_F(CommandOutputTest, AFullOutputStopsTheCommandWithItsReason) {
     }
     WriteBytes(dir.Path("a_X.dat"), unordered);
     WriteBytes(dir.Path("b_X.dat"), unordered);
-    const CliRun run = RunCli({"repair", dir.Path("a_X.dat"), dir.Path("b_X.dat")}, scratch,
-                              CliOptions::StdoutTo("/dev/full"));
+    // One file at a time: the file after the one whose lines failed is never begun.
+    const CliRun run = RunCli({"repair", "-j", "1", dir.Path("a_X.dat"), dir.Path("b_X.dat")},
+                              scratch, CliOptions::StdoutTo("/dev/full"));
     EXPECT_EQ(run.nExit, 2);
     EXPECT_EQ(run.strErr,
               "quarnel-cli: standard output: No space left on device; stopped before the next "

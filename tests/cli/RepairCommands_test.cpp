@@ -261,13 +261,15 @@ TEST_F(RepairCommandsTest, DryRunReportsTheSameAndWritesNothing) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a_M.dat"}));
 }
 
-// A file that cannot be handled gets one line naming it, and the others are still handled.
+// A file that cannot be handled gets one line naming it, and the others are still handled; a
+// folder, whatever its name, stands for the logs in it.
 TEST_F(RepairCommandsTest, FailuresAreReportedPerFileAndTheRestGoOn) {
     const Bytes log = SampleLog({2, 1});
     WriteBytes(dir.Path("first_X.dat"), log);
     WriteBytes(dir.Path("held_X.dat"), log);
     WriteBytes(dir.Path("last_X.dat"), log);
     std::filesystem::create_directory(dir.Path("folder_X.dat"));
+    WriteBytes(dir.Path("folder_X.dat/inner_X.dat"), log);
     const HANDLE hWriter = CreateFileA(dir.Path("held_X.dat").c_str(), GENERIC_WRITE, 0, nullptr,
                                        OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(hWriter, INVALID_HANDLE_VALUE);
@@ -277,22 +279,24 @@ TEST_F(RepairCommandsTest, FailuresAreReportedPerFileAndTheRestGoOn) {
     const std::string errors =
         "quarnel-cli: " + paths[1] + ": cannot open: No such file or directory\n" +
         "quarnel-cli: " + paths[2] + ": cannot open: locked: another program has it open for " +
-        "writing\n" + "quarnel-cli: " + paths[3] + ": cannot open: Is a directory\n";
+        "writing\n";
 
     std::vector<std::string> args = {"check"};
     args.insert(args.end(), paths.begin(), paths.end());
     const CliRun check = RunCli(args, scratch);
     EXPECT_EQ(check.nExit, 2);  // trouble outranks "needs repair"
     EXPECT_EQ(check.strErr, errors);
-    ASSERT_EQ(Lines(check.strOut).size(), 2u);
-    EXPECT_EQ(Lines(check.strOut)[1].rfind(paths[4] + ": sample log, 2 records", 0), 0u);
+    ASSERT_EQ(Lines(check.strOut).size(), 3u);
+    EXPECT_EQ(Lines(check.strOut)[1].rfind(paths[3] + "/inner_X.dat: sample log, 2 records", 0),
+              0u);
+    EXPECT_EQ(Lines(check.strOut)[2].rfind(paths[4] + ": sample log, 2 records", 0), 0u);
 
     args[0] = "repair";
     const CliRun repair = RunCli(args, scratch);
     EXPECT_EQ(repair.nExit, 2);
     EXPECT_EQ(repair.strErr, errors);
-    EXPECT_EQ(Lines(repair.strOut).size(), 2u);
-    for (const char* name : {"first_X.dat", "last_X.dat"}) {
+    EXPECT_EQ(Lines(repair.strOut).size(), 3u);
+    for (const char* name : {"first_X.dat", "folder_X.dat/inner_X.dat", "last_X.dat"}) {
         EXPECT_EQ(TimesOf(ReadBytes(dir.Path(name)), LogKind::Sample),
                   (std::vector<int32_t>{1, 2}));
     }
@@ -507,8 +511,10 @@ TEST_F(RepairCommandsTest, StopRequestEndsTheCommandAfterTheCurrentStep) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execl(QUARNEL_CLI_PATH, "quarnel-cli", "repair", dir.Path("big_X.dat").c_str(),
-                  dir.Path("small_X.dat").c_str(), static_cast<char*>(nullptr));
+            // One file at a time: the file after the stopped one is never begun.
+            execl(QUARNEL_CLI_PATH, "quarnel-cli", "repair", "-j", "1",
+                  dir.Path("big_X.dat").c_str(), dir.Path("small_X.dat").c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         // Stopped the moment it has the big log open, asked to stop, then let go on.

@@ -75,4 +75,8 @@ std::string UserName(uint32_t) {
     return {};
 }
 
+int UsableProcessors() {
+    return native::UsableProcessors();
+}
+
 }  // namespace os
