@@ -29,6 +29,8 @@ public:
 };
 bool PauseRequested();
 // Stops the process for a noted terminal stop, if any, and returns once it is continued.
+// Where several threads hold a GiveWayFirst, the process stops once every one of them has
+// come here or let its GiveWayFirst go, so that none holds a writer out through the stop.
 void StopNow();
 
 // While one exists, writing past the process's file-size limit makes the write fail with

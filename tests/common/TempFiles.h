@@ -101,10 +101,11 @@ public:
         return m_path;
     }
 
-    // The names in the directory, sorted.
-    std::vector<std::string> Names() const {
+    // The names in the directory, or in a folder of it, sorted.
+    std::vector<std::string> Names(const std::string& folder = {}) const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(m_path)) {
+        for (const auto& e : std::filesystem::directory_iterator(
+                 folder.empty() ? m_path : m_path / PathOfUtf8(folder))) {
             names.push_back(Utf8OfPath(e.path().filename()));
         }
         std::sort(names.begin(), names.end());
