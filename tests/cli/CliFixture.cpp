@@ -135,6 +135,13 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
                                   setuid(options.nUid) != 0)) {
             _exit(127);
         }
+        if (options.bOwnJob) {
+            // A job as a shell with job control starts it: a group of its own, whose parent
+            // is in its session, so that a terminal's stop is not discarded as it is for an
+            // orphaned group, with the stop's default action back.
+            setpgid(0, 0);
+            signal(SIGTSTP, SIG_DFL);
+        }
         if (options.bTraced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
             _exit(127);
         }

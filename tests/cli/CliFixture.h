@@ -24,6 +24,7 @@ struct CliOptions {
     // child runs, before it is waited for, told the child's process id.
     int nStdoutFd = -1;
     bool bTraced = false;
+    bool bOwnJob = false;  // in a process group of its own, as a shell's job
     std::function<void(int nPid)> onStarted;
 
     static CliOptions StdoutTo(std::string path) {

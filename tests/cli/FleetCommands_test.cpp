@@ -355,6 +355,7 @@ TEST_F(FleetCommandsTest, AStopReachesEveryRunningRepair) {
         }
         WriteBytes(dir.Path("c_X.dat"), small);
         CliOptions options;
+        options.bOwnJob = true;
         bool bBothOpen = false;
         bool bLetGo = true;
         options.onStarted = [&](int nPid) {
@@ -369,7 +370,7 @@ TEST_F(FleetCommandsTest, AStopReachesEveryRunningRepair) {
             if (c.nSignal == SIGTSTP) {
                 int status = 0;
                 waitpid(nPid, &status, WUNTRACED);
-                EXPECT_TRUE(WIFSTOPPED(status));
+                EXPECT_TRUE(WIFSTOPPED(status)) << std::hex << status;
                 bLetGo = !HasOpen(nPid, dir.Path("a_X.dat")) && !HasOpen(nPid, dir.Path("b_X.dat"));
                 kill(nPid, SIGCONT);
             }
