@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace os {
 
@@ -38,6 +40,45 @@ void AdviseHugePages(void* p, size_t nBytes);
 // UINT64_MAX when none of them says. A container or a service with a memory cap sees its cap
 // here, not the machine's free memory, which the kernel would let it touch only to kill it.
 uint64_t AvailableMemoryBytes();
+
+// Memory promised to one piece of work, in a ledger the whole process shares. The system's
+// figure of what it can give shows only the pages work has touched, so two threads that each
+// weigh their need against it alone may together take more than there is; a claim makes the
+// second one count the first one's promise as well. The touched part of a claim is in both
+// the system's figure and the ledger, so the rule never refuses what would fit with no other
+// claim: it only makes large pieces of work take turns. Released when it goes.
+class MemoryClaim {
+public:
+    enum class Outcome {
+        Held,       // nBytes fit beside every other claim
+        TooLittle,  // nBytes do not fit even alone
+        GaveUp,     // mayWait said to stop waiting
+    };
+
+    MemoryClaim() = default;
+    ~MemoryClaim();
+    MemoryClaim(MemoryClaim&& other) noexcept;
+    MemoryClaim& operator=(MemoryClaim&& other) noexcept;
+    MemoryClaim(const MemoryClaim&) = delete;
+    MemoryClaim& operator=(const MemoryClaim&) = delete;
+
+    // Lets go of what this claim held, then claims nBytes: held at once when they fit in
+    // available() beside the other claims; too little when they do not fit in available()
+    // alone; otherwise waits until another claim is released and weighs again with a fresh
+    // available(). While it waits it asks mayWait now and then (by default: until a stop or a
+    // terminal's pause is requested), and gives up when told to. Claims made on the calling
+    // thread are not the others': a thread never waits for itself (a thread holds one claim
+    // at a time in practice, so the exception costs nothing). available() is called with the
+    // ledger locked and must not claim; UINT64_MAX from it (nothing says) holds at once.
+    Outcome Claim(uint64_t nBytes, const std::function<uint64_t()>& available,
+                  const std::function<bool()>& mayWait = {});
+    void Release();
+    uint64_t Bytes() const { return m_nBytes; }
+
+private:
+    uint64_t m_nBytes = 0;
+    std::thread::id m_thread;  // whose claim it is, wherever it goes
+};
 
 #ifndef _WIN32
 // A process's limits of address space and data (RLIMIT_AS, RLIMIT_DATA), UINT64_MAX for none.
