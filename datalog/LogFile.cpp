@@ -28,15 +28,28 @@ bool ReadWholeLog(HANDLE h, LogContents& contents, int& nError, uint64_t nMaxByt
     // would grant it and then end the program as the pages are touched.
     // A container's or a service's cap counts here as much as the machine's memory.
     const uint64_t nNeeded = need ? need(dwSize) : dwSize;
-    const uint64_t nAvailable = os::AvailableMemoryBytes();
+    uint64_t nAvailable = UINT64_MAX;
     const auto Refuse = [&] {
         contents.nMemoryNeeded = nNeeded;
         contents.nMemoryAvailable = nAvailable == UINT64_MAX ? 0 : nAvailable;
         nError = ENOMEM;
         return false;
     };
-    if (nNeeded > nAvailable) {
-        return Refuse();
+    // Work on other threads may have been promised memory that it has not touched yet, and
+    // the system's figure does not show that: a need that fits only alone takes its turn.
+    const auto Available = [&nAvailable] { return nAvailable = os::AvailableMemoryBytes(); };
+    std::function<bool()> mayWait;
+    if (onPiece) {
+        mayWait = [&onPiece, dwSize] { return onPiece(0, dwSize); };
+    }
+    switch (contents.claim.Claim(nNeeded, Available, mayWait)) {
+        case os::MemoryClaim::Outcome::Held:
+            break;
+        case os::MemoryClaim::Outcome::TooLittle:
+            return Refuse();
+        case os::MemoryClaim::Outcome::GaveUp:
+            nError = ECANCELED;
+            return false;
     }
     contents.nSize = dwSize;
     contents.pBytes = os::AllocateBytes(dwSize);

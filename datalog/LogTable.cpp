@@ -71,6 +71,9 @@ LogTable::Opened LogTable::Open(LPCSTR pszPath, const ReadProgress& onPiece) {
         opened.status = opened.nError == ECANCELED ? OpenStatus::Stopped : OpenStatus::ReadFailed;
         return opened;
     }
+    // Its pages are all touched now, in the system's own figure; and the table lives as long
+    // as the window shows it, which the work of other threads must not wait for.
+    contents.claim.Release();
     opened.pTable = Share(*kind, contents);
     if (!opened.pTable) {
         opened.status = OpenStatus::ReadFailed;

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/common/TempFiles.h"
 
@@ -140,6 +142,56 @@ TEST(ReadWholeLogTest, MemoryIsWeighedBeforeTheRead) {
         EXPECT_LT(result.contents.nMemoryAvailable, UINT64_MAX) << c.name;
     }
     EXPECT_EQ(nSizeTold, 1000u);
+}
+
+// Whether a claim of the system's whole figure, made on another thread, would be held at
+// once: not while a claim of this thread is live.
+bool NothingElseClaimed() {
+    bool bHeld = false;
+    std::thread([&] {
+        const uint64_t nAvailable = os::AvailableMemoryBytes();
+        os::MemoryClaim probe;
+        bHeld = probe.Claim(
+                    nAvailable, [&] { return nAvailable; }, [] { return false; }) ==
+                os::MemoryClaim::Outcome::Held;
+    }).join();
+    return bHeld;
+}
+
+// The read claims its need for as long as the contents live; a need that fits only alone
+// waits for another thread's claim, asking onPiece whether to go on, and nothing is read
+// when it says no.
+TEST(ReadWholeLogTest, NeedIsClaimedBesideOtherThreads) {
+    TempDir dir;
+    const std::string path = dir.Path("c_M.dat");
+    WriteBytes(path, Bytes(1000, 0x5A));
+    {
+        const Refusal result = ReadWithNeed(path, {});
+        ASSERT_TRUE(result.bRead) << result.nError;
+        EXPECT_EQ(result.contents.claim.Bytes(), 1000u);
+        EXPECT_FALSE(NothingElseClaimed());
+    }
+    EXPECT_TRUE(NothingElseClaimed());
+
+    os::MemoryClaim other;  // more than there is, as far as anybody else can tell
+    std::thread([&] { other.Claim(UINT64_MAX / 2, [] { return UINT64_MAX - 1; }); }).join();
+    ASSERT_EQ(other.Bytes(), UINT64_MAX / 2);
+    std::vector<size_t> told;
+    const ReadProgress onPiece = [&](size_t nRead, size_t) {
+        told.push_back(nRead);
+        return false;
+    };
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LogContents contents;
+    int nError = 0;
+    EXPECT_FALSE(ReadWholeLog(h, contents, nError, kMaxLogBytes, onPiece));
+    CloseHandle(h);
+    EXPECT_EQ(nError, ECANCELED);
+    EXPECT_EQ(told, std::vector<size_t>{0});
+    EXPECT_FALSE(contents.pBytes);
+    EXPECT_EQ(contents.claim.Bytes(), 0u);
 }
 
 #ifndef _WIN32

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogFixture.h"
+#include "platform/os/Memory.h"
 #include "platform/os/Time.h"
 
 namespace {
@@ -122,6 +124,22 @@ TEST_F(LogTableTest, RowsAreTheListingsRows) {
         EXPECT_EQ(table.TrailingBytes(), static_cast<size_t>(listed.nTrailingBytes));
         EXPECT_EQ(TableRows(table), listing.rows);
     }
+}
+
+// A window shows a table for as long as the user likes: the memory its read claimed is let
+// go once the bytes are in, or a repair on another thread would wait for the window.
+TEST_F(LogTableTest, TableHoldsNoClaim) {
+    Bytes log;
+    AppendSummary(log, 28860);
+    const LogTable::Opened opened = LogTable::Open(Write("held_M.dat", log).c_str());
+    ASSERT_EQ(opened.status, LogTable::OpenStatus::Read);
+    os::MemoryClaim::Outcome outcome = os::MemoryClaim::Outcome::GaveUp;
+    std::thread([&] {
+        os::MemoryClaim all;  // all there is, beside nobody else's claim or not at all
+        outcome = all.Claim(
+            1 << 20, [] { return uint64_t{1} << 20; }, [] { return false; });
+    }).join();
+    EXPECT_EQ(outcome, os::MemoryClaim::Outcome::Held);
 }
 
 // Refusals and failures come back as the listing's do, with the same error.
