@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     options.bDryRun = bDryRun;
     options.bJson = bJson;
     options.nJobs = nJobs != 0 ? nJobs : os::UsableProcessors();
+    os::AllowManyOpenFiles();  // a held folder and a log for every file under way
     if (bCheck) {
         return RunCheck(files, options);
     }

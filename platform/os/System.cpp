@@ -1,6 +1,7 @@
 #include "platform/os/System.h"
 #include <pwd.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +105,14 @@ int UsableProcessors() {
         }
     }
     return std::max(nProcessors, 1);
+}
+
+void AllowManyOpenFiles() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);  // a refusal leaves the limit as it was
+    }
 }
 
 }  // namespace os

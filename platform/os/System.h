@@ -31,4 +31,9 @@ std::string UserName(uint32_t nUser);
 // its control groups' processor quotas (cpu.max) allow; at least 1.
 int UsableProcessors();
 
+// Lets the process hold as many open files as its hard limit allows, for work that holds a
+// folder and a log for each of many files at once. Nothing on Windows, which has no such
+// limit on handles.
+void AllowManyOpenFiles();
+
 }  // namespace os

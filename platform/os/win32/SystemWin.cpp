@@ -79,4 +79,6 @@ int UsableProcessors() {
     return native::UsableProcessors();
 }
 
+void AllowManyOpenFiles() {}
+
 }  // namespace os
