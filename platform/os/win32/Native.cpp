@@ -841,9 +841,16 @@ int LockExclusive(Handle h) {
 }
 
 uint64_t AvailableMemory() {
+    // Wine answers calls that overlap in a process's first moments from a record it has not
+    // yet filled in, all zeros, and several repairs at once would refuse their logs for want
+    // of memory: one call at a time, and a machine without memory is one that did not say.
+    static SRWLOCK s_lock = SRWLOCK_INIT;
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
-    if (!GlobalMemoryStatusEx(&status)) {
+    AcquireSRWLockExclusive(&s_lock);
+    const BOOL bGot = GlobalMemoryStatusEx(&status);
+    ReleaseSRWLockExclusive(&s_lock);
+    if (!bGot || status.ullTotalPhys == 0) {
         return UINT64_MAX;
     }
     // What the process may still have: the smaller of the free memory and its own room.
