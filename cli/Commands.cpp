@@ -532,21 +532,10 @@ public:
     Runner(const Task& task, WorkList& list) : m_task(task), m_list(list) {}
 
     int Run() {
-        std::vector<std::thread> workers;
-        for (int i = 0; i < std::max(1, m_task.options.nJobs); ++i) {
-            try {
-                workers.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                if (workers.empty()) {
-                    throw;
-                }
-                break;  // as many as the system would start
-            }
-        }
         int nStatus = kExitTrouble;
         std::exception_ptr failure;
         try {
-            nStatus = PrintInOrder(workers.size());
+            nStatus = PrintInOrder(static_cast<size_t>(std::max(1, m_task.options.nJobs)));
         } catch (...) {
             failure = std::current_exception();
             os::RequestStop();  // what was handed out and not begun stays untouched
@@ -556,7 +545,7 @@ public:
             m_bClosed = true;
         }
         m_changed.notify_all();
-        for (std::thread& worker : workers) {
+        for (std::thread& worker : m_workers) {
             worker.join();
         }
         if (failure) {
@@ -577,7 +566,9 @@ private:
             Job job;
             {
                 std::unique_lock lock(m_mutex);
+                ++m_nIdle;
                 m_changed.wait(lock, [this] { return m_bClosed || !m_queue.empty(); });
+                --m_nIdle;
                 if (m_queue.empty()) {
                     return;
                 }
@@ -639,6 +630,7 @@ private:
     // Hands out items while the window has room, and prints each item's outcome once the
     // items before it are printed.
     int PrintInOrder(size_t nJobs) {
+        m_nMaxWorkers = nJobs;
         // Enough items ahead that no thread waits while a slow one holds the printing up,
         // and few enough that the walk's held folders stay few.
         const size_t nWindow = 4 * nJobs;
@@ -734,8 +726,20 @@ private:
             }
         }
         m_queue.push_back({nIndex, std::move(item)});
+        // Threads start as the work needs them: one file needs one.
+        const bool bStart = m_queue.size() > m_nIdle && m_workers.size() < m_nMaxWorkers;
         lock.unlock();
         m_changed.notify_all();
+        if (bStart) {
+            try {
+                m_workers.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                if (m_workers.empty()) {
+                    throw;  // nobody to do the work
+                }
+                m_nMaxWorkers = m_workers.size();  // as many as the system would start
+            }
+        }
     }
 
     static void Print(const Outcome& outcome) {
@@ -756,7 +760,10 @@ private:
     std::map<size_t, Outcome> m_done;
     std::map<FileId, std::string> m_seen;  // logs handed out, and by which path
     bool m_bClosed = false;
+    size_t m_nIdle = 0;  // threads waiting for work
     // The main thread's own.
+    std::vector<std::thread> m_workers;
+    size_t m_nMaxWorkers = 1;
     std::map<size_t, std::string> m_shown;
     std::optional<WorkItem> m_next;
     bool m_bListEnded = false;
