@@ -14,15 +14,23 @@ constexpr char kSeparator = '\\';
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
+// A drive's letter alone ("C:") stands for that drive's working directory: a name joins it
+// without a separator, and "C:\" must keep the one that makes it the root.
+bool IsDriveEnd(char c) {
+    return c == ':';
+}
 #else
 constexpr char kSeparator = '/';
 bool IsSeparator(char c) {
     return c == '/';
 }
+bool IsDriveEnd(char) {
+    return false;
+}
 #endif
 
 std::string Joined(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && IsSeparator(folder.back())) {
+    if (!folder.empty() && (IsSeparator(folder.back()) || IsDriveEnd(folder.back()))) {
         return folder + name;
     }
     return folder + kSeparator + name;
@@ -94,7 +102,8 @@ bool WorkList::Next(WorkItem& item) {
 bool WorkList::StartFolder(const char* pszPath, WorkItem& item) {
     m_topShown = pszPath;
     while (m_topShown.size() > 1 && IsSeparator(m_topShown.back()) &&
-           !IsSeparator(m_topShown[m_topShown.size() - 2])) {
+           !IsSeparator(m_topShown[m_topShown.size() - 2]) &&
+           !IsDriveEnd(m_topShown[m_topShown.size() - 2])) {
         m_topShown.pop_back();
     }
     m_nPassedOver = 0;
