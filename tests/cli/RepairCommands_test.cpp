@@ -287,8 +287,13 @@ TEST_F(RepairCommandsTest, FailuresAreReportedPerFileAndTheRestGoOn) {
     EXPECT_EQ(check.nExit, 2);  // trouble outranks "needs repair"
     EXPECT_EQ(check.strErr, errors);
     ASSERT_EQ(Lines(check.strOut).size(), 3u);
-    EXPECT_EQ(Lines(check.strOut)[1].rfind(paths[3] + "/inner_X.dat: sample log, 2 records", 0),
-              0u);
+    // The walk joins the names below a folder with the system's own separator.
+#ifdef _WIN32
+    const std::string inner = paths[3] + "\\inner_X.dat";
+#else
+    const std::string inner = paths[3] + "/inner_X.dat";
+#endif
+    EXPECT_EQ(Lines(check.strOut)[1].rfind(inner + ": sample log, 2 records", 0), 0u);
     EXPECT_EQ(Lines(check.strOut)[2].rfind(paths[4] + ": sample log, 2 records", 0), 0u);
 
     args[0] = "repair";
