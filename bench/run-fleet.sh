@@ -135,21 +135,11 @@ done
 load_after=$(cut -d' ' -f1 /proc/loadavg)
 cached_max=$(sort -n "$out/cached.bytes" | tail -n1)
 
-# stats NAME: "best median peak-KB median-user median-system" over the runs. time adds a
-# line of its own for a command that exits with a nonzero status: only the lines of four
-# numbers count.
+# stats NAME: run_stats (bench/stats.sh) of NAME's runs.
+# shellcheck source=bench/stats.sh
+source bench/stats.sh  # from the top, where the script has gone
 stats() {
-    grep -E '^[0-9.]+ [0-9]+ [0-9.]+ [0-9.]+$' "$out/$1.times" | awk '
-        function median(a, n,    i, j, t) {
-            for (i = 2; i <= n; i++) {
-                t = a[i]
-                for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]
-                a[j + 1] = t
-            }
-            return a[int((n + 1) / 2)]
-        }
-        { e[NR] = $1; u[NR] = $3; s[NR] = $4; if ($2 > m) m = $2 }
-        END { me = median(e, NR); printf "%s %s %d %s %s\n", e[1], me, m, median(u, NR), median(s, NR) }'
+    run_stats "$out/$1.times"
 }
 
 {
