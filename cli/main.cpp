@@ -53,8 +53,8 @@ constexpr const char kHelp[] =
     "\n"
     "Exit status: 0 done; 1 check found a file that a repair would change; 2 a file could\n"
     "not be handled or was repaired with a warning (the others still are), the log changed\n"
-    "while list read it, standard output closed (the files after it are left untouched),\n"
-    "or the command line is wrong.\n";
+    "while list read it, standard output closed (the files not yet begun are left\n"
+    "untouched), or the command line is wrong.\n";
 
 int UsageError(const char* pszFormat, const char* pszArg) {
     std::fputs("quarnel-cli: ", stderr);
