@@ -74,18 +74,11 @@ int QuotaProcessors(const std::string& folder) {
 
 }  // namespace
 
-int UsableProcessors() {
-    int nProcessors = 0;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        nProcessors = CPU_COUNT(&set);
-    }
-    if (nProcessors <= 0) {
-        nProcessors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
-    }
+int UsableProcessorsUnder(const char* pszRoot, int nAffinity) {
+    int nProcessors = nAffinity;
+    const std::string root = pszRoot;
     // A quota anywhere from the process's own group up to the root holds for it.
-    std::ifstream groups("/proc/self/cgroup");
+    std::ifstream groups(root + "/proc/self/cgroup");
     std::string line;
     while (std::getline(groups, line)) {
         if (line.rfind("0::", 0) != 0) {
@@ -93,7 +86,7 @@ int UsableProcessors() {
         }
         std::string group = line.substr(3);
         for (;;) {
-            const int nQuota = QuotaProcessors("/sys/fs/cgroup" + group);
+            const int nQuota = QuotaProcessors(root + "/sys/fs/cgroup" + group);
             if (nQuota > 0) {
                 nProcessors = std::min(nProcessors, nQuota);
             }
@@ -105,6 +98,19 @@ int UsableProcessors() {
         }
     }
     return std::max(nProcessors, 1);
+}
+
+int UsableProcessors() {
+    int nProcessors = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        nProcessors = CPU_COUNT(&set);
+    }
+    if (nProcessors <= 0) {
+        nProcessors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    }
+    return UsableProcessorsUnder("", nProcessors);
 }
 
 void AllowManyOpenFiles() {

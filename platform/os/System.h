@@ -30,6 +30,12 @@ std::string UserName(uint32_t nUser);
 // How many processors this process may use: those of its affinity, and on Linux no more than
 // its control groups' processor quotas (cpu.max) allow; at least 1.
 int UsableProcessors();
+#ifndef _WIN32
+// The same for a process of nAffinity processors, its groups and quotas read from a copy of
+// the system's files under pszRoot ("" for the real ones): pszRoot + "/proc/self/cgroup" and
+// pszRoot + "/sys/fs/cgroup/GROUP/cpu.max".
+int UsableProcessorsUnder(const char* pszRoot, int nAffinity);
+#endif
 
 // Lets the process hold as many open files as its hard limit allows, for work that holds a
 // folder and a log for each of many files at once. Nothing on Windows, which has no such
