@@ -658,13 +658,13 @@ private:
             const std::string shown = std::move(m_shown[nPrinted]);
             m_shown.erase(nPrinted);
             ++nPrinted;
-            // Items are begun in their order: after the first that a stop kept from
-            // starting, none began.
             if (bOutputGone && outcome.bChanged) {
                 // Begun beside the file whose lines failed, and past its point of no return.
                 PrintError("%s: repaired meanwhile; its lines were not printed",
                            PrintableName(shown.c_str()).c_str());
             }
+            // Items are begun in their order: after the first that a stop kept from
+            // starting, none began.
             if (bOutputGone || !notStarted.empty()) {
                 continue;
             }
