@@ -141,13 +141,8 @@ namespace {
 
 // The walk of OpenFolderOf and OpenFolder: pszName null when the whole path names a folder.
 BOOL Resolve(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, LinkWalk& walk) {
-    if (!Allowed(FileOp::Resolve, pszPath)) {
+    if (!Folder::BeginResolve(pszPath, folder, walk)) {
         return FALSE;
-    }
-    walk = LinkWalk{};
-    folder.Close();
-    if (!pszPath || !*pszPath) {
-        return Fail(ENOENT);
     }
     // What is still to walk. A relative path is walked from the root through the working
     // directory's own path, so that ".." above it stays lexical as well.

@@ -37,6 +37,9 @@ public:
     // For the platform's half only.
     HANDLE Handle() const { return m_h; }
     void Adopt(HANDLE h, const char* pszPath);
+    // What every resolve does first: the fault point, the folder and walk made empty, and
+    // ENOENT for no path. False, with the error set, when the resolve ends there.
+    static bool BeginResolve(LPCSTR pszPath, Folder& folder, LinkWalk& walk);
 
 private:
     HANDLE m_h = INVALID_HANDLE_VALUE;

@@ -69,13 +69,8 @@ bool Folder::PathOf(const char* pszName, char* pszOut, size_t nOut) const {
 }
 
 BOOL OpenFolderOf(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, LinkWalk& walk) {
-    if (!Allowed(FileOp::Resolve, pszPath)) {
+    if (!Folder::BeginResolve(pszPath, folder, walk)) {
         return FALSE;
-    }
-    walk = LinkWalk{};
-    folder.Close();
-    if (!pszPath || !*pszPath) {
-        return Fail(ENOENT);
     }
     if (IsSeparator(pszPath[std::strlen(pszPath) - 1])) {
         return Fail(EISDIR);  // the path ends in a folder: there is no file to name
@@ -112,13 +107,8 @@ BOOL OpenFolderOf(LPCSTR pszPath, Folder& folder, char* pszName, size_t nName, L
 }
 
 BOOL OpenFolder(LPCSTR pszPath, Folder& folder, LinkWalk& walk) {
-    if (!Allowed(FileOp::Resolve, pszPath)) {
+    if (!Folder::BeginResolve(pszPath, folder, walk)) {
         return FALSE;
-    }
-    walk = LinkWalk{};
-    folder.Close();
-    if (!pszPath || !*pszPath) {
-        return Fail(ENOENT);
     }
     // A separator at the end names the folder before it, except where it is all the root
     // has ("C:\", "\"): "C:" alone would be that drive's working directory.
