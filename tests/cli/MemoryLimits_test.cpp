@@ -126,7 +126,10 @@ TEST_F(MemoryLimitsTest, AddressSpaceLimitRefusesTheLogItCannotHold) {
 #endif
     CliOptions limited;
     limited.nAddressSpaceLimit = static_cast<long>(kCap);
-    ExpectBigRefusedSmallRepaired(RunCli({"repair", big, small}, scratch, limited), kCap);
+    // One file at a time: a further job's thread would take its stack from the address space
+    // the figures are weighed against.
+    ExpectBigRefusedSmallRepaired(RunCli({"repair", "-j", "1", big, small}, scratch, limited),
+                                  kCap);
 }
 
 }  // namespace
