@@ -13,6 +13,7 @@
 
 #include "cli/Commands.h"
 #include "datalog/LogFormat.h"
+#include "platform/os/Memory.h"
 #include "platform/os/Signals.h"
 #include "platform/os/System.h"
 
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
     options.bJson = bJson;
     options.nJobs = nJobs != 0 ? nJobs : os::UsableProcessors();
     os::AllowManyOpenFiles();  // a held folder and a log for every file under way
+    os::ShareOneHeap();        // the jobs' threads take no address space from the repairs
     if (bCheck) {
         return RunCheck(files, options);
     }

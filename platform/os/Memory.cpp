@@ -1,6 +1,7 @@
 #include "platform/os/Memory.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -363,6 +364,10 @@ void StartWithHugePageAllocator(char** argv) {
     execv("/proc/self/exe", argv);
     // Not started again: this process goes on as it is, with the setting left for children
     // to ignore or use alike.
+}
+
+void ShareOneHeap() {
+    mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace os

@@ -41,6 +41,12 @@ void AdviseHugePages(void* p, size_t nBytes);
 // here, not the machine's free memory, which the kernel would let it touch only to kill it.
 uint64_t AvailableMemoryBytes();
 
+// Lets every thread of the process allocate from one heap. A thread of its own heap would
+// reserve tens of MiB of address space, which a limit of it (ulimit -v) counts against what
+// the work may have; threads that allocate little lose nothing by sharing. Before any
+// thread is started. Nothing on Windows, whose heaps reserve as they grow.
+void ShareOneHeap();
+
 // Memory promised to one piece of work, in a ledger the whole process shares. The system's
 // figure of what it can give shows only the pages work has touched, so two threads that each
 // weigh their need against it alone may together take more than there is; a claim makes the

@@ -85,4 +85,6 @@ uint64_t AvailableMemoryBytes() {
 
 void StartWithHugePageAllocator(char**) {}
 
+void ShareOneHeap() {}
+
 }  // namespace os
