@@ -41,8 +41,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 WorkList::WorkList(const std::vector<const char*>& paths) : m_paths(paths) {
     for (const char* pszPath : paths) {
         os::FileFacts facts;
-        const bool bKnown = os::GetPathFacts(pszPath, facts) != FALSE;
-        m_ids.emplace_back(bKnown, FileId{facts.nVolume, facts.nIndex});
+        m_facts.push_back(os::GetPathFacts(pszPath, facts) ? std::optional(facts) : std::nullopt);
     }
 }
 
@@ -84,22 +83,24 @@ bool WorkList::Next(WorkItem& item) {
         }
         const size_t i = m_nNextPath++;
         const char* pszPath = m_paths[i];
-        os::FileFacts facts;
-        if (os::GetPathFacts(pszPath, facts) && facts.type == os::FileType::Directory) {
-            if (StartFolder(pszPath, item)) {
+        const std::optional<os::FileFacts>& facts = m_facts[i];
+        if (facts && facts->type == os::FileType::Directory) {
+            if (StartFolder(pszPath, {facts->nVolume, facts->nIndex}, item)) {
                 return true;
             }
             continue;
         }
         item = WorkItem{};
         item.shown = pszPath;
-        item.bKnownId = m_ids[i].first;
-        item.id = m_ids[i].second;
+        item.bKnownId = facts.has_value();
+        if (facts) {
+            item.id = {facts->nVolume, facts->nIndex};
+        }
         return true;
     }
 }
 
-bool WorkList::StartFolder(const char* pszPath, WorkItem& item) {
+bool WorkList::StartFolder(const char* pszPath, const FileId& id, WorkItem& item) {
     m_topShown = pszPath;
     while (m_topShown.size() > 1 && IsSeparator(m_topShown.back()) &&
            !IsSeparator(m_topShown[m_topShown.size() - 2]) &&
@@ -110,8 +111,7 @@ bool WorkList::StartFolder(const char* pszPath, WorkItem& item) {
     m_nLinks = 0;
     auto way = std::make_shared<os::LinkWalk>();
     auto folder = std::make_shared<os::Folder>();
-    os::FileFacts facts;
-    if (!os::OpenFolder(pszPath, *folder, *way) || !os::GetPathFacts(pszPath, facts)) {
+    if (!os::OpenFolder(pszPath, *folder, *way)) {
         item = WorkItem{};
         item.type = WorkItem::Type::FolderError;
         item.shown = pszPath;
@@ -122,7 +122,7 @@ bool WorkList::StartFolder(const char* pszPath, WorkItem& item) {
     m_way = std::move(way);
     Level level;
     level.folder = std::move(folder);
-    level.id = {facts.nVolume, facts.nIndex};
+    level.id = id;
     level.shown = m_topShown;
     if (!List(level, item)) {
         item.shown = pszPath;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,13 +61,13 @@ private:
         std::vector<Entry> entries;
         size_t nNext = 0;
     };
-    bool StartFolder(const char* pszPath, WorkItem& item);
+    bool StartFolder(const char* pszPath, const FileId& id, WorkItem& item);
     bool Descend(const Level& parent, const Entry& entry, WorkItem& item);
     bool List(Level& level, WorkItem& item);
     void FinishFolder(WorkItem& item);
 
     std::vector<const char*> m_paths;
-    std::vector<std::pair<bool, FileId>> m_ids;
+    std::vector<std::optional<os::FileFacts>> m_facts;  // of the paths named, links followed
     size_t m_nNextPath = 0;
     std::vector<Level> m_levels;  // the folders being walked, the named one first
     std::shared_ptr<const os::LinkWalk> m_way;

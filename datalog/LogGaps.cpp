@@ -1,16 +1,10 @@
 #include "datalog/LogGaps.h"
 
-#include "datalog/LogListing.h"
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <new>
 #include <vector>
 
-#include "datalog/LogFile.h"
 #include "datalog/LogListing.h"
-#include "platform/os/Files.h"
 
 PeriodGaps CountMissingPeriods(LogKind kind, const uint8_t* pRecords, size_t nRecords) {
     PeriodGaps gaps;
@@ -42,29 +36,6 @@ PeriodGaps CountMissingPeriods(LogKind kind, const uint8_t* pRecords, size_t nRe
         }
     }
     return gaps;
-}
-
-bool CountMissingPeriodsInFile(LPCSTR pszPath, LogKind kind, PeriodGaps& gaps, int& nError) {
-    const HANDLE h =
-        CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        nError = static_cast<int>(GetLastError());
-        return false;
-    }
-    LogContents contents;
-    const bool bRead = ReadWholeLog(h, contents, nError);
-    CloseHandle(h);
-    if (!bRead) {
-        return false;
-    }
-    try {
-        gaps = CountMissingPeriods(kind, contents.pBytes.get(),
-                                   contents.nDelivered / static_cast<size_t>(RecordSize(kind)));
-    } catch (const std::bad_alloc&) {
-        nError = ENOMEM;
-        return false;
-    }
-    return true;
 }
 
 namespace {

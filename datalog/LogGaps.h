@@ -30,10 +30,6 @@ struct PeriodGaps {
 // Sample logs have no period and give no missing ones.
 PeriodGaps CountMissingPeriods(LogKind kind, const uint8_t* pRecords, size_t nRecords);
 
-// Reads the log at pszPath (kind from its name as the listing takes it) and counts. False,
-// with errno in nError, when the file cannot be opened or read, or memory runs out.
-bool CountMissingPeriodsInFile(LPCSTR pszPath, LogKind kind, PeriodGaps& gaps, int& nError);
-
 // "1 missing minute", "9 missing hours; longest gap from DATE to DATE", dates as the
 // "Date time" column writes them. Writes at most nSize bytes, the terminator included.
 void FormatPeriodGaps(LogKind kind, const PeriodGaps& gaps, char* pszText, size_t nSize);
