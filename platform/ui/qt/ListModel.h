@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/os/Types.h"
@@ -49,6 +50,14 @@ public:
     void SetItemCount(int nCount);
     // Owner-data: the texts of rows nFirst..nLast may have changed.
     void RowsChanged(int nFirst, int nLast);
+    // Rows nFirst..nLast are about to be painted: their texts may be made at once.
+    using Prepare = std::function<void(int nFirst, int nLast)>;
+    void SetPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
+    void PrepareRows(int nFirst, int nLast) const {
+        if (m_prepare) {
+            m_prepare(nFirst, nLast);
+        }
+    }
 
     int RowCount() const { return IsOwnerData() ? m_nItemCount : static_cast<int>(m_rows.size()); }
     // Appends a row whose first text is `first` and whose other texts are empty; gives
@@ -104,6 +113,7 @@ private:
     bool m_bFlushPending = false;
 
     TextSource m_textSource;
+    Prepare m_prepare;
     int m_nItemCount = 0;
     // The last text asked of the source; a view reads each text before asking another.
     mutable char m_szText[512] = {};

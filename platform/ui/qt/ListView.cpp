@@ -105,6 +105,13 @@ void ListView::SetOwnerData() {
         return info.item.pszText != nullptr ? std::string_view(info.item.pszText)
                                             : std::string_view();
     });
+    m_pModel->SetPrepare([this](int nFirst, int nLast) {
+        NMLVCACHEHINT hint{};
+        hint.hdr.code = LVN_ODCACHEHINT;
+        hint.iFrom = nFirst;
+        hint.iTo = nLast;
+        Notify(hint.hdr);
+    });
 }
 
 void ListView::SetFooter(const QString& strText) {
@@ -144,11 +151,7 @@ void ListView::paintEvent(QPaintEvent* pEvent) {
         // The owner may prepare the rows in view at once rather than cell by cell.
         const int nFirst = std::max(rowAt(0), 0);
         const int nLast = rowAt(viewport()->height() - 1);
-        NMLVCACHEHINT hint{};
-        hint.hdr.code = LVN_ODCACHEHINT;
-        hint.iFrom = nFirst;
-        hint.iTo = nLast < 0 ? nRows - 1 : nLast;
-        Notify(hint.hdr);
+        m_pModel->PrepareRows(nFirst, nLast < 0 ? nRows - 1 : nLast);
     }
     QTableView::paintEvent(pEvent);
 }
