@@ -91,29 +91,6 @@ void ListView::SetHeadingsClickable(bool bClickable) {
     m_pHeader->setSectionsClickable(bClickable);
 }
 
-void ListView::SetOwnerData() {
-    m_pModel->SetOwnerData([this](int nRow, int nColumn, char* pszBuffer, int nBuffer) {
-        NMLVDISPINFO info{};
-        info.hdr.code = LVN_GETDISPINFO;
-        info.item.mask = LVIF_TEXT;
-        info.item.iItem = nRow;
-        info.item.iSubItem = nColumn;
-        info.item.pszText = pszBuffer;
-        info.item.cchTextMax = nBuffer;
-        Notify(info.hdr);
-        // An owner that answers with a text of its own points pszText at it.
-        return info.item.pszText != nullptr ? std::string_view(info.item.pszText)
-                                            : std::string_view();
-    });
-    m_pModel->SetPrepare([this](int nFirst, int nLast) {
-        NMLVCACHEHINT hint{};
-        hint.hdr.code = LVN_ODCACHEHINT;
-        hint.iFrom = nFirst;
-        hint.iTo = nLast;
-        Notify(hint.hdr);
-    });
-}
-
 void ListView::SetFooter(const QString& strText) {
     if (strText.isEmpty()) {
         delete m_pFooter;
@@ -147,7 +124,7 @@ void ListView::updateGeometries() {
 
 void ListView::paintEvent(QPaintEvent* pEvent) {
     const int nRows = m_pModel->rowCount();
-    if (m_pModel->IsOwnerData() && nRows > 0) {
+    if (nRows > 0) {
         // The owner may prepare the rows in view at once rather than cell by cell.
         const int nFirst = std::max(rowAt(0), 0);
         const int nLast = rowAt(viewport()->height() - 1);

@@ -32,8 +32,6 @@ public:
     DWORD ExtendedStyle() const { return m_dwExtendedStyle; }
     // Whether a click on a heading is reported (the list lacks LVS_NOSORTHEADER).
     void SetHeadingsClickable(bool bClickable);
-    // LVS_OWNERDATA: texts come from the parent, asked for by LVN_GETDISPINFO.
-    void SetOwnerData();
     // A line under the rows; empty: none.
     void SetFooter(const QString& strText);
 
