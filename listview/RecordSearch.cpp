@@ -33,8 +33,7 @@ bool Holds(const char* pszText, const char* pszWanted, size_t nWanted) {
 // Walks the rows after nFrom in the direction given, round the ends, until matches(row)
 // or back at nFrom; progress is told and a cancel looked at every so many rows.
 template <class Matches>
-FoundRow Walk(std::span<const uint32_t> order, int nFrom, bool bForward, WorkProgress* pProgress,
-              Matches matches) {
+FoundRow Walk(RowOrder order, int nFrom, bool bForward, WorkProgress* pProgress, Matches matches) {
     FoundRow found;
     const int64_t n = static_cast<int64_t>(order.size());
     if (n == 0) {
@@ -89,8 +88,7 @@ std::optional<uint32_t> FirstSecondAtOrAfter(const char* pszTyped) {
     return nLow;
 }
 
-TimeRow FindRowOfTime(const LogTable& table, std::span<const uint32_t> order,
-                      const char* pszTyped) {
+TimeRow FindRowOfTime(const LogTable& table, RowOrder order, const char* pszTyped) {
     TimeRow result;
     if (order.empty()) {
         return result;
@@ -120,8 +118,8 @@ TimeRow FindRowOfTime(const LogTable& table, std::span<const uint32_t> order,
     return result;
 }
 
-FoundRow FindRowWithText(const LogTable& table, std::span<const uint32_t> order, int nFrom,
-                         bool bForward, const char* pszText, int nColumn, WorkProgress* pProgress) {
+FoundRow FindRowWithText(const LogTable& table, RowOrder order, int nFrom, bool bForward,
+                         const char* pszText, int nColumn, WorkProgress* pProgress) {
     const size_t nWanted = std::strlen(pszText);
     if (nWanted == 0) {
         return {};
@@ -141,8 +139,8 @@ FoundRow FindRowWithText(const LogTable& table, std::span<const uint32_t> order,
     });
 }
 
-FoundRow FindMarkedRow(const LogTable& table, std::span<const uint32_t> order, int nFrom,
-                       bool bForward, WorkProgress* pProgress) {
+FoundRow FindMarkedRow(const LogTable& table, RowOrder order, int nFrom, bool bForward,
+                       WorkProgress* pProgress) {
     return Walk(order, nFrom, bForward, pProgress,
                 [&](uint32_t nRecord) { return table.Mark(nRecord); });
 }

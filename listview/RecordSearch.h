@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "datalog/LogTable.h"
+#include "listview/RowOrder.h"
 
 class WorkProgress;
 
@@ -23,7 +23,7 @@ struct TimeRow {
 };
 // The row of the earliest record in "Date time" order whose text is at or after pszTyped,
 // whatever the shown order; of records with the same time, the one shown first.
-TimeRow FindRowOfTime(const LogTable& table, std::span<const uint32_t> order, const char* pszTyped);
+TimeRow FindRowOfTime(const LogTable& table, RowOrder order, const char* pszTyped);
 
 struct FoundRow {
     int nRow = -1;          // -1: none matches, or the search was cancelled
@@ -33,9 +33,8 @@ struct FoundRow {
 // The next row after nFrom (before it, backwards) whose text in nColumn (-1: any column)
 // holds pszText, ignoring the case of Latin letters; the search wraps round the ends and
 // ends at nFrom itself. nFrom -1 starts before the first row (after the last, backwards).
-FoundRow FindRowWithText(const LogTable& table, std::span<const uint32_t> order, int nFrom,
-                         bool bForward, const char* pszText, int nColumn,
-                         WorkProgress* pProgress = nullptr);
+FoundRow FindRowWithText(const LogTable& table, RowOrder order, int nFrom, bool bForward,
+                         const char* pszText, int nColumn, WorkProgress* pProgress = nullptr);
 // The same for the next row whose record is marked X.
-FoundRow FindMarkedRow(const LogTable& table, std::span<const uint32_t> order, int nFrom,
-                       bool bForward, WorkProgress* pProgress = nullptr);
+FoundRow FindMarkedRow(const LogTable& table, RowOrder order, int nFrom, bool bForward,
+                       WorkProgress* pProgress = nullptr);

@@ -3,11 +3,11 @@
 // data, which the ordering compares when a heading is clicked. The list owns every
 // RowTexts block from AddRow until DeleteAllRows or the window's WM_DESTROY.
 //
-// A list made with LVS_OWNERDATA shows the records of a log's table instead (SetRecords):
-// a row is the index of its record, the texts are made for the rows painted by the listing's
-// own formatter, and a click orders the indices by keys taken from the records, which give
-// exactly the order CompareRows gives the texts. A long sort runs off the window's thread
-// and can be cancelled; the order, the mark and the sort state change when it completes.
+// A list made with LVS_OWNERDATA shows the records of a log's table instead (SetRecords),
+// through its LogRows: the window asks them for the texts of the rows it paints, and a click
+// orders the records by keys taken from them, which give exactly the order CompareRows gives
+// the texts. A long sort runs off the window's thread and can be cancelled; the order, the
+// mark and the sort state change when it completes.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "datalog/LogTable.h"
+#include "listview/LogRows.h"
 #include "listview/RowTextsArena.h"
 #include "listview/SortHeaderCtrl.h"
 #include "platform/ui/ListCtrl.h"
@@ -59,27 +60,30 @@ public:
     BOOL DeleteAllRows();
 
     // Owner-data lists: shows every record of pTable (none: null), in file order; the sort
-    // state and the mark stay as they are. FALSE, with the list empty, when there is no
-    // memory for the rows.
-    // order, when it holds as many entries as the table records, is taken as the file order
-    // made beforehand (FileOrder), elsewhere.
+    // state and the mark stay as they are. An order given is not needed: the file order
+    // costs nothing.
     BOOL SetRecords(std::shared_ptr<const LogTable> pTable, std::vector<uint32_t> order = {});
-    // The rows of n records in file order, for SetRecords; empty when there is no memory.
-    static std::vector<uint32_t> FileOrder(uint32_t n);
-    const std::shared_ptr<const LogTable>& GetRecords() const { return m_pTable; }
+    // The rows of n records in file order; empty when there is no memory.
+    static std::vector<uint32_t> FileOrder(uint32_t n) { return ::FileOrder(n); }
+    const std::shared_ptr<const LogTable>& GetRecords() const { return m_rows.Table(); }
     // The record shown in nRow, or UINT32_MAX for a row the list does not have.
-    uint32_t RecordOfRow(int nRow) const;
+    uint32_t RecordOfRow(int nRow) const { return m_rows.RecordOfRow(nRow); }
     // The row that shows the record, or -1.
-    int RowOfRecord(uint32_t nRecord) const;
+    int RowOfRecord(uint32_t nRecord) const { return m_rows.RowOfRecord(nRecord); }
     // The shown order: per row, its record.
-    std::span<const uint32_t> GetRecordOrder() const { return m_order; }
+    RowOrder GetShownOrder() const { return m_rows.Shown(); }
+    // The same spelt out as an array (empty when there is no memory for it).
+    std::span<const uint32_t> GetRecordOrder() { return m_rows.Order(); }
+    // The rows of an owner-data list, without the window.
+    LogRows& GetRows() { return m_rows; }
+    const LogRows& GetRows() const { return m_rows; }
     // Only the records marked X, in the order they are shown (or all of them again, ordered
     // by the last sort); the selection follows its records. FALSE when nothing changed: no
     // table, already so, no memory, or a cancelled sort of all the records.
     BOOL ShowMarkedOnly(BOOL bOn);
-    BOOL IsMarkedOnly() const { return m_bMarkedOnly ? TRUE : FALSE; }
+    BOOL IsMarkedOnly() const { return m_rows.IsMarkedOnly() ? TRUE : FALSE; }
     // The records of the table, shown or not.
-    uint32_t GetRecordCount() const { return m_pTable ? m_pTable->Count() : 0; }
+    uint32_t GetRecordCount() const { return m_rows.RecordCount(); }
 
     // The progress text shown while a long sort runs, and the message of a sort that found
     // no memory (its %s: the column's heading).
@@ -107,8 +111,6 @@ public:
 protected:
     void PreSubclassWindow() override;
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnCacheHint(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDestroy();
 
     CSortHeaderCtrl m_wndHeader;
@@ -125,38 +127,17 @@ private:
     BOOL SortByKeys();
     // The same for the records of an owner-data list.
     BOOL SortRecords(int nColumn, BOOL bAscending);
-    // The selected records and the current one, to select again after the rows moved.
-    struct SelectionSnapshot {
-        std::vector<uint32_t> records;  // the selected ones, unless bAll
-        bool bAll = false;
-        uint32_t nCurrent = UINT32_MAX;
-    };
-    SelectionSnapshot TakeSelection() const;
+    // Runs a sort job of m_rows beside the window; true when it sorted or found nothing to
+    // change, with the job ready for FinishSort.
+    bool RunSortJob(LogRows::SortJob& job);
+    LogRows::Selection TakeSelection() const;
     // Selects the rows now showing the records, without scrolling.
-    void RestoreSelection(const SelectionSnapshot& selection);
-    // Sorts order aside and puts it in place; gives the selection taken from the shown rows
-    // just before, or nothing, with order as it was, when cancelled or without memory.
-    std::optional<SelectionSnapshot> SortAside(std::vector<uint32_t>& order, int nColumn,
-                                               BOOL bAscending);
-    // Shows m_order anew, its number of rows changed, keeping the selection and the view on
-    // the current row.
-    void ShowOrder(const SelectionSnapshot& selection);
-    // The texts of the record in nRow, from the rows made ready for painting when it is one.
-    const LogRowTexts* RowTextsOf(int nRow);
+    void RestoreSelection(const LogRows::Selection& selection);
+    // Shows the rows anew, their number changed, keeping the selection and the view on the
+    // current row.
+    void ShowOrder(const LogRows::Selection& selection);
 
-    std::shared_ptr<const LogTable> m_pTable;
-    std::vector<uint32_t> m_order;  // per row, its record
-    // While only marked records are shown: the order of all of them, and whether a sort
-    // has ordered the shown ones since.
-    std::vector<uint32_t> m_allOrder;
-    bool m_bMarkedOnly = false;
-    bool m_bSortedSinceFilter = false;
-    // The texts of the rows last hinted as painted, m_nCacheFirst onwards.
-    std::unique_ptr<LogRowTexts[]> m_pCache;
-    int m_nCacheFirst = 0;
-    int m_nCacheCount = 0;
-    int m_nCacheSize = 0;
-    LogRowTexts m_oneRow;  // a row outside the hinted ones
+    LogRows m_rows;
     CString m_strSortWork;
     CString m_strSortNoMemory;
     bool m_bSortFoundNoMemory = false;

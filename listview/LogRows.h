@@ -1,0 +1,125 @@
+// The rows of a log's list, without a window: the shared table, the full order and the
+// shown order (the records of the rows, top to bottom), marked only, the sort column and
+// direction, record to row and back, the selection as records, and the texts of the rows
+// painted. The shown order is the file order, kept as no array at all, until the first
+// sort or filter, so a listed log costs no bytes per row here.
+//
+// A sort is made in three steps so that the window keeps painting the rows meanwhile:
+// BeginSort on the window's thread, RunSort on any thread (it only reads), FinishSort on
+// the window's thread again, which puts the new order in place in one short step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "datalog/LogTable.h"
+#include "listview/RecordOrder.h"
+#include "listview/RowOrder.h"
+#include "platform/ui/RowSource.h"
+
+class WorkProgress;
+
+class LogRows final : public RowSource {
+public:
+    LogRows();
+    ~LogRows();
+    LogRows(const LogRows&) = delete;
+    LogRows& operator=(const LogRows&) = delete;
+
+    // Shows every record of pTable (none: nullptr) in file order, all of them (not marked
+    // only); the sort column and direction stay as they are.
+    void SetTable(std::shared_ptr<const LogTable> pTable);
+    const std::shared_ptr<const LogTable>& Table() const { return m_pTable; }
+    // The records of the table, shown or not.
+    uint32_t RecordCount() const { return m_pTable ? m_pTable->Count() : 0; }
+
+    // RowSource: the rows shown, and their texts as the listing writes them.
+    int RowCount() const override { return static_cast<int>(m_nRows); }
+    void PrepareRows(int nFirst, int nLast) override;
+    std::string_view CellText(int nRow, int nColumn) override;
+
+    // The record shown in nRow, or UINT32_MAX for a row there is not.
+    uint32_t RecordOfRow(int nRow) const;
+    // The row that shows the record, or -1.
+    int RowOfRecord(uint32_t nRecord) const;
+    // The shown order: per row, its record; valid until the order changes.
+    RowOrder Shown() const {
+        return m_bFileOrder ? RowOrder::FileOrder(m_nRows) : RowOrder(m_order);
+    }
+    // The same as an array, made on the first call while the rows are in file order (empty
+    // when there is no memory for it).
+    std::span<const uint32_t> Order();
+
+    int SortColumn() const { return m_nSortColumn; }
+    bool IsAscending() const { return m_bAscending; }
+    bool IsMarkedOnly() const { return m_bMarkedOnly; }
+
+    struct SortJob {
+        RecordSort sort;
+        RecordSort::Result result = RecordSort::Result::Unchanged;
+        int nColumn = -1;
+        bool bAscending = true;
+        bool bWhole = false;  // the order of all records while only marked ones show
+    };
+    // Prepares a sort of the shown rows (bWhole: of every record, by the last sort, before
+    // marked only ends). False when there is nothing to sort or no memory for the order.
+    bool BeginSort(SortJob& job, int nColumn, bool bAscending, bool bWhole = false);
+    // Orders aside; reads the table and the order only, so it may run on another thread
+    // while the rows are painted. pProgress may cancel.
+    void RunSort(SortJob& job, WorkProgress* pProgress) const;
+    // After a run that sorted: the new order in place, and the sort state.
+    void FinishSort(SortJob& job);
+
+    // Shows only the records marked X, in the order they are shown. False when nothing
+    // changed: no table, already so, or no memory.
+    bool ShowMarkedOnly();
+    // Shows every record again, in the order of the last job (begun with bWhole) when sorts
+    // were made since ShowMarkedOnly, else as before it. False when not marked only.
+    bool ShowAll();
+    // Whether ShowAll needs a sort job of the whole order first.
+    bool SortedSinceFilter() const { return m_bSortedSinceFilter; }
+
+    // The selection as records, to select again after the rows moved.
+    struct Selection {
+        std::vector<uint32_t> records;  // the selected ones, unless bAll
+        bool bAll = false;
+        uint32_t nCurrent = UINT32_MAX;
+    };
+    using RowRuns = std::vector<std::pair<int, int>>;
+    // From the selected rows (runs of first and last row, ascending) and the current row.
+    Selection SelectionOf(const RowRuns& runs, int nCurrentRow) const;
+    // The rows now showing the selection's records, and the current one's row (or -1).
+    std::pair<RowRuns, int> RowsOf(const Selection& selection) const;
+
+private:
+    // The order as an array, made from file order when it is none yet; false: no memory.
+    bool MakeOrder();
+    void ForgetTexts() { m_nCacheCount = 0; }
+
+    std::shared_ptr<const LogTable> m_pTable;
+    // Per row, its record; empty with m_bFileOrder while the rows are in file order.
+    std::vector<uint32_t> m_order;
+    bool m_bFileOrder = true;
+    size_t m_nRows = 0;
+    // While only marked records are shown: the order of all of them (empty with
+    // m_bAllFileOrder in file order), and whether a sort has ordered the shown ones since.
+    std::vector<uint32_t> m_allOrder;
+    bool m_bAllFileOrder = true;
+    bool m_bMarkedOnly = false;
+    bool m_bSortedSinceFilter = false;
+    int m_nSortColumn = -1;
+    bool m_bAscending = true;
+    // The texts of the rows last prepared, m_nCacheFirst onwards.
+    std::unique_ptr<LogRowTexts[]> m_pCache;
+    int m_nCacheFirst = 0;
+    int m_nCacheCount = 0;
+    int m_nCacheSize = 0;
+    LogRowTexts m_oneRow;  // a row outside the prepared ones
+};
+
+// The rows of n records in file order; empty when there is no memory.
+std::vector<uint32_t> FileOrder(uint32_t n);

@@ -1,0 +1,220 @@
+// The log list's rows without a window: orders, marked only, the selection as records and
+// the texts of the rows painted.
+#include "listview/LogRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "listview/RecordSearch.h"
+#include "platform/ui/BackgroundWork.h"
+#include "tests/datalog/LogFixture.h"
+
+namespace {
+
+// Six minute records, out of time order, two of them off their minute (marked X).
+std::shared_ptr<const LogTable> MinuteTable() {
+    Bytes log;
+    const int32_t t0 = LogTimeOf(2024, 3, 15, 10, 0, 0);
+    const struct {
+        int32_t time;
+        float last;
+    } records[] = {{t0 + 120, 3.0f}, {t0 + 7, 1.0f},   {t0 + 60, 5.0f},
+                   {t0, 2.0f},       {t0 + 185, 4.0f}, {t0 + 240, 0.5f}};
+    for (const auto& r : records) {
+        AppendSummary(log, r.time, 0, r.last, r.last, r.last, r.last);
+    }
+    return LogTable::FromBytes(LogKind::Minute, log.data(), log.size());
+}
+
+std::vector<uint32_t> Shown(const LogRows& rows) {
+    std::vector<uint32_t> records;
+    for (int nRow = 0; nRow < rows.RowCount(); ++nRow) {
+        records.push_back(rows.RecordOfRow(nRow));
+    }
+    return records;
+}
+
+bool Sort(LogRows& rows, int nColumn, bool bAscending, bool bWhole = false) {
+    LogRows::SortJob job;
+    if (!rows.BeginSort(job, nColumn, bAscending, bWhole)) {
+        return false;
+    }
+    rows.RunSort(job, nullptr);
+    rows.FinishSort(job);
+    return job.result == RecordSort::Result::Sorted || job.result == RecordSort::Result::Unchanged;
+}
+
+std::string Text(LogRows& rows, int nRow, int nColumn) {
+    return std::string(rows.CellText(nRow, nColumn));
+}
+
+}  // namespace
+
+TEST(LogRowsTest, AListedLogShowsItsRecordsInFileOrderWithoutAnOrderArray) {
+    LogRows rows;
+    EXPECT_EQ(rows.RowCount(), 0);
+    EXPECT_EQ(rows.RecordOfRow(0), UINT32_MAX);
+    rows.SetTable(MinuteTable());
+    ASSERT_EQ(rows.RowCount(), 6);
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(rows.RowOfRecord(4), 4);
+    EXPECT_EQ(rows.RowOfRecord(6), -1);
+    EXPECT_EQ(rows.RecordOfRow(-1), UINT32_MAX);
+    EXPECT_EQ(rows.RecordOfRow(6), UINT32_MAX);
+    const std::span<const uint32_t> order = rows.Order();
+    EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.end()), Shown(rows));
+}
+
+// The texts are the listing's, for the record the row shows now: a sort must not leave the
+// texts of the rows prepared before it.
+TEST(LogRowsTest, TextsFollowTheRecordsThroughASort) {
+    LogRows rows;
+    const auto pTable = MinuteTable();
+    rows.SetTable(pTable);
+    rows.PrepareRows(0, 5);
+    const std::string firstBefore = Text(rows, 0, 0);
+    ASSERT_TRUE(Sort(rows, 0, true));
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{3, 1, 2, 0, 4, 5}));
+    EXPECT_EQ(rows.SortColumn(), 0);
+    EXPECT_TRUE(rows.IsAscending());
+    for (bool bPrepared : {false, true}) {
+        if (bPrepared) {
+            rows.PrepareRows(1, 4);
+        }
+        for (int nRow = 0; nRow < rows.RowCount(); ++nRow) {
+            LogRowTexts expected;
+            pTable->FormatRow(rows.RecordOfRow(nRow), expected);
+            for (int nColumn = 0; nColumn < kLogColumnCount; ++nColumn) {
+                EXPECT_EQ(Text(rows, nRow, nColumn), expected.szTexts[nColumn])
+                    << "row " << nRow << " column " << nColumn << " prepared " << bPrepared;
+            }
+        }
+    }
+    EXPECT_EQ(Text(rows, 3, 0), firstBefore);
+    EXPECT_EQ(Text(rows, 6, 0), "");
+    EXPECT_EQ(Text(rows, 0, kLogColumnCount), "");
+    ASSERT_TRUE(Sort(rows, 3, false));  // Last Value, descending
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{2, 4, 0, 3, 1, 5}));
+}
+
+// While marked only, sorts order what shows; showing all again orders every record by the
+// last of them, as a click on the whole list would.
+TEST(LogRowsTest, MarkedOnlyAndBackKeepTheLastSort) {
+    LogRows rows;
+    const auto pTable = MinuteTable();
+    rows.SetTable(pTable);
+    std::vector<uint32_t> marked;
+    for (uint32_t i = 0; i < pTable->Count(); ++i) {
+        if (pTable->Mark(i)) {
+            marked.push_back(i);
+        }
+    }
+    ASSERT_EQ(marked, (std::vector<uint32_t>{1, 4}));
+    ASSERT_TRUE(rows.ShowMarkedOnly());
+    EXPECT_FALSE(rows.ShowMarkedOnly());
+    EXPECT_TRUE(rows.IsMarkedOnly());
+    EXPECT_EQ(Shown(rows), marked);
+    EXPECT_EQ(rows.RowOfRecord(4), 1);
+    EXPECT_EQ(rows.RowOfRecord(0), -1);
+    EXPECT_EQ(rows.RecordCount(), 6u);
+
+    // Back without a sort: the order from before.
+    ASSERT_TRUE(rows.ShowAll());
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_FALSE(rows.ShowAll());
+
+    ASSERT_TRUE(rows.ShowMarkedOnly());
+    ASSERT_TRUE(Sort(rows, 0, false));
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{4, 1}));
+    ASSERT_TRUE(rows.SortedSinceFilter());
+    ASSERT_TRUE(Sort(rows, rows.SortColumn(), rows.IsAscending(), true));
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{4, 1}));  // the whole order is aside
+    ASSERT_TRUE(rows.ShowAll());
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{5, 4, 0, 2, 1, 3}));
+}
+
+TEST(LogRowsTest, TheSelectionFollowsItsRecords) {
+    LogRows rows;
+    rows.SetTable(MinuteTable());
+    // Rows 1..2 and 4 selected, row 4 current: records 1, 2 and 4.
+    const LogRows::Selection selection = rows.SelectionOf({{1, 2}, {4, 4}}, 4);
+    EXPECT_FALSE(selection.bAll);
+    EXPECT_EQ(selection.nCurrent, 4u);
+    ASSERT_TRUE(Sort(rows, 0, true));  // shows 3, 1, 2, 0, 4, 5
+    const auto [runs, nCurrent] = rows.RowsOf(selection);
+    EXPECT_EQ(runs, (LogRows::RowRuns{{1, 2}, {4, 4}}));
+    EXPECT_EQ(nCurrent, 4);
+
+    // Every row selected stays every row, whatever rows there are after.
+    const LogRows::Selection all = rows.SelectionOf({{0, 5}}, 0);
+    EXPECT_TRUE(all.bAll);
+    EXPECT_TRUE(all.records.empty());
+    ASSERT_TRUE(rows.ShowMarkedOnly());
+    const auto [allRuns, nAllCurrent] = rows.RowsOf(all);
+    EXPECT_EQ(allRuns, (LogRows::RowRuns{{0, 1}}));
+    EXPECT_EQ(nAllCurrent, -1);  // record 3 does not show
+
+    // A record that is not shown is dropped from the runs, not put in a wrong row.
+    const auto [markedRuns, nMarkedCurrent] = rows.RowsOf(selection);
+    EXPECT_EQ(markedRuns, (LogRows::RowRuns{{0, 1}}));
+    EXPECT_EQ(nMarkedCurrent, 1);
+}
+
+TEST(LogRowsTest, ACancelledSortLeavesOrderAndStateAlone) {
+    LogRows rows;
+    rows.SetTable(MinuteTable());
+    ASSERT_TRUE(Sort(rows, 3, true));
+    const std::vector<uint32_t> before = Shown(rows);
+    LogRows::SortJob job;
+    ASSERT_TRUE(rows.BeginSort(job, 0, false));
+    WorkProgress progress;
+    progress.Cancel();
+    rows.RunSort(job, &progress);
+    EXPECT_EQ(job.result, RecordSort::Result::Cancelled);
+    rows.FinishSort(job);
+    EXPECT_EQ(Shown(rows), before);
+    EXPECT_EQ(rows.SortColumn(), 3);
+    EXPECT_TRUE(rows.IsAscending());
+}
+
+TEST(LogRowsTest, ANewTableShowsInFileOrderAndKeepsTheSortState) {
+    LogRows rows;
+    rows.SetTable(MinuteTable());
+    ASSERT_TRUE(Sort(rows, 0, false));
+    ASSERT_TRUE(rows.ShowMarkedOnly());
+    rows.SetTable(MinuteTable());
+    EXPECT_FALSE(rows.IsMarkedOnly());
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(rows.SortColumn(), 0);
+    EXPECT_FALSE(rows.IsAscending());
+    rows.SetTable(nullptr);
+    EXPECT_EQ(rows.RowCount(), 0);
+    EXPECT_FALSE(rows.ShowMarkedOnly());
+    LogRows::SortJob job;
+    EXPECT_FALSE(rows.BeginSort(job, 0, true));
+}
+
+// The searches walk the shown order whether it is spelt out or the file order.
+TEST(LogRowsTest, SearchesWalkTheShownOrder) {
+    LogRows rows;
+    const auto pTable = MinuteTable();
+    rows.SetTable(pTable);
+    ASSERT_TRUE(rows.Shown().IsFileOrder());
+    const std::vector<uint32_t> spelt = {0, 1, 2, 3, 4, 5};
+    for (const RowOrder& order : {rows.Shown(), RowOrder(spelt)}) {
+        EXPECT_EQ(FindMarkedRow(*pTable, order, -1, true).nRow, 1);
+        EXPECT_EQ(FindMarkedRow(*pTable, order, 1, true).nRow, 4);
+        const FoundRow back = FindMarkedRow(*pTable, order, 1, false);
+        EXPECT_EQ(back.nRow, 4);
+        EXPECT_TRUE(back.bWrapped);
+        EXPECT_EQ(FindRowWithText(*pTable, order, -1, true, "5.00", 3).nRow, 2);
+    }
+    ASSERT_TRUE(Sort(rows, 3, true));
+    EXPECT_FALSE(rows.Shown().IsFileOrder());
+    EXPECT_EQ(FindRowWithText(*pTable, rows.Shown(), -1, true, "5.00", 3).nRow, 5);
+    EXPECT_EQ(FindMarkedRow(*pTable, rows.Shown(), -1, true).nRow, 1);  // record 1, after 0.5
+}
