@@ -1,22 +1,17 @@
 #include "app/LogViewDialog.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "app/AboutDialog.h"
 #include "app/FileChooser.h"
 #include "app/OutcomeText.h"
 #include "chart/ChartLauncher.h"
+#include "datalog/LogColumns.h"
 #include "datalog/LogFormat.h"
-#include "datalog/LogListing.h"
-#include "datalog/LogRepair.h"
-#include "datalog/LogTable.h"
 #include "listview/RecordSearch.h"
-#include "platform/os/Memory.h"
 #include "platform/os/Signals.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/ListSelection.h"
@@ -146,7 +141,18 @@ HICON LoadMainIcon() {
 }  // namespace
 
 CLogViewDialog::CLogViewDialog(CWnd* pParent)
-    : CDialog(IDD_MAIN, pParent), m_hIcon(LoadMainIcon()) {}
+    : CDialog(IDD_MAIN, pParent),
+      m_session(
+          [this](LogSession::Work what, const std::function<void(WorkProgress&)>& work) {
+              return RunWork(what, work);
+          },
+          {CSortListCtrl::FileOrder,
+           [this](std::shared_ptr<const LogTable> pTable, std::vector<uint32_t> order) {
+               return m_wndList.SetRecords(std::move(pTable), std::move(order)) != FALSE;
+           }}),
+      m_strPath(m_session.ChosenPath()),
+      m_strListedPath(m_session.ListedPath()),
+      m_hIcon(LoadMainIcon()) {}
 
 CLogViewDialog::~CLogViewDialog() {
     CloseLogChart(this);
@@ -173,7 +179,7 @@ BOOL CLogViewDialog::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
 
     m_wndList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    m_wndList.SetColumns(kLogColumnSpec);
+    m_wndList.SetColumns(kColumnSpec);
     m_wndList.SetSortTexts(LoadText(IDS_WORK_SORTING), LoadText(IDS_SORT_NO_MEMORY));
 
     EnableDialogResizing(*this, kAnchors);
@@ -229,7 +235,6 @@ void CLogViewDialog::OnOK() {
     if (IsBackgroundWorkRunning()) {
         return;
     }
-    InitTimeBase();
     CFileChooser chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kLogFilter,
                          this);
     // The next log is most often a neighbour of the one listed: start in its folder.
@@ -237,44 +242,61 @@ void CLogViewDialog::OnOK() {
     if (!strFolder.empty()) {
         chooser.m_openFileName.lpstrInitialDir = strFolder.c_str();
     }
-    const CString strFormerPath = m_strPath;
-    m_strPath.Empty();
+    CString strChosen;
     if (chooser.RunDialog() == IDOK) {
         if (LPSTR pos = chooser.GetPathStart()) {
-            m_strPath = chooser.GetNextPath(pos);
+            strChosen = chooser.GetNextPath(pos);
         }
     }
     // A cancelled chooser is the user's own choice: nothing to say.
-    if (m_strPath.IsEmpty()) {
+    if (strChosen.IsEmpty()) {
+        m_session.ForgetChoice();
         return;
     }
-    ListAndTell(strFormerPath);
+    ListAndTell(strChosen);
 }
 
 void CLogViewDialog::OpenLog(const CString& strPath) {
     if (IsBackgroundWorkRunning() || strPath.IsEmpty()) {
         return;
     }
-    InitTimeBase();
-    const CString strFormerPath = m_strPath;
-    m_strPath = strPath;
-    ListAndTell(strFormerPath);
+    ListAndTell(strPath);
 }
 
-void CLogViewDialog::ListAndTell(const CString& strFormerPath) {
-    const std::optional<ListResult> result = ListChosenLog(strFormerPath);
-    if (!result) {
+void CLogViewDialog::ListAndTell(const CString& strPath) {
+    const std::optional<LogOpen> open = m_session.Open(strPath);
+    if (!open) {
         return;  // cancelled: the user knows
     }
-    const Outcome outcome = ListingOutcome(*result, m_strPath);
+    ShowListing(*open);
+    const Outcome outcome = ListingOutcome(*open, m_strPath);
     Tell(outcome.strText, outcome.nIcon);
     FocusList();
+}
+
+WorkEnd CLogViewDialog::RunWork(LogSession::Work what,
+                                const std::function<void(WorkProgress&)>& work) {
+    UINT nTextID = IDS_WORK_READING;
+    switch (what) {
+        case LogSession::Work::Reading:
+            break;
+        case LogSession::Work::Repairing:
+            nTextID = IDS_WORK_REPAIRING;
+            break;
+        case LogSession::Work::Copying:
+            nTextID = IDS_WORK_COPYING;
+            break;
+        case LogSession::Work::Exporting:
+            nTextID = IDS_WORK_EXPORTING;
+            break;
+    }
+    return RunBackgroundWork(m_wndList, LoadText(nTextID), work);
 }
 
 void CLogViewDialog::OnCancel() {
     if (IsBackgroundWorkRunning()) {
         CancelBackgroundWork();
-        if (m_bRepairing) {
+        if (m_session.IsRepairing()) {
             os::RequestStop();  // the repair rolls back, or completes when past its swap
         }
         return;
@@ -290,85 +312,17 @@ void CLogViewDialog::FocusList() {
     }
 }
 
-std::optional<ListResult> CLogViewDialog::ListChosenLog(const CString& strFormerPath) {
-    LogTable::Opened opened;
-    std::vector<uint32_t> order;
-    const CString strPath = m_strPath;
-    const std::optional<LogKind> kind = ListingKindOfPath(strPath);
-    const WorkEnd end =
-        RunBackgroundWork(m_wndList, LoadText(IDS_WORK_READING), [&](WorkProgress& progress) {
-            // The rows' order is made beside the read, as soon as the size is known: most of
-            // either is the first touch of fresh memory, which two threads get in half the time.
-            std::thread rows;
-            const struct Joiner {
-                std::thread& thread;
-                ~Joiner() {
-                    if (thread.joinable()) {
-                        thread.join();
-                    }
-                }
-            } joiner{rows};
-            opened = LogTable::Open(strPath, [&](size_t nRead, size_t nSize) {
-                if (!rows.joinable() && kind && nRead < nSize) {
-                    const auto nRecords =
-                        static_cast<uint32_t>(nSize / static_cast<size_t>(RecordSize(*kind)));
-                    rows = std::thread(
-                        [&order, nRecords] { order = CSortListCtrl::FileOrder(nRecords); });
-                }
-                progress.SetDone(nSize > 0 ? static_cast<double>(nRead) / nSize : 1.0);
-                return !progress.Cancelled();
-            });
-        });
-    if (end != WorkEnd::Done || opened.status == LogTable::OpenStatus::Stopped) {
-        m_strPath = strFormerPath;
-        return std::nullopt;
-    }
-    ListResult result;
-    result.nError = opened.nError;
-    switch (opened.status) {
-        case LogTable::OpenStatus::NoKind:
-            result.status = ListStatus::NoKind;
-            return result;  // the list is not touched
-        case LogTable::OpenStatus::OpenFailed:
-            result.status = ListStatus::OpenFailed;
-            break;
-        case LogTable::OpenStatus::ReadFailed:
-        case LogTable::OpenStatus::Stopped:
-            result.status = ListStatus::ReadFailed;
-            break;
-        case LogTable::OpenStatus::Read:
-            result.status = ListStatus::Listed;
-            result.kind = opened.pTable->Kind();
-            result.nRecords = result.nRecordsInFile = opened.pTable->Count();
-            result.nTrailingBytes = static_cast<int64_t>(opened.pTable->TrailingBytes());
-            result.bChanged = opened.bChanged;
-            break;
-    }
-    // The list is emptied whenever the file was looked at; a log whose rows find no memory
-    // is refused whole rather than shown in part. The view keeps 8 bytes a row of its own,
-    // which the system would grant and then fail to give.
-    constexpr uint64_t kViewBytesPerRow = 8;
-    if (opened.pTable &&
-        uint64_t{opened.pTable->Count()} * kViewBytesPerRow > os::AvailableMemoryBytes()) {
-        opened.pTable.reset();
-        order = {};
-    }
-    if (!m_wndList.SetRecords(opened.pTable, std::move(order)) ||
-        (result.status == ListStatus::Listed && !opened.pTable)) {
-        result.status = ListStatus::ReadFailed;
-        result.nError = ENOMEM;
-        result.nRecords = 0;
+void CLogViewDialog::ShowListing(const LogOpen& open) {
+    if (open.status == LogOpenStatus::NoKind) {
+        return;  // nothing shown has changed
     }
     ShowMarkedOnlyLine();
     // The title follows only when the file could be opened.
-    if (result.status != ListStatus::OpenFailed) {
-        SetWindowText(m_strPath);
-        m_strListedPath = m_strPath;
+    if (open.status != LogOpenStatus::OpenFailed) {
+        SetWindowText(m_strListedPath);
     }
     // An open chart shows what the list shows: the new log, or nothing.
-    FollowLogChart(this, m_strListedPath,
-                   result.status == ListStatus::Listed ? m_wndList.GetRecords() : nullptr);
-    return result;
+    FollowLogChart(this, m_strListedPath, m_session.Table());
 }
 
 void CLogViewDialog::Tell(const CString& strText, UINT nIcon) {
@@ -383,7 +337,7 @@ void CLogViewDialog::OnChart() {
     if (m_strListedPath.IsEmpty() || IsBackgroundWorkRunning()) {
         return;
     }
-    ShowLogChart(this, m_strListedPath, m_wndList.GetRecords(), [this](int64_t nRecord) {
+    ShowLogChart(this, m_strListedPath, m_session.Table(), [this](int64_t nRecord) {
         if (nRecord < 0 || nRecord >= UINT32_MAX) {
             return;
         }
@@ -422,67 +376,34 @@ void CLogViewDialog::OnFixData() {
         Tell(LoadText(IDS_FIX_NO_PATH), MB_ICONINFORMATION);
         return;
     }
-    RepairReport report;
-    const CString strPath = m_strPath;
-    m_bRepairing = true;
-    try {
-        // The repair reports memory failures itself; a cancel reaches it as a stop request.
-        RunBackgroundWork(m_wndList, LoadText(IDS_WORK_REPAIRING),
-                          [&](WorkProgress&) { report = RepairLogFile(strPath); });
-    } catch (...) {
-        m_bRepairing = false;
-        os::ClearStopRequest();
-        throw;
-    }
-    m_bRepairing = false;
-    os::ClearStopRequest();
+    const LogSession::Fixed fixed = m_session.FixData();
     // The repaired rows are shown before the message, as a Browse of the path shows them.
     Outcome relisted;
-    if (RepairChangedTheLog(report)) {
-        InitTimeBase();
-        const std::optional<ListResult> result = ListChosenLog(m_strPath);
-        if (result) {
-            relisted = ListingOutcome(*result, m_strPath);
-        } else {
-            // The rows shown are the log's former ones: none stay to mislead.
-            m_wndList.SetRecords(nullptr);
-            ShowMarkedOnlyLine();
-            FollowLogChart(this, nullptr, nullptr);
-        }
+    if (fixed.relisted) {
+        ShowListing(*fixed.relisted);
+        relisted = ListingOutcome(*fixed.relisted, m_strPath);
+    } else if (fixed.bNoneShown) {
+        ShowMarkedOnlyLine();
+        FollowLogChart(this, nullptr, nullptr);
     }
-    const Outcome outcome = RepairOutcome(report, m_strPath);
+    const Outcome outcome = RepairOutcome(fixed.report, m_strPath);
     Tell(outcome.strText, outcome.nIcon);
     Tell(relisted.strText, relisted.nIcon);
 }
 
-int CLogViewDialog::WriteRows(OutputBuffer& out, ListingFormat format,
-                              const std::vector<std::pair<int, int>>& runs,
-                              WorkProgress* pProgress) {
-    ListingWriter writer(format, out);
-    writer.DeleteAllRows();  // the heading line
-    const std::shared_ptr<const LogTable>& pTable = m_wndList.GetRecords();
-    const size_t nTotal = RowsIn(runs);
-    // Progress is told, and a cancel looked at, every so many rows.
-    constexpr int kRowsPerStep = 65536;
-    size_t nDone = 0;
-    LogRowTexts row;
+std::vector<uint32_t> CLogViewDialog::RecordsOfRuns(
+    const std::vector<std::pair<int, int>>& runs) const {
+    std::vector<uint32_t> records;
+    records.reserve(RowsIn(runs));
     for (const auto& [nFirst, nLast] : runs) {
-        for (int nRow = nFirst; nRow <= nLast && pTable; ++nRow) {
+        for (int nRow = nFirst; nRow <= nLast; ++nRow) {
             const uint32_t nRecord = m_wndList.RecordOfRow(nRow);
-            if (nRecord == UINT32_MAX) {
-                continue;
-            }
-            pTable->FormatRow(nRecord, row);
-            writer.AddRow(row.pszTexts);
-            if (++nDone % kRowsPerStep == 0 && pProgress != nullptr) {
-                pProgress->SetDone(static_cast<double>(nDone) / static_cast<double>(nTotal));
-                if (pProgress->Cancelled()) {
-                    return ECANCELED;
-                }
+            if (nRecord != UINT32_MAX) {
+                records.push_back(nRecord);
             }
         }
     }
-    return out.Flush() ? 0 : out.Error();
+    return records;
 }
 
 void CLogViewDialog::OnCopy() {
@@ -495,18 +416,12 @@ void CLogViewDialog::OnCopy() {
     }
     int nError = 0;
     std::string strText;
-    const WorkEnd end =
-        RunBackgroundWork(m_wndList, LoadText(IDS_WORK_COPYING), [&](WorkProgress& progress) {
-            try {
-                // A row's line is some ninety bytes; reserving spares the copies of growth.
-                strText.reserve((RowsIn(runs) + 1) * 96);
-                OutputBuffer out(strText);
-                nError = WriteRows(out, ListingFormat::Tabs, runs, &progress);
-            } catch (const std::bad_alloc&) {
-                nError = ENOMEM;
-            }
-        });
-    if (end != WorkEnd::Done || nError == ECANCELED) {
+    try {
+        nError = m_session.CopyText(RecordsOfRuns(runs), strText);
+    } catch (const std::bad_alloc&) {
+        nError = ENOMEM;
+    }
+    if (nError == ECANCELED) {
         return;
     }
     if (nError == 0 && !SetClipboardText(strText)) {
@@ -546,20 +461,8 @@ void CLogViewDialog::OnExportCsv() {
     if (strPath.IsEmpty()) {
         return;
     }
-    std::vector<std::pair<int, int>> runs;
-    if (m_wndList.GetItemCount() > 0) {
-        runs.emplace_back(0, m_wndList.GetItemCount() - 1);
-    }
-    // Written aside and renamed over the chosen name only when whole, so a full disk or a
-    // cancel leaves an earlier export as it was; written in pieces as the rows are made, never
-    // whole in memory.
-    int nError = 0;
-    RunBackgroundWork(m_wndList, LoadText(IDS_WORK_EXPORTING), [&](WorkProgress& progress) {
-        nError = WriteFileWhole(strPath, [&](std::FILE* pFile) {
-            OutputBuffer out(pFile);
-            return WriteRows(out, ListingFormat::Csv, runs, &progress);
-        });
-    });
+    // Every row, in the order shown.
+    const int nError = m_session.ExportCsv(strPath, m_wndList.GetRecordOrder());
     if (nError == ECANCELED) {
         return;  // the user's own choice: the former export stays
     }
@@ -637,8 +540,7 @@ void CLogViewDialog::OnFind() {
         return;
     }
     std::vector<CString> columns{LoadText(IDS_FIND_ALL_COLUMNS)};
-    for (const char* pszHeading :
-         {"TimeT", "Date time", "AL Q P E", "Last Value", "Max Value", "Min Value", "Avg Value"}) {
+    for (const char* pszHeading : kLogColumnHeadings) {
         columns.emplace_back(pszHeading);
     }
     CString strText = m_strFindText;

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "datalog/ListingWriter.h"
+#include "app/LogSession.h"
 #include "listview/RecordSearch.h"
 #include "listview/SortListCtrl.h"
 #include "platform/ui/BackgroundWork.h"
@@ -24,6 +24,10 @@
 
 class CLogViewDialog : public CDialog {
 public:
+    // The list's columns, "heading,width;...": the headings are the listing's own.
+    static constexpr char kColumnSpec[] =
+        "TimeT,70;Date time,130;AL Q P E,60;Last Value,90;Max Value,90;Min Value,90;Avg Value,90";
+
     explicit CLogViewDialog(CWnd* pParent = nullptr);
     ~CLogViewDialog() override;
 
@@ -63,26 +67,28 @@ protected:
     void OnMarkedOnly();
     void OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
 
-    CString m_strPath;        // the log chosen by the last Browse; empty when it chose none
-    CString m_strListedPath;  // the log the list shows: the last Browse that opened its file
+    // The log, its table and the work on it; the list shows its rows.
+    LogSession m_session;
+    const CString& m_strPath;        // the log chosen by the last Browse; empty when it chose none
+    const CString& m_strListedPath;  // the log the list shows: the last Browse that opened its file
     CSortListCtrl m_wndList;
     HICON m_hIcon;  // loaded once, never freed
 
 private:
     // The list's context menu, built in this one place.
     void BuildListMenu();
-    // Fills the list from m_strPath and sets the title when the file opened; no message.
-    // Nothing when the user cancelled the read: the list, the title and m_strPath stay as
-    // they were before the Browse (strFormerPath).
-    std::optional<ListResult> ListChosenLog(const CString& strFormerPath);
-    // Browse's and a drop's listing, with what went wrong said.
-    void ListAndTell(const CString& strFormerPath);
+    // The session's run of its long work, beside the window with the work's name.
+    WorkEnd RunWork(LogSession::Work what, const std::function<void(WorkProgress&)>& work);
+    // Browse's and a drop's listing of strPath, with what went wrong said. Nothing when the
+    // user cancelled the read: the list, the title and m_strPath stay as they were.
+    void ListAndTell(const CString& strPath);
+    // After a listing that looked at the file: the line under the rows, the title when the
+    // file opened, and the chart following.
+    void ShowListing(const LogOpen& open);
     // After a listing: the list takes the keys, its first row current.
     void FocusList();
-    // The headings, then the rows of runs (first and last row each) in the order shown, from
-    // the listed table; progress, when given, hears how far it got and may stop it (ECANCELED).
-    int WriteRows(OutputBuffer& out, ListingFormat format,
-                  const std::vector<std::pair<int, int>>& runs, WorkProgress* pProgress);
+    // The records of runs of rows (first and last row each), in the order shown.
+    std::vector<uint32_t> RecordsOfRuns(const std::vector<std::pair<int, int>>& runs) const;
     void Tell(const CString& strText, UINT nIcon);
     bool CanSearch() const;
     void GoToRow(int nRow);
@@ -99,10 +105,9 @@ private:
     void ShowMarkedOnlyLine();
 
     CString m_strStartPath;
-    bool m_bRepairing = false;  // Fix Data's repair runs: a cancel asks it to stop
-    CString m_strGoToTime;      // the time last gone to
-    CString m_strFindText;      // what F3 looks for
-    int m_nFindColumn = -1;     // where: a column, or -1 for any
+    CString m_strGoToTime;   // the time last gone to
+    CString m_strFindText;   // what F3 looks for
+    int m_nFindColumn = -1;  // where: a column, or -1 for any
 
     DECLARE_MESSAGE_MAP()
 };

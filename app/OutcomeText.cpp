@@ -92,9 +92,9 @@ CString ReasonText(int nError) {
     return str;
 }
 
-Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath) {
+Outcome ListingOutcome(const LogOpen& result, LPCSTR pszPath) {
     switch (result.status) {
-        case ListStatus::Listed:
+        case LogOpenStatus::Read:
             // A tail cut off mid-record is then the change's doing: the change is the news.
             if (result.bChanged) {
                 Outcome outcome{{}, MB_ICONWARNING};
@@ -110,13 +110,14 @@ Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath) {
                 return outcome;
             }
             return {};
-        case ListStatus::NoKind:
+        case LogOpenStatus::NoKind:
             return PathMessage(IDS_LIST_NO_KIND, pszPath, MB_ICONWARNING);
-        case ListStatus::OpenFailed:
+        case LogOpenStatus::OpenFailed:
             return PathReasonMessage(IDS_LIST_OPEN_FAILED, pszPath, result.nError, MB_ICONWARNING);
-        case ListStatus::ReadFailed:
+        case LogOpenStatus::ReadFailed:
+        case LogOpenStatus::Stopped:
             return PathReasonMessage(IDS_LIST_READ_FAILED, pszPath, result.nError, MB_ICONERROR);
-        case ListStatus::NoMemory: {
+        case LogOpenStatus::NoMemory: {
             Outcome outcome{{}, MB_ICONERROR};
             outcome.strText.Format(Load(IDS_LIST_NO_MEMORY), pszPath,
                                    GroupedCount(result.nRecords).GetString(),

@@ -3,8 +3,8 @@
 // say.
 #pragma once
 
-#include "datalog/LogListing.h"
 #include "datalog/LogRepair.h"
+#include "datalog/LogTable.h"
 #include "platform/ui/String.h"
 
 struct Outcome {
@@ -18,8 +18,9 @@ CString GroupedCount(long long nCount);
 // The reason of a file error (errno) in words.
 CString ReasonText(int nError);
 
-// After a listing of pszPath: why it failed, or the notice of trailing bytes it ignored.
-Outcome ListingOutcome(const ListResult& result, LPCSTR pszPath);
+// After a listing of pszPath: why it failed, that the log changed while it was read, or the
+// notice of trailing bytes it ignored.
+Outcome ListingOutcome(const LogOpen& result, LPCSTR pszPath);
 
 // After a repair of pszPath: what it did, or why it did nothing.
 Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath);

@@ -81,7 +81,7 @@ std::shared_ptr<const LogTable> ReadTable(const char* path, double* milliseconds
     timer.start();
     LogTable::Opened opened = LogTable::Open(path);
     *milliseconds = Milliseconds(timer);
-    if (opened.status != LogTable::OpenStatus::Read) {
+    if (opened.status != LogOpenStatus::Read) {
         std::fprintf(stderr, "bench-chart: cannot read %s\n", path);
     }
     return std::move(opened.pTable);

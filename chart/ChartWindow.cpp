@@ -43,7 +43,7 @@ std::pair<size_t, size_t> VisibleRecords(const LogSeries& series, double from, d
 int WriteCsv(const LogSeries& series, size_t first, size_t end, std::FILE* file) {
     OutputBuffer out(file);
     ListingWriter writer(ListingFormat::Csv, out);
-    writer.DeleteAllRows();  // the heading line
+    writer.WriteHeadings();
     LogRowTexts row;
     for (size_t p = first; p < end; ++p) {
         series.table()->FormatRow(series.FileIndex(p), row);
@@ -76,21 +76,14 @@ bool ChartWindow::showTable(std::shared_ptr<const LogTable> table, const QString
     return true;
 }
 
-SeriesLoadResult ChartWindow::load(const QString& path) {
+LogOpen ChartWindow::load(const QString& path) {
     const BusyCursor busy;
     const LogTable::Opened opened = LogTable::Open(path.toLocal8Bit().constData());
-    SeriesLoadResult result;
-    result.error = opened.nError;
-    if (opened.status != LogTable::OpenStatus::Read) {
-        result.status = opened.status == LogTable::OpenStatus::NoKind ? SeriesLoad::NoKind
-                        : opened.status == LogTable::OpenStatus::OpenFailed
-                            ? SeriesLoad::OpenFailed
-                            : SeriesLoad::ReadFailed;
-        return result;
-    }
-    result.status = SeriesLoad::Loaded;
-    if (!showTable(opened.pTable, path)) {
-        result.status = SeriesLoad::NoMemory;
+    LogOpen result = opened;
+    if (opened.pTable && !showTable(opened.pTable, path)) {
+        result.status = LogOpenStatus::NoMemory;
+        result.nError = ENOMEM;
+        result.nRecords = 0;
     }
     return result;
 }

@@ -10,19 +10,6 @@
 
 class LogChartView;
 
-enum class SeriesLoad {
-    Loaded,
-    NoKind,      // the path names no kind, as the listing reads it
-    OpenFailed,  // see error
-    ReadFailed,  // see error
-    NoMemory,
-};
-
-struct SeriesLoadResult {
-    SeriesLoad status = SeriesLoad::NoKind;
-    int error = 0;  // errno of an open or read failure
-};
-
 class ChartWindow : public QWidget {
     Q_OBJECT
 
@@ -35,8 +22,8 @@ public:
     // no memory for the chart: the window keeps what it showed.
     bool showTable(std::shared_ptr<const LogTable> table, const QString& path);
     // Reads the log at path and shows it, for a log no list holds; on failure the window
-    // keeps what it showed.
-    SeriesLoadResult load(const QString& path);
+    // keeps what it showed. NoMemory: read, but no memory for the chart.
+    LogOpen load(const QString& path);
 
     QString path() const { return m_path; }
     // The table shown; null before the first.

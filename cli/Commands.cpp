@@ -263,24 +263,25 @@ void PrintError(const char* pszFormat, ...) {
 int RunList(const char* pszPath, ListingFormat format) {
     OutputBuffer out;
     ListingWriter writer(format, out);
-    const ListResult result = ListLogRecords(pszPath, writer);
+    const LogOpen result = ListLogRecords(pszPath, writer);
     const std::string name = PrintableName(pszPath);
     switch (result.status) {
-        case ListStatus::Listed:
+        case LogOpenStatus::Read:
             break;
-        case ListStatus::NoKind:
+        case LogOpenStatus::NoKind:
             PrintError("%s: no kind letter (X, M, H or D) before the last '.' of the path",
                        name.c_str());
             return kExitTrouble;
-        case ListStatus::OpenFailed:
+        case LogOpenStatus::OpenFailed:
             out.Discard();
             PrintError("%s: cannot open: %s", name.c_str(), Reason(result.nError));
             return kExitTrouble;
-        case ListStatus::ReadFailed:
+        case LogOpenStatus::ReadFailed:
+        case LogOpenStatus::Stopped:
             out.Discard();
             PrintError("%s: cannot read: %s", name.c_str(), Reason(result.nError));
             return kExitTrouble;
-        case ListStatus::NoMemory:
+        case LogOpenStatus::NoMemory:
             out.Discard();
             PrintError("%s: not enough memory to list it", name.c_str());
             return kExitTrouble;

@@ -16,28 +16,18 @@ bool NeedsQuotes(const char* psz) {
 
 ListingWriter::ListingWriter(ListingFormat format, OutputBuffer& out)
     : m_format(format), m_out(out) {
-    // The headings live once, in the window's column list: "heading,width;heading,width;...".
     const char* const pszSep = format == ListingFormat::Csv ? "," : "\t";
-    const char* p = kLogColumnSpec;
-    for (int i = 0; *p; ++i) {
-        const char* pEnd = std::strchr(p, ';');
-        if (!pEnd) {
-            pEnd = p + std::strlen(p);
-        }
-        const char* pComma = static_cast<const char*>(std::memchr(p, ',', pEnd - p));
-        const std::string strHeading(p, pComma ? pComma : pEnd);
-        std::string strField(2 * strHeading.size() + 2, '\0');
+    for (int i = 0; i < kLogColumnCount; ++i) {
         if (i > 0) {
             m_strHeadings += pszSep;
         }
-        m_strHeadings.append(strField.data(), PutField(strField.data(), strHeading.c_str()));
-        p = *pEnd ? pEnd + 1 : pEnd;
+        std::string strField(2 * std::strlen(kLogColumnHeadings[i]) + 2, '\0');
+        m_strHeadings.append(strField.data(), PutField(strField.data(), kLogColumnHeadings[i]));
     }
     m_strHeadings += format == ListingFormat::Csv ? "\r\n" : "\n";
 }
 
-void ListingWriter::DeleteAllRows() {
-    m_out.Discard();
+void ListingWriter::WriteHeadings() {
     m_out.Append(m_strHeadings.data(), m_strHeadings.size());
 }
 

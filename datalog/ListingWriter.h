@@ -14,9 +14,11 @@ class ListingWriter final : public LogRowSink {
 public:
     ListingWriter(ListingFormat format, OutputBuffer& out);
 
-    // Starts the listing over with the heading line. Nothing reaches the output before the
-    // buffer fills, so a file that then fails to open leaves no output once Discard()ed.
-    void DeleteAllRows() override;
+    // The heading line. Nothing reaches the output before the buffer fills, so a log that
+    // then fails to open leaves no output once Discard()ed.
+    void WriteHeadings();
+    // A listing's rows begin with the heading line.
+    void Begin() override { WriteHeadings(); }
     void AddRow(const char* const* ppszTexts) override;
 
 private:

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "datalog/LogListing.h"
+#include "datalog/LogColumns.h"
 
 PeriodGaps CountMissingPeriods(LogKind kind, const uint8_t* pRecords, size_t nRecords) {
     PeriodGaps gaps;

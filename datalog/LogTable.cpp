@@ -50,16 +50,25 @@ LogTable::LogTable(LogKind kind, LogContents contents)
       m_nCount(static_cast<uint32_t>(m_contents.nDelivered / m_nRecordBytes)),
       m_nTrailing(m_contents.nDelivered % m_nRecordBytes) {}
 
+std::optional<LogKind> ListingKindOfPath(LPCSTR pszPath) {
+    const char* pDot = pszPath ? std::strrchr(pszPath, '.') : nullptr;
+    if (!pDot || pDot == pszPath) {
+        return std::nullopt;
+    }
+    return LogKindFromLetter(pDot[-1]);
+}
+
 LogTable::Opened LogTable::Open(LPCSTR pszPath, const ReadProgress& onPiece) {
     Opened opened;
     const std::optional<LogKind> kind = ListingKindOfPath(pszPath);
     if (!kind) {
         return opened;
     }
+    opened.kind = *kind;
     const HANDLE h =
         CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        opened.status = OpenStatus::OpenFailed;
+        opened.status = LogOpenStatus::OpenFailed;
         opened.nError = static_cast<int>(GetLastError());
         return opened;
     }
@@ -68,7 +77,8 @@ LogTable::Opened LogTable::Open(LPCSTR pszPath, const ReadProgress& onPiece) {
     opened.bChanged = bRead && ChangedWhileRead(h, pszPath, contents);
     CloseHandle(h);  // nothing was written, so a failing close loses nothing
     if (!bRead) {
-        opened.status = opened.nError == ECANCELED ? OpenStatus::Stopped : OpenStatus::ReadFailed;
+        opened.status =
+            opened.nError == ECANCELED ? LogOpenStatus::Stopped : LogOpenStatus::ReadFailed;
         return opened;
     }
     // Its pages are all touched now, in the system's own figure; and the table lives as long
@@ -76,11 +86,14 @@ LogTable::Opened LogTable::Open(LPCSTR pszPath, const ReadProgress& onPiece) {
     contents.claim.Release();
     opened.pTable = Share(*kind, contents);
     if (!opened.pTable) {
-        opened.status = OpenStatus::ReadFailed;
+        opened.status = LogOpenStatus::ReadFailed;
         opened.nError = ENOMEM;
+        opened.bChanged = false;
         return opened;
     }
-    opened.status = OpenStatus::Read;
+    opened.status = LogOpenStatus::Read;
+    opened.nRecords = opened.nRecordsInFile = opened.pTable->Count();
+    opened.nTrailingBytes = static_cast<int64_t>(opened.pTable->TrailingBytes());
     return opened;
 }
 

@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "datalog/LogColumns.h"
 #include "datalog/LogFile.h"
 #include "datalog/LogFormat.h"
-#include "datalog/LogListing.h"
 #include "platform/os/Types.h"
 
 // The float fields in the order of the value columns; a sample record has only the first.
@@ -19,28 +20,45 @@ inline constexpr int kLogValueCount = 4;
 // The time base's offset (LogTimeToCalendar): log time t is the calendar second t - 28800.
 inline constexpr uint32_t kLogTimeOffset = 28800;
 
+// The kind named by the byte before the last '.' of the whole path; none when the path
+// holds no '.', its last '.' is its first byte, or that byte is no kind letter.
+std::optional<LogKind> ListingKindOfPath(LPCSTR pszPath);
+
+enum class LogOpenStatus {
+    Read,        // opened and read: nRecords whole records
+    NoKind,      // the path names no kind (ListingKindOfPath); nothing was opened
+    OpenFailed,  // the file could not be opened (nError)
+    ReadFailed,  // the file opened but its records could not be had (nError; ENOMEM when
+                 // there was no memory for them)
+    Stopped,     // the read was stopped before its end; nothing was kept
+    NoMemory,    // read, but what was being made of the records ran out of memory: nRecords
+                 // of the nRecordsInFile were done
+};
+
+// What an open of a log came to, in the log's terms: the listing, the window, the chart and
+// the companion each put it in words of their own.
+struct LogOpen {
+    LogOpenStatus status = LogOpenStatus::NoKind;
+    int nError = 0;                  // errno of the failure
+    LogKind kind = LogKind::Sample;  // the path's, unless NoKind
+    int64_t nRecords = 0;            // whole records read, or made use of (NoMemory)
+    int64_t nRecordsInFile = 0;      // whole records read
+    int64_t nTrailingBytes = 0;      // bytes after the last whole record
+    // Read: the file was cut short, grew, or was replaced or removed while it was read (by a
+    // program that takes no lock). The records are what was read, which need not be the log
+    // as it now stands.
+    bool bChanged = false;
+};
+
 class LogTable final {
 public:
-    enum class OpenStatus {
-        Read,        // opened and read: the table holds every whole record
-        NoKind,      // the path names no kind (ListingKindOfPath); nothing was opened
-        OpenFailed,  // the file could not be opened (nError)
-        ReadFailed,  // the file opened but its contents could not be had (nError; ENOMEM
-                     // when there was no memory for them)
-        Stopped,     // onPiece stopped the read; nothing was kept
-    };
-    struct Opened {
-        OpenStatus status = OpenStatus::NoKind;
-        int nError = 0;                          // errno of the failure
+    struct Opened : LogOpen {
         std::shared_ptr<const LogTable> pTable;  // set when status is Read
-        // Read: the file was cut short, grew, or was replaced or removed while it was read
-        // (by a program that takes no lock). The table holds what was read.
-        bool bChanged = false;
     };
 
-    // Reads the log at pszPath whole, as the listing does: kind from the path, the file
-    // opened for reading with others allowed to read but not write, closed before return.
-    // onPiece hears of the read's progress and may stop it.
+    // Reads the log at pszPath whole: kind from the path, the file opened for reading with
+    // others allowed to read but not write, closed before return. onPiece hears of the
+    // read's progress and may stop it (Stopped).
     static Opened Open(LPCSTR pszPath, const ReadProgress& onPiece = {});
     // A table of a copy of nSize bytes at pBytes; null when there is no memory for them.
     static std::shared_ptr<const LogTable> FromBytes(LogKind kind, const uint8_t* pBytes,

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     }
     ChartWindow window;
     window.resize(960, 540);
-    if (window.load(log).status != SeriesLoad::Loaded) {
+    if (window.load(log).status != LogOpenStatus::Read) {
         std::fputs("quarnel-chart-screenshot: cannot read the sample log\n", stderr);
         return 1;
     }

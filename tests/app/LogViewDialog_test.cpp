@@ -20,11 +20,14 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/LogViewApp.h"
+#include "datalog/LogColumns.h"
 #include "datalog/LogFormat.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/qt/DialogWindow.h"
@@ -94,6 +97,21 @@ TEST_F(LogViewDialogTest, WindowIsLaidOutAsItsTemplate) {
                   reinterpret_cast<LRESULT>(dialog.GetMainIcon()));
         PressKey(window, Qt::Key_Escape);
     });
+}
+
+// The list's column spec names the listing's headings, in their order: copy, export and the
+// companion head their rows with the headings the list shows.
+TEST(LogViewDialogColumns, SpecNamesTheListingsHeadings) {
+    const std::string spec = CLogViewDialog::kColumnSpec;
+    std::vector<std::string> headings;
+    for (size_t at = 0; at < spec.size();) {
+        const size_t end = std::min(spec.find(';', at), spec.size());
+        const std::string column = spec.substr(at, end - at);
+        headings.push_back(column.substr(0, column.find(',')));
+        at = end + 1;
+    }
+    EXPECT_EQ(headings, std::vector<std::string>(std::begin(kLogColumnHeadings),
+                                                 std::end(kLogColumnHeadings)));
 }
 
 TEST_F(LogViewDialogTest, ChineseTextsHaveGlyphsInTheDialogFont) {

@@ -272,8 +272,8 @@ TEST(RepairOutcome, NotesTellOfOtherNamesAndAnInterruptedRepair) {
 }
 
 TEST(ListingOutcome, SaysNothingForAWholeLogAndWhyForTheRest) {
-    ListResult result;
-    result.status = ListStatus::Listed;
+    LogOpen result;
+    result.status = LogOpenStatus::Read;
     result.nRecords = 10;
     EXPECT_TRUE(ListingOutcome(result, kPath).strText.IsEmpty());
 
@@ -292,19 +292,24 @@ TEST(ListingOutcome, SaysNothingForAWholeLogAndWhyForTheRest) {
     EXPECT_FALSE(Has(outcome.strText, "位元組"));
     result.bChanged = false;
 
-    result.status = ListStatus::NoMemory;
+    result.status = LogOpenStatus::NoMemory;
     result.nRecords = 400;
     result.nRecordsInFile = 1000;
     outcome = ListingOutcome(result, kPath);
     EXPECT_EQ(outcome.nIcon, MB_ICONERROR);
     EXPECT_PRED2(Has, outcome.strText, "只列出前 400 筆，共 1,000 筆");
 
-    result.status = ListStatus::ReadFailed;
+    result.status = LogOpenStatus::ReadFailed;
     result.nError = ENOMEM;
     EXPECT_PRED2(Has, ListingOutcome(result, kPath).strText,
                  "無法讀取 /srv/logs/station_M.dat：\n記憶體不足");
+    // A read stopped before its end is one that could not be read, should it reach a word.
+    result.status = LogOpenStatus::Stopped;
+    result.nError = ECANCELED;
+    EXPECT_PRED2(Has, ListingOutcome(result, kPath).strText,
+                 "無法讀取 /srv/logs/station_M.dat：\n");
 
-    result.status = ListStatus::OpenFailed;
+    result.status = LogOpenStatus::OpenFailed;
     result.nError = ENODEV;
     EXPECT_PRED2(Has, ListingOutcome(result, kPath).strText, "這不是一般檔案");
 }

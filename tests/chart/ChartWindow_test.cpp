@@ -190,24 +190,24 @@ TEST_F(ChartWindowTest, AChartFollowsANewTableAndClosesWhenNothingIsListed) {
 TEST_F(ChartWindowTest, LoadReadsALogByItsPathOrSaysWhyItCannot) {
     WriteBytes(path, MinuteLog());
     ChartWindow window;
-    ASSERT_EQ(window.load(QString::fromStdString(path)).status, SeriesLoad::Loaded);
+    ASSERT_EQ(window.load(QString::fromStdString(path)).status, LogOpenStatus::Read);
     EXPECT_EQ(window.view()->series()->size(), 50u);
     const std::shared_ptr<const LogTable> shown = window.table();
     WriteBytes(dir.Path("log_m.dat"), MinuteLog());
     const struct {
         const char* name;
         std::string path;
-        SeriesLoad status;
+        LogOpenStatus status;
         int error;
     } refused[] = {
-        {"no kind in the name", dir.Path("log_m.dat"), SeriesLoad::NoKind, 0},
-        {"no such file", dir.Path("missing_M.dat"), SeriesLoad::OpenFailed, ENOENT},
+        {"no kind in the name", dir.Path("log_m.dat"), LogOpenStatus::NoKind, 0},
+        {"no such file", dir.Path("missing_M.dat"), LogOpenStatus::OpenFailed, ENOENT},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
-        const SeriesLoadResult result = window.load(QString::fromStdString(c.path));
+        const LogOpen result = window.load(QString::fromStdString(c.path));
         EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.nError, c.error);
         EXPECT_EQ(window.table(), shown) << "the window keeps what it showed";
         EXPECT_EQ(window.path(), QString::fromStdString(path));
     }
@@ -372,7 +372,7 @@ std::vector<std::string> CompanionCsvLines(const std::string& log) {
     {
         OutputBuffer out(text);
         ListingWriter writer(ListingFormat::Csv, out);
-        EXPECT_EQ(ListLogRecords(log.c_str(), writer).status, ListStatus::Listed);
+        EXPECT_EQ(ListLogRecords(log.c_str(), writer).status, LogOpenStatus::Read);
         EXPECT_TRUE(out.Flush());
     }
     std::vector<std::string> lines;

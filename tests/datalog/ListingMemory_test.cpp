@@ -14,7 +14,7 @@ namespace {
 class FailingSink final : public LogRowSink {
 public:
     explicit FailingSink(int nRowsBeforeFailing) : m_nLeft(nRowsBeforeFailing) {}
-    void DeleteAllRows() override { m_nRows = 0; }
+    void Begin() override { m_nRows = 0; }
     void AddRow(const char* const*) override {
         if (m_nLeft-- == 0) {
             throw std::bad_alloc();
@@ -37,8 +37,8 @@ TEST(ListingMemoryTest, StopsWhereMemoryRanOutAndSaysHowFarItGot) {
     WriteBytes(path, log);
     for (int nFailAt : {0, 3}) {
         FailingSink sink(nFailAt);
-        const ListResult result = ListLogRecords(path.c_str(), sink);
-        EXPECT_EQ(result.status, ListStatus::NoMemory);
+        const LogOpen result = ListLogRecords(path.c_str(), sink);
+        EXPECT_EQ(result.status, LogOpenStatus::NoMemory);
         EXPECT_EQ(result.nError, ENOMEM);
         EXPECT_EQ(result.nRecords, nFailAt);
         EXPECT_EQ(result.nRecordsInFile, 5);
@@ -48,7 +48,7 @@ TEST(ListingMemoryTest, StopsWhereMemoryRanOutAndSaysHowFarItGot) {
     FailingSink sink(1);
     struct List {
         FailingSink& sink;
-        void DeleteAllRows() { sink.DeleteAllRows(); }
+        void DeleteAllRows() { sink.Begin(); }
         void AddRow(const char* a, const char* b, const char* c, const char* d, const char* e,
                     const char* f, const char* g) {
             const char* texts[] = {a, b, c, d, e, f, g};

@@ -243,12 +243,12 @@ TEST_F(LogListingTest, ChangeDuringTheReadIsFoundOut) {
         });
         struct Rows final : LogRowSink {
             size_t n = 0;
-            void DeleteAllRows() override { n = 0; }
+            void Begin() override { n = 0; }
             void AddRow(const char* const*) override { ++n; }
         } rows;
-        const ListResult result = ListLogRecords(path.c_str(), rows);
+        const LogOpen result = ListLogRecords(path.c_str(), rows);
         os::SetFileFaultHook(nullptr);
-        EXPECT_EQ(result.status, ListStatus::Listed);
+        EXPECT_EQ(result.status, LogOpenStatus::Read);
         EXPECT_EQ(rows.n, c.nRows);
         EXPECT_EQ(result.nRecords, static_cast<int64_t>(c.nRows));
         EXPECT_EQ(result.nTrailingBytes, c.nTrailing);

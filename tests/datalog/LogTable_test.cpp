@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LogFixture.h"
+#include "datalog/LogListing.h"
 #include "platform/os/Memory.h"
 #include "platform/os/Time.h"
 
@@ -23,7 +24,7 @@ using Row = std::vector<std::string>;
 // Collects what the listing adds, to hold the table's answers against.
 class RowCollector final : public LogRowSink {
 public:
-    void DeleteAllRows() override { rows.clear(); }
+    void Begin() override { rows.clear(); }
     void AddRow(const char* const* ppszTexts) override {
         rows.emplace_back(ppszTexts, ppszTexts + kLogColumnCount);
     }
@@ -112,17 +113,23 @@ TEST_F(LogTableTest, RowsAreTheListingsRows) {
         log.resize(log.size() + c.nTrailing, 0xAB);
         const std::string path = Write(c.name, log);
         RowCollector listing;
-        const ListResult listed = ListLogRecords(path.c_str(), listing);
-        ASSERT_EQ(listed.status, ListStatus::Listed);
+        const LogOpen listed = ListLogRecords(path.c_str(), listing);
+        ASSERT_EQ(listed.status, LogOpenStatus::Read);
 
         const LogTable::Opened opened = LogTable::Open(path.c_str());
-        ASSERT_EQ(opened.status, LogTable::OpenStatus::Read);
+        ASSERT_EQ(opened.status, LogOpenStatus::Read);
         ASSERT_NE(opened.pTable, nullptr);
         const LogTable& table = *opened.pTable;
         EXPECT_EQ(table.Kind(), c.kind);
         EXPECT_EQ(table.Count(), static_cast<uint32_t>(listed.nRecordsInFile));
         EXPECT_EQ(table.TrailingBytes(), static_cast<size_t>(listed.nTrailingBytes));
         EXPECT_EQ(TableRows(table), listing.rows);
+        // The open's own outcome tells what the table holds.
+        EXPECT_EQ(opened.kind, c.kind);
+        EXPECT_EQ(opened.nRecords, listed.nRecords);
+        EXPECT_EQ(opened.nRecordsInFile, listed.nRecordsInFile);
+        EXPECT_EQ(opened.nTrailingBytes, c.nTrailing);
+        EXPECT_FALSE(opened.bChanged);
     }
 }
 
@@ -132,7 +139,7 @@ TEST_F(LogTableTest, TableHoldsNoClaim) {
     Bytes log;
     AppendSummary(log, 28860);
     const LogTable::Opened opened = LogTable::Open(Write("held_M.dat", log).c_str());
-    ASSERT_EQ(opened.status, LogTable::OpenStatus::Read);
+    ASSERT_EQ(opened.status, LogOpenStatus::Read);
     os::MemoryClaim::Outcome outcome = os::MemoryClaim::Outcome::GaveUp;
     std::thread([&] {
         os::MemoryClaim all;  // all there is, beside nobody else's claim or not at all
@@ -153,28 +160,24 @@ TEST_F(LogTableTest, WaysOutAgreeWithTheListing) {
     ASSERT_TRUE(writer.Locked());
     const struct {
         const char* name;
-        LogTable::OpenStatus status;
-        ListStatus listStatus;
+        LogOpenStatus status;
     } cases[] = {
-        {"good_M.dat", LogTable::OpenStatus::Read, ListStatus::Listed},
-        {"good_m.dat", LogTable::OpenStatus::NoKind, ListStatus::NoKind},
-        {"missing_M.dat", LogTable::OpenStatus::OpenFailed, ListStatus::OpenFailed},
-        {"folder_M.dat", LogTable::OpenStatus::OpenFailed, ListStatus::OpenFailed},
-        {"locked_X.dat", LogTable::OpenStatus::OpenFailed, ListStatus::OpenFailed},
-        {"nodot", LogTable::OpenStatus::NoKind, ListStatus::NoKind},
+        {"good_M.dat", LogOpenStatus::Read},          {"good_m.dat", LogOpenStatus::NoKind},
+        {"missing_M.dat", LogOpenStatus::OpenFailed}, {"folder_M.dat", LogOpenStatus::OpenFailed},
+        {"locked_X.dat", LogOpenStatus::OpenFailed},  {"nodot", LogOpenStatus::NoKind},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Path(c.name);
         RowCollector listing;
-        const ListResult listed = ListLogRecords(path.c_str(), listing);
+        const LogOpen listed = ListLogRecords(path.c_str(), listing);
         const LogTable::Opened opened = LogTable::Open(path.c_str());
-        EXPECT_EQ(listed.status, c.listStatus);
+        EXPECT_EQ(listed.status, c.status);
         EXPECT_EQ(opened.status, c.status);
         EXPECT_EQ(opened.nError, listed.nError);
-        EXPECT_EQ(opened.pTable != nullptr, c.status == LogTable::OpenStatus::Read);
+        EXPECT_EQ(opened.pTable != nullptr, c.status == LogOpenStatus::Read);
     }
-    EXPECT_EQ(LogTable::Open(nullptr).status, LogTable::OpenStatus::NoKind);
+    EXPECT_EQ(LogTable::Open(nullptr).status, LogOpenStatus::NoKind);
 }
 
 TEST(LogTableFieldsTest, FieldsAreTheDecodedRecords) {

@@ -90,7 +90,7 @@ std::string StatusAnswer(RepairStatus status) {
 
 class CountingSink final : public LogRowSink {
 public:
-    void DeleteAllRows() override { nRows = 0; }
+    void Begin() override { nRows = 0; }
     void AddRow(const char* const*) override { ++nRows; }
     int64_t nRows = 0;
 };
@@ -330,8 +330,8 @@ TEST_F(RepairWindowsTest, NamesInUtf8AndLongPathsRepairAndList) {
         EXPECT_EQ(ReadBytes(c.path + ".bak"), log);
         EXPECT_EQ(std::string(report.szBackup), c.path + ".bak");
         CountingSink rows;
-        const ListResult listed = ListLogRecords(c.path.c_str(), rows);
-        EXPECT_EQ(listed.status, ListStatus::Listed);
+        const LogOpen listed = ListLogRecords(c.path.c_str(), rows);
+        EXPECT_EQ(listed.status, LogOpenStatus::Read);
         EXPECT_EQ(rows.nRows, 2);
     }
     EXPECT_TRUE(std::filesystem::exists(PathOfUtf8(dir.Path("資料_M.dat.bak"))));

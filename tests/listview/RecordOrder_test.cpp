@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ListFixture.h"
+#include "datalog/LogListing.h"
 #include "listview/SortListCtrl.h"
 #include "platform/ui/BackgroundWork.h"
 #include "platform/ui/ListSelection.h"
@@ -67,19 +68,19 @@ public:
             m_rows[i] = RowTexts{m_pointers[i].data(), 0};
         }
     }
-    void DeleteAllRows() override { m_texts.clear(); }
+    void Begin() override { m_texts.clear(); }
     void AddRow(const char* const* ppszTexts) override {
         auto& texts = m_texts.emplace_back();
         std::copy(ppszTexts, ppszTexts + kLogColumnCount, texts.begin());
     }
 
-    bool Listed() const { return m_status == ListStatus::Listed; }
+    bool Listed() const { return m_status == LogOpenStatus::Read; }
     size_t Count() const { return m_rows.size(); }
     const RowTexts& Row(uint32_t i) const { return m_rows[i]; }
     const std::string& Text(uint32_t i, int c) const { return m_texts[i][c]; }
 
 private:
-    ListStatus m_status = ListStatus::NoKind;
+    LogOpenStatus m_status = LogOpenStatus::NoKind;
     std::vector<std::array<std::string, kLogColumnCount>> m_texts;
     std::vector<std::array<LPSTR, kLogColumnCount>> m_pointers;
     std::vector<RowTexts> m_rows;
