@@ -27,7 +27,6 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QScrollBar>
-#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -46,6 +45,7 @@
 #include "datalog/LogFormat.h"
 #include "platform/os/Memory.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
 #include "tools/ModalDriver.h"
@@ -175,18 +175,18 @@ bool WaitUntil(const std::function<bool()>& done) {
 }
 
 // Lets queued work run, then paints the list at once.
-void Paint(QTableView* view) {
+void Paint(uiqt::ListView* view) {
     QApplication::processEvents();
     view->viewport()->repaint();
-    view->horizontalHeader()->viewport()->repaint();
+    view->Header()->viewport()->repaint();
 }
 
-QString Cell(QTableView* view, int row, int column) {
+QString Cell(uiqt::ListView* view, int row, int column) {
     return view->model()->index(row, column).data().toString().trimmed();
 }
 
 // The sorted column's first and last texts, to compare runs by.
-std::string Ends(QTableView* view, int column) {
+std::string Ends(uiqt::ListView* view, int column) {
     const int rows = view->model()->rowCount();
     if (rows == 0) {
         return {};
@@ -211,7 +211,7 @@ struct Frame {
     double cpu = 0;
 };
 
-Frame PressAndPaint(QTableView* view, int key, bool bAutoRepeat) {
+Frame PressAndPaint(uiqt::ListView* view, int key, bool bAutoRepeat) {
     const Mark start;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), bAutoRepeat);
     QApplication::sendEvent(view, &press);
@@ -227,7 +227,7 @@ struct Scrolling {
     int row = -1;  // the current row afterwards
 };
 
-Scrolling Scroll(QTableView* view) {
+Scrolling Scroll(uiqt::ListView* view) {
     Scrolling scrolling;
     for (int i = 0; i < kPageDowns; ++i) {
         scrolling.pageDowns.push_back(PressAndPaint(view, Qt::Key_PageDown, i > 0));
@@ -265,8 +265,8 @@ void PrintScrolling(const Scrolling& s) {
 }
 
 // A heading scrolled into view first, outside the timing, so that the click reaches it.
-void ShowHeading(QTableView* view, int column) {
-    QHeaderView* header = view->horizontalHeader();
+void ShowHeading(uiqt::ListView* view, int column) {
+    QHeaderView* header = view->Header();
     const int x = header->sectionViewportPosition(column);
     if (x < 0 || x + 5 >= header->viewport()->width()) {
         view->horizontalScrollBar()->setValue(header->sectionPosition(column));
@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
     testing_modal::WhenModal<QDialog>([&](QDialog* window) {
         window->activateWindow();
         QApplication::processEvents();
-        auto* view = window->findChild<QTableView*>();
+        auto* view = window->findChild<uiqt::ListView*>();
         const double before = StatusBytes("VmRSS:");
         report.SetWindowBytes(before);
         std::printf("window   %.1f MiB resident before the Browse; B/r counts above it\n\n",

@@ -10,10 +10,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTableView>
 #include <QTimer>
 #include <functional>
 #include <utility>
+
+#include "platform/ui/qt/ListView.h"
 
 namespace testing_modal {
 
@@ -80,8 +81,8 @@ inline void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers =
 }
 
 // A left click on the heading of `column`, pressed and released.
-inline void ClickHeading(QTableView* view, int column) {
-    QHeaderView* header = view->horizontalHeader();
+inline void ClickHeading(uiqt::ListView* view, int column) {
+    QHeaderView* header = view->Header();
     const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,

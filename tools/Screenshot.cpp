@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
-#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <clocale>
@@ -31,6 +30,7 @@
 #include "chart/LogChartView.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/Resources.h"
 #include "tools/ModalDriver.h"
 
@@ -90,7 +90,7 @@ ChartWindow* OpenChart() {
 }
 
 // A left click in the middle of a row of the list, pressed and released.
-void ClickRow(QTableView* view, int row) {
+void ClickRow(uiqt::ListView* view, int row) {
     const QPoint at = view->visualRect(view->model()->index(row, 1)).center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
             if (!title.isEmpty()) {
                 window->setWindowTitle(title);
             }
-            auto* view = window->findChild<QTableView*>();
+            auto* view = window->findChild<uiqt::ListView*>();
             if (view) {
                 for (int column : clicks) {
                     testing_modal::ClickHeading(view, column);

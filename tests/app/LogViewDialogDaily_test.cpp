@@ -24,11 +24,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableView>
 #include <QUrl>
 
 #include "app/LogViewDialog.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/Resource.h"
 #include "tests/app/DialogTesting.h"
 #include "tests/common/TempFiles.h"
@@ -69,7 +69,7 @@ void WhenPopup(QStringList* items, const QString& choose) {
     });
 }
 
-void RightClick(QTableView* view, int row) {
+void RightClick(uiqt::ListView* view, int row) {
     const QPoint at = view->visualRect(view->model()->index(row, 1)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);
@@ -161,7 +161,7 @@ TEST_F(DailyTest, ControlsFollowTheWindowsEdges) {
                     cancel = geometryOf(IDCANCEL), fix = geometryOf(IDC_FIX_DATA);
         EXPECT_EQ(fix.bottom(), list.bottom());
         // The columns as the template made them; the last one takes what the list gains.
-        const QHeaderView* header = window->findChild<QTableView*>()->horizontalHeader();
+        const QHeaderView* header = window->findChild<uiqt::ListView*>()->Header();
         std::vector<int> widths;
         for (int i = 0; i < header->count(); ++i) {
             widths.push_back(header->sectionSize(i));
@@ -199,7 +199,7 @@ TEST_F(DailyTest, ListedLogTakesTheKeys) {
             if (!bStartPath) {
                 Browse(window, path);
             }
-            auto* view = window->findChild<QTableView*>();
+            auto* view = window->findChild<uiqt::ListView*>();
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(QApplication::focusWidget(), view) << bStartPath;
             EXPECT_EQ(view->currentIndex().row(), 0) << bStartPath;
@@ -266,7 +266,7 @@ TEST_F(DailyTest, CopyTakesTheSelectedRowsInTheOrderShown) {
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
-        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
         ClickHeading(view, 0);  // 1000000000, 1000000020, 1000000020
         CSortListCtrl& list = dialog.GetList();
         list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
@@ -292,7 +292,7 @@ TEST_F(DailyTest, ExportWritesTheCompanionsCsvInTheOrderShown) {
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
-        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
         QStringList items;
         QString proposed;
         WhenModal<QFileDialog>([&proposed, csv](QFileDialog* chooser) {
@@ -339,7 +339,7 @@ TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportChartAndAbout) {
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
-        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
         const QStringList expected = {"複製(&C)",
                                       "全選(&A)",
                                       "-",
@@ -411,7 +411,7 @@ TEST_F(DailyTest, HomeEndAndANewBrowseMoveAsInAReportList) {
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
-        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
         view->setFocus();
         QApplication::processEvents();
         view->setCurrentIndex(view->model()->index(10, 2));

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -32,6 +31,7 @@
 #include "platform/ui/Icon.h"
 #include "platform/ui/qt/DialogWindow.h"
 #include "platform/ui/qt/IconQt.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
 #include "tests/app/DialogTesting.h"
@@ -69,7 +69,7 @@ TEST_F(LogViewDialogTest, WindowIsLaidOutAsItsTemplate) {
                 EXPECT_EQ(button->text().toStdString(), item.text.text);
                 EXPECT_EQ(button->isDefault(), item.id == IDOK);
             } else {
-                EXPECT_NE(qobject_cast<QTableView*>(control), nullptr);
+                EXPECT_NE(qobject_cast<uiqt::ListView*>(control), nullptr);
             }
             tabOrder.push_back(control);
         }
@@ -83,7 +83,7 @@ TEST_F(LogViewDialogTest, WindowIsLaidOutAsItsTemplate) {
         EXPECT_EQ(list.GetExtendedStyle(), LVS_EX_FULLROWSELECT);
         EXPECT_EQ(list.GetColumnCount(), 7);
         EXPECT_EQ(list.GetItemCount(), 0);
-        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
         QStringList headings;
         for (int i = 0; i < view->model()->columnCount(); ++i) {
             headings << view->model()->headerData(i, Qt::Horizontal).toString();
@@ -275,7 +275,7 @@ TEST_F(LogViewDialogTest, EnterBrowsesAndListsTheLogWithItsPathAsTitle) {
         EXPECT_EQ(std::string(dialog.GetPath()), path);
 
         // A click on any cell selects the whole row.
-        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
         QApplication::processEvents();
         const QRect cell = view->visualRect(view->model()->index(1, 4));
         ASSERT_TRUE(cell.isValid());
@@ -379,7 +379,7 @@ TEST_F(LogViewDialogTest, FixDataRepairsTheChosenFileSaysSoAndListsItAgain) {
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
-        ClickHeading(Control<QTableView>(window, IDC_LOG_LIST), 3);
+        ClickHeading(Control<uiqt::ListView>(window, IDC_LOG_LIST), 3);
         MessageBoxes boxes;
         Control<QPushButton>(window, IDC_FIX_DATA)->click();
         // As a Browse of the repaired log lists it: file order, the sort mark kept.
@@ -436,7 +436,7 @@ TEST_F(LogViewDialogTest, NewBrowseKeepsTheSortMarkAndListsInFileOrder) {
     const std::string path = UnorderedLog();
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
-        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
         Browse(window, path);
         ClickHeading(view, 0);
         const Rows sorted = ListRows(dialog.GetList());

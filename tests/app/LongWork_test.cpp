@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
@@ -14,6 +13,7 @@
 
 #include "DialogTesting.h"
 #include "platform/os/Files.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/Resource.h"
 
 namespace {
@@ -151,7 +151,7 @@ TEST_F(LongWorkTest, LogChangedOnDiskStaysAsListed) {
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
         ASSERT_TRUE(QFile::resize(QString::fromStdString(path), 0));
-        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
         ClickHeading(view, 1);
         ClickHeading(view, 1);
         view->viewport()->repaint();

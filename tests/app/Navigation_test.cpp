@@ -7,10 +7,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
 
 #include "DialogTesting.h"
 #include "platform/ui/ListSelection.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/Resource.h"
 #include "tests/datalog/LogFixture.h"
 
@@ -54,7 +54,7 @@ void Press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 }
 
 std::string Footer(QWidget* window) {
-    auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+    auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
     auto* line = view->findChild<QLabel*>();
     return line != nullptr && line->isVisible() ? line->text().toStdString() : "";
 }
@@ -104,8 +104,8 @@ TEST_F(NavigationTest, GoToTimeFindsTheEarliestRecordAtOrAfterIt) {
         Browse(window, path);
         for (bool bSorted : {false, true}) {
             if (bSorted) {
-                ClickHeading(Control<QTableView>(window, IDC_LOG_LIST), 3);
-                ClickHeading(Control<QTableView>(window, IDC_LOG_LIST), 3);
+                ClickHeading(Control<uiqt::ListView>(window, IDC_LOG_LIST), 3);
+                ClickHeading(Control<uiqt::ListView>(window, IDC_LOG_LIST), 3);
             }
             for (const GoToCase& c : cases) {
                 SCOPED_TRACE(std::string(c.typed) + (bSorted ? " sorted" : ""));
@@ -192,7 +192,7 @@ TEST_F(NavigationTest, MarkedOnlyShowsTheMarkedRecordsAndCountsThem) {
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
         CSortListCtrl& list = dialog.GetList();
-        auto* view = Control<QTableView>(window, IDC_LOG_LIST);
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
         Press(window, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_EQ(list.GetItemCount(), 2);
         EXPECT_PRED2(Contains, Footer(window), "2 筆，共 6 筆記錄");

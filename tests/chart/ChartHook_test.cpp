@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMessageBox>
-#include <QTableView>
 #include <QTest>
 #include <filesystem>
 
@@ -15,6 +14,7 @@
 #include "chart/LogChartView.h"
 #include "datalog/LogGaps.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/Resource.h"
 #include "tests/datalog/LogFixture.h"
 #include "tools/ModalDriver.h"
@@ -66,7 +66,7 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
     WhenModal<QDialog>([&](QDialog* window) {
         window->activateWindow();
         QApplication::processEvents();
-        auto* list = window->findChild<QTableView*>();
+        auto* list = window->findChild<uiqt::ListView*>();
         ASSERT_NE(list, nullptr);
 
         PressKey(window, Qt::Key_G, Qt::ControlModifier);
@@ -95,7 +95,7 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
         EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
         EXPECT_TRUE(list->selectionModel()->isRowSelected(3, {}));
         // Sorted by time, the same record is the last row.
-        QHeaderView* header = list->horizontalHeader();
+        QHeaderView* header = list->Header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(minute5));
@@ -162,7 +162,7 @@ TEST_F(ChartHookTest, AChartLeftOpenFollowsTheListedLog) {
         // The offscreen platform gives no activation back after a message box; and Enter
         // on the Fix Data button, which the click focused, would press it again.
         window->activateWindow();
-        window->findChild<QTableView*>()->setFocus();
+        window->findChild<uiqt::ListView*>()->setFocus();
         QApplication::processEvents();
         // A log that cannot be opened (a logger holds it) empties the list: the chart goes.
         const std::string held = WriteLog("held_M.dat", {0, 1});
@@ -171,7 +171,7 @@ TEST_F(ChartHookTest, AChartLeftOpenFollowsTheListedLog) {
         WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
         Browse(window, held);
         QApplication::processEvents();
-        EXPECT_EQ(window->findChild<QTableView*>()->model()->rowCount(), 0);
+        EXPECT_EQ(window->findChild<uiqt::ListView*>()->model()->rowCount(), 0);
         EXPECT_EQ(OpenChart(), nullptr);
         ran = true;
         dialog.EndDialog(IDCANCEL);

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
-#include <QTableView>
 #include <QTest>
 #include <algorithm>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "ListFixture.h"
 #include "listview/Contrast.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/qt/ListView.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ TEST_P(MarkPixelsTest, TriangleOnTheSortColumnOnly) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pParentWidget.get()));
     m_list.SortByColumn(0, TRUE);
     m_list.SortByColumn(1, bAscending);
-    QHeaderView* pHeader = static_cast<QTableView*>(m_list.GetWidget())->horizontalHeader();
+    QHeaderView* pHeader = static_cast<uiqt::ListView*>(m_list.GetWidget())->Header();
     const QImage image = pHeader->grab().toImage();
     const int R = pHeader->sectionViewportPosition(1) + pHeader->sectionSize(1);
     const int B = pHeader->height();
@@ -259,7 +259,7 @@ TEST_F(ListTest, SortedHeadingsOfTheLogListShowWhole) {
     ASSERT_TRUE(m_list.SetColumns(kLogColumns));
     m_pParentWidget->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pParentWidget.get()));
-    QHeaderView* pHeader = static_cast<QTableView*>(m_list.GetWidget())->horizontalHeader();
+    QHeaderView* pHeader = static_cast<uiqt::ListView*>(m_list.GetWidget())->Header();
     const int u = pHeader->height() / 4;
     const int kFirstWidths[] = {70, 130, 60, 90, 90, 90, 90};
     for (int nColumn = 0; nColumn < 7; ++nColumn) {
@@ -284,7 +284,7 @@ TEST_F(ListTest, SortedHeadingIsDrawnWhole) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pParentWidget.get()));
     m_list.SortByColumn(1, TRUE);  // the wide twin stays owner-drawn, without the mark
     m_list.SortByColumn(0, TRUE);
-    QHeaderView* pHeader = static_cast<QTableView*>(m_list.GetWidget())->horizontalHeader();
+    QHeaderView* pHeader = static_cast<uiqt::ListView*>(m_list.GetWidget())->Header();
     QCoreApplication::processEvents();
     const QImage image = pHeader->grab().toImage();
     const int u = pHeader->height() / 4;

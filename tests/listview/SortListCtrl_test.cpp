@@ -4,12 +4,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QTableView>
 #include <QTest>
 #include <string>
 #include <vector>
 
 #include "ListFixture.h"
+#include "platform/ui/qt/ListView.h"
 
 BEGIN_MESSAGE_MAP(CParentWindow, CWnd)
 ON_NOTIFY(LVN_COLUMNCLICK, kListId, OnListColumnClick)
@@ -146,7 +146,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pParentWidget.get()));
     }
     void Click(int nColumn) {
-        QHeaderView* pHeader = static_cast<QTableView*>(m_list.GetWidget())->horizontalHeader();
+        QHeaderView* pHeader = static_cast<uiqt::ListView*>(m_list.GetWidget())->Header();
         const int x = pHeader->sectionViewportPosition(nColumn) + pHeader->sectionSize(nColumn) / 2;
         QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
     }

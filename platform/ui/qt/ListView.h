@@ -1,24 +1,31 @@
-// The window of a report list: a QTableView over our ListModel, with our HeaderView as
-// its column headings. Rows have one fixed height; a click on a heading is sent to the
-// parent as LVN_COLUMNCLICK, and Qt's own sort indicator and column selection stay off.
-// Keys move as in a report list: Home and End to the first and last row, Page Up and
-// Page Down by a page; emptying the list scrolls it back to the top. Once shown, the last
-// column takes what the list gains or loses in width, so a maximised window has no blank
-// band, and its first layout keeps the widths it was given.
+// The window of a report list: an item view of our own over ListModel, with our HeaderView
+// as its column headings. Every row has one height, so rows are placed, hit and scrolled by
+// arithmetic and the view keeps nothing per row: a list of fifty million rows costs the view
+// what a list of ten does. The vertical scroll bar counts rows, as the pixels of so many rows
+// would not fit in an int; the horizontal one counts pixels, and the headings follow it.
+// Selection is Qt's, kept per range of rows, so every row selected is one range.
+//
+// A click on a heading is sent to the parent as LVN_COLUMNCLICK, and Qt's own sort indicator
+// stays off; the current row's change is sent as LVN_ITEMCHANGED. Keys move as in a report
+// list: Home and End to the first and last row, Page Up and Page Down by the rows in view,
+// Shift extending the selection; Tab leaves the list. Emptying the list scrolls it back to
+// the top. Once shown, the last column takes what the list gains or loses in width, so a
+// maximised window has no blank band, and its first layout keeps the widths it was given.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QLabel>
-#include <QTableView>
+#include <vector>
 
 #include "platform/os/Types.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/qt/HeaderView.h"
 
 namespace uiqt {
 
-class HeaderView;
 class ListModel;
 
-class ListView final : public QTableView {
+class ListView final : public QAbstractItemView {
     Q_OBJECT
 
 public:
@@ -35,13 +42,56 @@ public:
     // A line under the rows; empty: none.
     void SetFooter(const QString& strText);
 
+    // The height of every row, from the view's font.
+    int RowHeight() const { return m_nRowHeight; }
+
+    void setModel(QAbstractItemModel* pModel) override;
+    void setSelectionModel(QItemSelectionModel* pSelectionModel) override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // The widest of the heading and the cells of the rows around those in view (as many as
+    // the header's resize precision), not of every row.
+    int sizeHintForColumn(int nColumn) const override;
+    void reset() override;
+
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void initViewItemOption(QStyleOptionViewItem* pOption) const override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override;
+    void rowsInserted(const QModelIndex& parent, int nStart, int nEnd) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    QSize viewportSizeHint() const override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
-    void updateGeometries() override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
+    int RowCount() const;
+    int TopRow() const;
+    // Rows wholly in view, at least one.
+    int PageRows() const;
+    // The last row the viewport shows any of; TopRow() - 1 when none.
+    int LastRowInView() const;
+    bool ShowsGrid() const;
+    // The viewport y of a row's top and back: exact within a billion pixels of the view; a
+    // row further off stands beyond them and is remembered, so that a selection stretched
+    // from its rectangle (Shift+End over a hundred million rows) still reaches it.
+    int RowY(int nRow) const;
+    int RowAtY(int nY) const;
+    // The viewport rectangle of rows nFirst..nLast over the whole width, within the viewport.
+    QRect RowsRect(int nFirst, int nLast) const;
+    void DrawCell(QPainter& painter, const QStyleOptionViewItem& option,
+                  const QModelIndex& index) const;
+    void OnColumnsChanged();
+    void ResizeColumnToContents(int nColumn);
     void OnSectionClicked(int nSection);
     LRESULT Notify(NMHDR& header);
 
@@ -49,6 +99,12 @@ private:
     HeaderView* m_pHeader;
     DWORD m_dwExtendedStyle = 0;
     QLabel* m_pFooter = nullptr;
+    int m_nRowHeight = 1;
+    bool m_bInGeometries = false;
+    mutable int m_nFarAbove = -1;
+    mutable int m_nFarBelow = -1;
+    std::vector<QMetaObject::Connection> m_modelConnections;
+    QMetaObject::Connection m_currentConnection;
 };
 
 }  // namespace uiqt
