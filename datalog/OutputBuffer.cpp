@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/os/Files.h"
+
 OutputBuffer::OutputBuffer(std::FILE* pFile) : m_pBlock(new char[kCapacity]), m_pFile(pFile) {}
 
 OutputBuffer::OutputBuffer(std::string& strOut)
@@ -78,9 +80,10 @@ int WriteFileWhole(const char* pszPath, const std::function<int(std::FILE* pFile
     if (std::fclose(pFile) != 0 && nError == 0) {
         nError = errno ? errno : EIO;
     }
-    errno = 0;
-    if (nError == 0 && std::rename(strPart.c_str(), pszPath) != 0) {
-        nError = errno ? errno : EIO;
+    // The C library's rename will not replace a file on Windows, where an export over an
+    // earlier one would then fail.
+    if (nError == 0 && !MoveFileExA(strPart.c_str(), pszPath, MOVEFILE_REPLACE_EXISTING)) {
+        nError = static_cast<int>(GetLastError());
     }
     if (nError != 0) {
         std::remove(strPart.c_str());
