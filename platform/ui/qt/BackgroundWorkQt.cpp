@@ -1,3 +1,5 @@
+// Work beside the window over Qt: a nested event loop for the wait, a panel of widgets
+// over the place, the application's override cursor.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -9,165 +11,149 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
-#include <exception>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include "platform/ui/BackgroundWork.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/BackgroundWorkBackend.h"
 #include "platform/ui/qt/HeaderView.h"
 #include "platform/ui/qt/ListView.h"
 #include "platform/ui/qt/WindowLink.h"
 
 namespace {
 
-// Shorter work ends before anything is shown: no flash of a bar for a quick sort.
-constexpr int kShowAfterMs = 300;
-constexpr int kRefreshMs = 50;
+// The wait under way (the innermost), for Wake's call on the window's thread.
+struct Pump {
+    QEventLoop* pLoop;
+    const std::function<bool()>* pDone;
+};
+Pump* g_pPump = nullptr;
 
-WorkProgress* g_pRunning = nullptr;
-
-// What the work does, and its bar, on a panel over the middle of the place.
-class ProgressPanel final : public QFrame {
+// What the work does, and its bar, on a frame over the middle of the place, with a busy
+// cursor. The frame goes with its place when the place goes first.
+class ProgressPanel final : public workpanel::Panel {
 public:
-    ProgressPanel(QWidget* pPlace, const QString& strWhat) : QFrame(pPlace) {
-        setFrameShape(QFrame::StyledPanel);
-        setAutoFillBackground(true);
-        auto* pLayout = new QVBoxLayout(this);
-        pLayout->addWidget(new QLabel(strWhat, this));
-        m_pBar = new QProgressBar(this);
+    ProgressPanel(QWidget* pPlace, const QString& strWhat) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        if (pPlace == nullptr) {
+            return;
+        }
+        m_pFrame = new QFrame(pPlace);
+        m_pFrame->setFrameShape(QFrame::StyledPanel);
+        m_pFrame->setAutoFillBackground(true);
+        auto* pLayout = new QVBoxLayout(m_pFrame);
+        pLayout->addWidget(new QLabel(strWhat, m_pFrame));
+        m_pBar = new QProgressBar(m_pFrame);
         m_pBar->setRange(0, 0);  // moving until the work says how far it is
         pLayout->addWidget(m_pBar);
         Place();
-        show();
+        m_pFrame->show();
     }
-    void SetPermille(int nPermille) {
+    ~ProgressPanel() override {
+        delete m_pFrame.data();
+        QApplication::restoreOverrideCursor();
+    }
+    ProgressPanel(const ProgressPanel&) = delete;
+    ProgressPanel& operator=(const ProgressPanel&) = delete;
+
+    void Update(int nPermille) override {
+        if (!m_pFrame) {
+            return;
+        }
         if (nPermille >= 0) {
             m_pBar->setRange(0, 1000);
             m_pBar->setValue(std::clamp(nPermille, 0, 1000));
         }
+        Place();
     }
+
+private:
     // As wide as a good part of the place, centred; again when the place changed size.
     void Place() {
-        const QWidget& place = *parentWidget();
+        const QWidget& place = *m_pFrame->parentWidget();
         const int nWidth = std::max(place.width() * 3 / 5, std::min(place.width(), 240));
-        const int nHeight = sizeHint().height();
-        setGeometry((place.width() - nWidth) / 2, (place.height() - nHeight) / 2, nWidth, nHeight);
+        const int nHeight = m_pFrame->sizeHint().height();
+        m_pFrame->setGeometry((place.width() - nWidth) / 2, (place.height() - nHeight) / 2, nWidth,
+                              nHeight);
     }
 
-private:
-    QProgressBar* m_pBar;
-};
-
-// While work runs, the window's commands wait: its buttons but 取消 (which cancels) and the
-// place's headings (whose clicks would sort) are disabled, and enabled again after.
-class CommandsWait {
-public:
-    explicit CommandsWait(QWidget* pPlace) {
-        if (pPlace == nullptr) {
-            return;
-        }
-        for (QAbstractButton* pButton : pPlace->window()->findChildren<QAbstractButton*>()) {
-            if (pButton->isEnabled() && uiqt::GetCtrlId(pButton) != IDCANCEL) {
-                pButton->setEnabled(false);
-                m_buttons.emplace_back(pButton);
-            }
-        }
-        if (auto* pList = qobject_cast<uiqt::ListView*>(pPlace)) {
-            if (pList->Header()->sectionsClickable()) {
-                pList->Header()->setSectionsClickable(false);
-                m_pHeader = pList->Header();
-            }
-        }
-    }
-    ~CommandsWait() {
-        for (const QPointer<QAbstractButton>& pButton : m_buttons) {
-            if (pButton) {
-                pButton->setEnabled(true);
-            }
-        }
-        if (m_pHeader) {
-            m_pHeader->setSectionsClickable(true);
-        }
-    }
-    CommandsWait(const CommandsWait&) = delete;
-    CommandsWait& operator=(const CommandsWait&) = delete;
-
-private:
-    std::vector<QPointer<QAbstractButton>> m_buttons;
-    QPointer<QHeaderView> m_pHeader;
+    QPointer<QFrame> m_pFrame;
+    QProgressBar* m_pBar = nullptr;
 };
 
 }  // namespace
 
-WorkEnd RunBackgroundWork(CWnd& place, LPCSTR pszWhat,
-                          const std::function<void(WorkProgress&)>& work) {
-    if (g_pRunning != nullptr) {
-        return WorkEnd::Refused;
-    }
-    WorkProgress progress;
-    g_pRunning = &progress;
+namespace workpanel {
 
+void PumpUntil(int nLookMs, const std::function<bool()>& done) {
+    if (done()) {
+        return;
+    }
     QEventLoop loop;
-    std::atomic<bool> bEnded{false};
-    std::exception_ptr error;
-    std::thread worker([&] {
-        try {
-            work(progress);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        bEnded = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-
-    QWidget* pPlace = uiqt::ToWidget(place.GetSafeHwnd());
-    const CommandsWait wait(pPlace);
-    ProgressPanel* pPanel = nullptr;
-    bool bBusyCursor = false;
-    QTimer show;
-    show.setSingleShot(true);
-    QObject::connect(&show, &QTimer::timeout, &loop, [&] {
-        if (pPlace != nullptr) {
-            pPanel =
-                new ProgressPanel(pPlace, QString::fromUtf8(pszWhat != nullptr ? pszWhat : ""));
-            pPanel->SetPermille(progress.DonePermille());
-        }
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        bBusyCursor = true;
-    });
-    QTimer refresh;
-    QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
-        if (pPanel != nullptr) {
-            pPanel->SetPermille(progress.DonePermille());
-            pPanel->Place();
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
         }
     });
-    show.start(kShowAfterMs);
-    refresh.start(kRefreshMs);
-    if (!bEnded) {
-        loop.exec();
-    }
-    worker.join();
-    show.stop();
-    refresh.stop();
-    delete pPanel;
-    if (bBusyCursor) {
-        QApplication::restoreOverrideCursor();
-    }
-    g_pRunning = nullptr;
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    return progress.Cancelled() ? WorkEnd::Cancelled : WorkEnd::Done;
+    look.start(nLookMs);
+    Pump pump{&loop, &done};
+    Pump* const pOuter = std::exchange(g_pPump, &pump);
+    // An application's quit ends the loop too.
+    loop.exec();
+    g_pPump = pOuter;
 }
 
-bool IsBackgroundWorkRunning() {
-    return g_pRunning != nullptr;
-}
-
-void CancelBackgroundWork() {
-    if (g_pRunning != nullptr) {
-        g_pRunning->Cancel();
+void Wake() {
+    if (QCoreApplication* pApp = QCoreApplication::instance()) {
+        // Runs on the window's thread, where the wait may have ended meanwhile.
+        QMetaObject::invokeMethod(
+            pApp,
+            [] {
+                if (g_pPump != nullptr && (*g_pPump->pDone)()) {
+                    g_pPump->pLoop->quit();
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
+
+std::unique_ptr<Panel> ShowPanel(HWND hPlace, LPCSTR pszWhat) {
+    return std::make_unique<ProgressPanel>(uiqt::ToWidget(hPlace), uiqt::ToQString(pszWhat));
+}
+
+struct CommandsWait::Disabled {
+    std::vector<QPointer<QAbstractButton>> buttons;
+    QPointer<QHeaderView> pHeader;
+};
+
+CommandsWait::CommandsWait(HWND hPlace, int nCancelId) : m_pDisabled(std::make_unique<Disabled>()) {
+    QWidget* pPlace = uiqt::ToWidget(hPlace);
+    if (pPlace == nullptr) {
+        return;
+    }
+    for (QAbstractButton* pButton : pPlace->window()->findChildren<QAbstractButton*>()) {
+        if (pButton->isEnabled() && uiqt::GetCtrlId(pButton) != nCancelId) {
+            pButton->setEnabled(false);
+            m_pDisabled->buttons.emplace_back(pButton);
+        }
+    }
+    if (auto* pList = qobject_cast<uiqt::ListView*>(pPlace)) {
+        if (pList->Header()->sectionsClickable()) {
+            pList->Header()->setSectionsClickable(false);
+            m_pDisabled->pHeader = pList->Header();
+        }
+    }
+}
+
+CommandsWait::~CommandsWait() {
+    for (const QPointer<QAbstractButton>& pButton : m_pDisabled->buttons) {
+        if (pButton) {
+            pButton->setEnabled(true);
+        }
+    }
+    if (m_pDisabled->pHeader) {
+        m_pDisabled->pHeader->setSectionsClickable(true);
+    }
+}
+
+}  // namespace workpanel

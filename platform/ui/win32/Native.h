@@ -241,11 +241,12 @@ bool SetContextMenu(Window hControl, const std::vector<MenuEntry>& entries);
 
 // ---- Work beside the window -------------------------------------------------------------
 
-// Runs the window's messages until done() says so, looking again at least every few
-// milliseconds; a quit request ends it too (false).
-template <class Done>
-bool PumpUntil(Done done);
+// Runs the thread's messages that arrive within nWaitMs (or at once, when some wait);
+// false when the program is asked to quit, the request left for the loop outside.
 bool PumpOnce(int nWaitMs);
+// From any thread: a PumpOnce waiting on the thread that last ran one returns now (or the
+// next one at once).
+void WakePump();
 void SetBusyCursor(bool bBusy);
 // A panel over the middle of place: a label and a progress bar (permille < 0: moving).
 Window CreateProgressPanel(Window hPlace, const char* pszWhat);
@@ -254,15 +255,5 @@ void SetProgress(Window hPanel, int nPermille);
 // what was disabled, for EnableAgain.
 std::vector<Window> DisableCommands(Window hPlace, int nCancelId);
 void EnableAgain(const std::vector<Window>& windows, Window hPlace);
-
-template <class Done>
-bool PumpUntil(Done done) {
-    while (!done()) {
-        if (!PumpOnce(20)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace native

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <mutex>
 #include <unordered_map>
@@ -701,7 +702,15 @@ void SetIcon(Window hWnd, bool bBig, Icon hIcon) {
                  reinterpret_cast<LPARAM>(hIcon));
 }
 
+namespace {
+
+// The thread whose waits WakePump ends: the window's, the one that pumps.
+std::atomic<DWORD> g_nPumpThread{0};
+
+}  // namespace
+
 bool PumpOnce(int nWaitMs) {
+    g_nPumpThread = GetCurrentThreadId();
     MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(nWaitMs), QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);
     MSG msg;
@@ -713,6 +722,12 @@ bool PumpOnce(int nWaitMs) {
         DispatchOne(msg);
     }
     return true;
+}
+
+void WakePump() {
+    if (const DWORD nThread = g_nPumpThread) {
+        PostThreadMessageW(nThread, WM_NULL, 0, 0);
+    }
 }
 
 }  // namespace native

@@ -1,13 +1,10 @@
-// Message boxes, the common file dialogs, the window additions and work beside the window,
-// on Windows: the class library's records and callbacks over the native side's calls.
+// Message boxes, the common file dialogs and the window additions on Windows: the class
+// library's records and callbacks over the native side's calls.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
+#include <functional>
 #include <map>
-#include <thread>
 
-#include "platform/ui/BackgroundWork.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/WinApp.h"
@@ -119,11 +116,6 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool open) {
     return TRUE;
 }
 
-WorkProgress* g_pRunning = nullptr;
-
-// Shorter work ends before anything is shown: no flash of a bar for a quick sort.
-constexpr int kShowAfterMs = 300;
-
 }  // namespace
 
 namespace uiwin {
@@ -224,72 +216,4 @@ BOOL SetListFooter(CWnd& list, const CString& strText) {
 
 BOOL SetClipboardText(std::string_view text) {
     return native::SetClipboardText(std::string(text));
-}
-
-WorkEnd RunBackgroundWork(CWnd& place, LPCSTR pszWhat,
-                          const std::function<void(WorkProgress&)>& work) {
-    if (g_pRunning != nullptr) {
-        return WorkEnd::Refused;
-    }
-    WorkProgress progress;
-    g_pRunning = &progress;
-    std::atomic<bool> bEnded{false};
-    std::exception_ptr error;
-    std::thread worker([&] {
-        try {
-            work(progress);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        bEnded = true;
-    });
-
-    const HWND hPlace = place.GetSafeHwnd();
-    // While work runs, the window's commands wait: its buttons but 取消 and the place's
-    // headings (whose clicks would sort).
-    const std::vector<native::Window> disabled = hPlace != nullptr
-                                                     ? native::DisableCommands(hPlace, IDCANCEL)
-                                                     : std::vector<native::Window>{};
-    native::Window hPanel = nullptr;
-    int nWaitedMs = 0;
-    native::PumpUntil([&] {
-        if (bEnded) {
-            return true;
-        }
-        nWaitedMs += 20;
-        if (hPanel == nullptr && nWaitedMs >= kShowAfterMs) {
-            native::SetBusyCursor(true);
-            if (hPlace != nullptr && native::IsWindow(hPlace)) {
-                hPanel = native::CreateProgressPanel(hPlace, pszWhat != nullptr ? pszWhat : "");
-            }
-        }
-        if (hPanel != nullptr) {
-            native::SetProgress(hPanel, progress.DonePermille());
-        }
-        return false;
-    });
-    // A quit request leaves the loop early; the work still has to end before its state goes.
-    worker.join();
-    if (hPanel != nullptr) {
-        native::Destroy(hPanel);
-    }
-    if (nWaitedMs >= kShowAfterMs) {
-        native::SetBusyCursor(false);
-    }
-    native::EnableAgain(disabled, hPlace);
-    g_pRunning = nullptr;
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    return progress.Cancelled() ? WorkEnd::Cancelled : WorkEnd::Done;
-}
-
-bool IsBackgroundWorkRunning() {
-    return g_pRunning != nullptr;
-}
-
-void CancelBackgroundWork() {
-    if (g_pRunning != nullptr) {
-        g_pRunning->Cancel();
-    }
 }
