@@ -1,5 +1,6 @@
-// What every dialog does whatever window stands behind it: data exchange, the commands
-// that end it, and the offer of unhandled commands to the application.
+// What every dialog does whatever window stands behind it: the modal run and its end, data
+// exchange, the commands that end it, and the offer of unhandled commands to the
+// application.
 #include "platform/ui/Dialog.h"
 
 #include "platform/ui/Icon.h"
@@ -43,6 +44,37 @@ CWnd* CDialog::FindOwner() const {
     }
     CWnd* main = AfxGetMainWnd();
     return main != nullptr && main != this && main->m_hWnd != nullptr ? main : nullptr;
+}
+
+INT_PTR CDialog::DoModal() {
+    const DialogTemplate* dialog = GetTemplate();
+    if (dialog == nullptr || m_hWnd != nullptr || !CreateModalWindow(*dialog, FindOwner())) {
+        return -1;
+    }
+    m_bEnded = false;
+    m_nModalResult = -1;
+    GetSystemMenu(FALSE);  // a window with a system menu has it from the start
+
+    const LRESULT focusFirst = SendMessage(WM_INITDIALOG, 0, 0);
+    // OnInitDialog may have ended the dialog already, or destroyed its window.
+    if (m_hWnd != nullptr && !m_bEnded) {
+        RunModalLoop(focusFirst != 0);
+    }
+    // Ended some other way than EndDialog (the application quitting): as cancelled.
+    const INT_PTR result = m_bEnded ? m_nModalResult : IDCANCEL;
+    if (m_hWnd != nullptr) {
+        DestroyWindow();
+    }
+    m_sysMenu.DestroyMenu();
+    return result;
+}
+
+void CDialog::EndDialog(int nResult) {
+    m_nModalResult = nResult;
+    m_bEnded = true;
+    if (m_hWnd != nullptr) {
+        EndModalLoop();
+    }
 }
 
 BOOL CDialog::OnInitDialog() {

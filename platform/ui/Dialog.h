@@ -9,9 +9,11 @@
 // the system menu send WM_SYSCOMMAND SC_CLOSE, whose default processing ends
 // the dialog with IDCANCEL.
 //
-// The system menu: the window manager owns the real one, so the dialog keeps
-// its own (Close, then what the program appends) and shows it as a popup on a
-// right click on its background and on Alt+Space; a chosen item arrives as
+// The system menu: the dialog keeps its own (Close, then what the program
+// appends). On Windows what was appended goes onto the window's real system
+// menu once OnInitDialog has run; on Linux the window manager owns the real
+// one, so the dialog shows its own as a popup on a right click on its
+// background and on Alt+Space. Either way a chosen item arrives as
 // WM_SYSCOMMAND.
 #pragma once
 
@@ -88,6 +90,14 @@ protected:
 
 private:
     CWnd* FindOwner() const;
+    // The backend's part of DoModal and EndDialog (qt/DialogQt.cpp, win32/DialogWin.cpp).
+    // Makes the window from the template, owned by pOwner's window, and attaches it; FALSE,
+    // with nothing left behind, when it cannot.
+    BOOL CreateModalWindow(const DialogTemplate& dialog, CWnd* pOwner);
+    // Shows the window, with the focus on its first tab stop when bFocusFirst, and runs
+    // its modal loop until EndModalLoop or the program's quit.
+    void RunModalLoop(BOOL bFocusFirst);
+    void EndModalLoop();
 
     CMenu m_sysMenu;
     HICON m_hIconBig = nullptr;

@@ -1,4 +1,5 @@
-// The windows of CDialog over QDialogs: the modal run, the system-menu popup, the icon.
+// The windows of CDialog over QDialogs: the window and its modal loop, the system-menu
+// popup, the icon.
 #include <QIcon>
 #include <QPainter>
 #include <QWidget>
@@ -21,47 +22,34 @@ uiqt::DialogWindow* WindowOf(const CWnd* wnd) {
 
 }  // namespace
 
-INT_PTR CDialog::DoModal() {
-    const DialogTemplate* dialog = GetTemplate();
-    if (dialog == nullptr || m_hWnd != nullptr) {
-        return -1;
-    }
-    CWnd* owner = FindOwner();
+BOOL CDialog::CreateModalWindow(const DialogTemplate& dialog, CWnd* pOwner) {
     uiqt::DialogWindow* window =
-        uiqt::DialogWindow::Create(*dialog, owner != nullptr ? owner->GetWidget() : nullptr);
+        uiqt::DialogWindow::Create(dialog, pOwner != nullptr ? pOwner->GetWidget() : nullptr);
     if (window == nullptr) {
-        return -1;
+        return FALSE;
     }
     if (!Attach(uiqt::ToHwnd(window))) {
         delete window;
-        return -1;
+        return FALSE;
     }
-    m_bEnded = false;
-    m_nModalResult = -1;
-    GetSystemMenu(FALSE);  // a window with a system menu has it from the start
-
     window->CentreOnOwner();
-    const LRESULT focusFirst = SendMessage(WM_INITDIALOG, 0, 0);
-    if (focusFirst && window->FirstTabStop() != nullptr) {
-        window->FirstTabStop()->setFocus();
-    }
-    if (!m_bEnded) {
-        window->exec();
-    }
-    // Ended some other way than EndDialog (the application quitting): as cancelled.
-    const INT_PTR result = m_bEnded ? m_nModalResult : IDCANCEL;
-    if (m_hWnd != nullptr) {
-        DestroyWindow();
-    }
-    m_sysMenu.DestroyMenu();
-    return result;
+    return TRUE;
 }
 
-void CDialog::EndDialog(int nResult) {
-    m_nModalResult = nResult;
-    m_bEnded = true;
+void CDialog::RunModalLoop(BOOL bFocusFirst) {
+    uiqt::DialogWindow* window = WindowOf(this);
+    if (window == nullptr) {
+        return;
+    }
+    if (bFocusFirst && window->FirstTabStop() != nullptr) {
+        window->FirstTabStop()->setFocus();
+    }
+    window->exec();
+}
+
+void CDialog::EndModalLoop() {
     if (uiqt::DialogWindow* window = WindowOf(this)) {
-        window->EndModal(nResult);
+        window->EndModal(m_nModalResult);
     }
 }
 

@@ -69,33 +69,27 @@ native::DialogLayout LayoutOf(const DialogTemplate& dialog) {
 
 }  // namespace
 
-INT_PTR CDialog::DoModal() {
-    const DialogTemplate* dialog = GetTemplate();
-    if (dialog == nullptr || m_hWnd != nullptr) {
-        return -1;
-    }
-    CWnd* owner = FindOwner();
+BOOL CDialog::CreateModalWindow(const DialogTemplate& dialog, CWnd* pOwner) {
     auto hWnd = static_cast<HWND>(
-        native::CreateDialogWindow(LayoutOf(*dialog), owner != nullptr ? owner->m_hWnd : nullptr));
+        native::CreateDialogWindow(LayoutOf(dialog), pOwner != nullptr ? pOwner->m_hWnd : nullptr));
     if (hWnd == nullptr) {
-        return -1;
+        return FALSE;
     }
-    for (const DialogItemTemplate& item : dialog->items) {
+    for (const DialogItemTemplate& item : dialog.items) {
         if (IsListClass(item.windowClass) && (item.style & LVS_OWNERDATA) == 0) {
             uiwin::KeepRows(::GetDlgItem(hWnd, item.id));
         }
     }
     if (!Attach(hWnd)) {
         native::Destroy(hWnd);
-        return -1;
+        return FALSE;
     }
-    m_bEnded = false;
-    m_nModalResult = -1;
-    GetSystemMenu(FALSE);  // a window with a system menu has it from the start
+    return TRUE;
+}
 
-    const LRESULT focusFirst = SendMessage(WM_INITDIALOG, 0, 0);
+void CDialog::RunModalLoop(BOOL bFocusFirst) {
     // What the program appended to the system menu after Close goes onto the real one.
-    if (m_sysMenu.m_hMenu != nullptr && m_hWnd != nullptr) {
+    if (m_sysMenu.m_hMenu != nullptr) {
         for (int i = 1; i < m_sysMenu.GetMenuItemCount(); ++i) {
             const UINT nState = m_sysMenu.GetMenuState(i, MF_BYPOSITION);
             CString strText;
@@ -103,28 +97,15 @@ INT_PTR CDialog::DoModal() {
             native::AppendSystemMenu(m_hWnd, nState, m_sysMenu.GetMenuItemID(i), strText);
         }
     }
-    if (m_hWnd != nullptr && !m_bEnded) {
-        native::ShowDialog(m_hWnd);
-        if (focusFirst) {
-            native::FocusFirstTabStop(m_hWnd);
-        }
-        native::RunModal(m_hWnd);
+    native::ShowDialog(m_hWnd);
+    if (bFocusFirst) {
+        native::FocusFirstTabStop(m_hWnd);
     }
-    // Ended some other way than EndDialog (the application quitting): as cancelled.
-    const INT_PTR result = m_bEnded ? m_nModalResult : IDCANCEL;
-    if (m_hWnd != nullptr) {
-        DestroyWindow();
-    }
-    m_sysMenu.DestroyMenu();
-    return result;
+    native::RunModal(m_hWnd);
 }
 
-void CDialog::EndDialog(int nResult) {
-    m_nModalResult = nResult;
-    m_bEnded = true;
-    if (m_hWnd != nullptr) {
-        native::EndModal(m_hWnd);
-    }
+void CDialog::EndModalLoop() {
+    native::EndModal(m_hWnd);
 }
 
 CMenu* CDialog::GetSystemMenu(BOOL bRevert) {
