@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+
+#include "platform/ui/WinApp.h"
 
 #ifndef QUARNEL_VERSION
 #define QUARNEL_VERSION "unknown"
@@ -9,8 +12,10 @@
 
 namespace {
 
-constexpr const char kUsage[] =
-    "Usage: quarnel [Qt options] [FILE]\n"
+// The usage around the toolkit's options (AfxGetToolkitOptionsUsage).
+constexpr const char kUsageStart[] = "Usage: quarnel ";
+constexpr const char kUsageRest[] =
+    "[FILE]\n"
     "       quarnel --help | --version\n"
     "\n"
     "Shows the records of the data log FILE (its kind is the letter before the last '.':\n"
@@ -21,8 +26,8 @@ constexpr const char kUsage[] =
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          take what follows as FILE, even when it begins with '-'\n"
-    "\n"
-    "Qt's own options (-platform, -style, -geometry, ...) are taken by Qt.\n"
+    "\n";
+constexpr const char kUsageEnd[] =
     "quarnel-cli lists, checks and repairs logs from a shell without a window.\n";
 
 // Qt's own options, as QGuiApplication and QApplication take them out of the line (with
@@ -46,7 +51,12 @@ bool IsOption(const CString& arg) {
 }  // namespace
 
 const char* CommandLineUsage() {
-    return kUsage;
+    static const std::string usage = [] {
+        const ToolkitOptionsUsage toolkit = AfxGetToolkitOptionsUsage();
+        return std::string(kUsageStart) + toolkit.pszSynopsis + kUsageRest + toolkit.pszNote +
+               kUsageEnd;
+    }();
+    return usage.c_str();
 }
 
 const char* CommandLineVersion() {

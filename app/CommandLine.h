@@ -1,6 +1,6 @@
-// The program's command line: quarnel [Qt options] [FILE], quarnel --help,
-// quarnel --version. Qt takes its own options (-platform, -style, ...) before the rest is
-// read; "--" ends the options, so a file may be named "--help".
+// The program's command line: quarnel [toolkit options] [FILE], quarnel --help,
+// quarnel --version. On Linux Qt takes its own options (-platform, -style, ...) before the
+// rest is read; "--" ends the options, so a file may be named "--help".
 #pragma once
 
 #include <vector>
@@ -23,7 +23,8 @@ CommandLine ParseCommandLine(const std::vector<CString>& args);
 // needs a display.
 std::vector<CString> WithoutQtOptions(const std::vector<CString>& args);
 
-// The short usage that --help prints, and the line --version prints.
+// The short usage that --help prints (naming the toolkit's options where it takes any),
+// and the line --version prints.
 const char* CommandLineUsage();
 const char* CommandLineVersion();
 

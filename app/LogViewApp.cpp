@@ -6,6 +6,7 @@
 #include "app/LogViewDialog.h"
 
 BEGIN_MESSAGE_MAP(CLogViewApp, CWinApp)
+// F1 asks for help; the program has no help file, so the application's help does nothing.
 ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
@@ -16,7 +17,9 @@ CLogViewApp::CLogViewApp() : CWinApp(nullptr) {
 }
 
 BOOL CLogViewApp::InitInstance() {
+    // No dialog of the program holds an ActiveX control: nothing to host, nothing done.
     AfxEnableControlContainer();
+    // Every control already has the three-dimensional look: nothing done.
     Enable3dControlsStatic();
 
     const CommandLine line = ParseCommandLine(m_arguments);

@@ -1,6 +1,7 @@
 // Device contexts and drawing objects: CDC wraps an HDC handed over by a control (attach,
 // draw, detach; it never owns one), CPen and CBrush are solid, CRgn is a rectangle.
-// Colours of the system come from the application's widget palette.
+// Colours of the system are the system's own on Windows and come from the application's
+// widget palette on Linux.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // What stands behind an HDC: the state of a device context (current position, pen,
 // clipping rectangle, saved states) over a surface that does the drawing. The program
-// draws on a QPainter (qt/PainterSurface.h); tests draw on a RecordingSurface.
+// draws on a QPainter on Linux (qt/PainterSurface.h) and through GDI on Windows
+// (win32/GdiSurface.h); tests draw on a RecordingSurface.
 #pragma once
 
 #include <optional>

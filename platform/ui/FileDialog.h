@@ -1,6 +1,7 @@
 // The common open and save dialogs, filled and read back through one
-// OPENFILENAME record. The dialog itself is a QFileDialog (Qt's own, or the
-// desktop's where the platform offers one).
+// OPENFILENAME record. The dialog itself is the system's file dialog: a
+// QFileDialog on Linux (Qt's own, or the desktop's where the platform offers
+// one), the common dialog on Windows.
 #pragma once
 
 #include "platform/os/Types.h"

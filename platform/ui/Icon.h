@@ -14,7 +14,8 @@ inline constexpr int SM_CYSMICON = 50;
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
 
-// The icon sizes of the original platform's default metrics; 0 for any other index.
+// The icon sizes: the system's on Windows, its default metrics (32 and 16) on Linux; 0
+// for any other index.
 int GetSystemMetrics(int nIndex);
 
 // The icon resource `nIDResource` of the program, or nullptr when there is none

@@ -1,6 +1,7 @@
-// Window-system handles, geometry and colours of the original platform, as the class
-// library and the program use them. A handle is an opaque pointer; only platform/ui
-// knows what stands behind it (a QWidget for a window, a device context for an HDC).
+// Window-system handles, geometry and colours of Win32, as the class library and the
+// program use them. A handle is an opaque pointer; only platform/ui knows what stands
+// behind it: for a window the system's own on Windows and a QWidget on Linux, for an HDC
+// a drawing surface (DrawSurface.h) on both.
 #pragma once
 
 #include "platform/os/Types.h"
@@ -54,7 +55,7 @@ inline BOOL SetRect(RECT* rc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-// 0x00bbggrr, as on the original platform.
+// 0x00bbggrr, as on Windows.
 using COLORREF = DWORD;
 
 inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {

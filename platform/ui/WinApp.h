@@ -16,8 +16,8 @@
 
 class CWnd;
 
-// The command the original platform's F1 key sends; the application's default
-// help does nothing here, since the program has no help file.
+// The command of the F1 key in the program's window; the application's default
+// help does nothing, since the program has no help file.
 inline constexpr UINT ID_HELP = 0xE146;
 
 class CWinApp : public CObject {
@@ -43,8 +43,9 @@ public:
     // The desktop entry's name without ".desktop", so that the desktop matches the
     // window to its launcher; none when null.
     LPCSTR m_pszDesktopId = nullptr;
-    // The command line's arguments after the program's name, once Qt has taken its own
-    // options (-platform, -style, ...); set by AfxWinMain before InitInstance.
+    // The command line's arguments after the program's name, once the toolkit has taken
+    // its own options (Qt's -platform, -style, ... on Linux); set by AfxWinMain before
+    // InitInstance.
     std::vector<CString> m_arguments;
 
 protected:
@@ -64,10 +65,21 @@ CWnd* AfxGetMainWnd();
 // changes nothing.
 void AfxEnableControlContainer();
 
-// Loads Qt's own translations for the language of the resources handed over, so that
-// the stock dialogs (file dialog, message box buttons) speak it; FALSE when there are
-// none. AfxWinMain calls it; a test that makes its own QApplication may too.
+// Loads the toolkit's own translations for the language of the resources handed over, so
+// that the stock dialogs (file dialog, message box buttons) speak it; FALSE when there are
+// none. On Linux these are Qt's; on Windows the system's dialogs speak the system's
+// language, and there is nothing to load (FALSE). AfxWinMain calls it; a test that makes
+// its own QApplication may too.
 BOOL AfxLoadStockTranslations();
+
+// The toolkit's own options on the program's command line, for its usage text: their place
+// in the synopsis ("[Qt options] ") and a line about them, each with what follows it. Both
+// are empty on Windows, where the toolkit takes none.
+struct ToolkitOptionsUsage {
+    LPCSTR pszSynopsis;
+    LPCSTR pszNote;
+};
+ToolkitOptionsUsage AfxGetToolkitOptionsUsage();
 
 // The class library's entry: gives the program's exit status.
 int AfxWinMain(int argc, char** argv);

@@ -1,8 +1,8 @@
 // What a window of the program offers beyond the class library's dialog: it grows with
 // its controls anchored to its edges, takes a file dropped from a file manager, gives a
 // control a context menu whose items have shortcuts, and puts text on the clipboard.
-// Plain Qt underneath (qt/WindowAdditions.cpp); nothing here changes a window that does
-// not ask for it.
+// Over Qt on Linux (qt/WindowAdditions.cpp), over the system's own means on Windows
+// (win32/ShellWin.cpp); nothing here changes a window that does not ask for it.
 #pragma once
 
 #include <functional>

@@ -1,11 +1,13 @@
-// CWnd: an object attached to a window (a QWidget behind the HWND handle). Messages for
-// the window pass through the object's WindowProc and its message map.
+// CWnd: an object attached to a window (behind the HWND handle: a QWidget on Linux, the
+// system's own window on Windows). Messages for the window pass through the object's
+// WindowProc and its message map.
 //
 // Declaring a message map: put DECLARE_MESSAGE_MAP() last in the class and
 // BEGIN_MESSAGE_MAP(CClass, CBase) ... END_MESSAGE_MAP() in the source (MessageMap.h
 // shows an example). Handlers are ordinary member functions; each entry macro checks the
 // handler's parameter list at compile time. A message that no map handles goes to
-// DefWindowProc, which leaves the window's own (Qt) behaviour in place.
+// DefWindowProc, which leaves the window's own behaviour (its widget's on Linux, its
+// window class's on Windows) in place.
 //
 // Attaching: SubclassWindow(hWnd) binds an existing window to this object and then runs
 // the virtual PreSubclassWindow, in which a control attaches its own child windows (the
@@ -16,10 +18,11 @@
 //
 // Destruction: DestroyWindow sends WM_DESTROY to this window and then to every attached
 // window inside it, while all of them and their contents still exist, then deletes the
-// window and detaches the objects (PostNcDestroy runs last). A window of the class
-// library's own kinds (list, header) that Qt deletes another way sends WM_DESTROY itself
-// before it goes. The object's destructor never deletes a window: it only detaches, so an
-// embedded object (the list's header) can go before the window that owns it.
+// window and detaches the objects (PostNcDestroy runs last). A window destroyed another
+// way gets its WM_DESTROY too on Windows, from the system; on Linux only a widget of the
+// class library's own kinds (list, header) sends it itself as Qt deletes it. The
+// object's destructor never deletes a window: it only detaches, so an embedded object
+// (the list's header) can go before the window that owns it.
 //
 // Notifications: a control sends WM_NOTIFY and WM_DRAWITEM to its parent's object; the
 // parent first offers them back to the control (OnChildNotify, reflection) and handles
@@ -88,7 +91,8 @@ public:
     void UpdateWindow();
 
 #ifndef _WIN32
-    // The widget behind the window, for platform/ui and tests; nullptr when detached.
+    // On Linux: the widget behind the window, for platform/ui and tests; nullptr when
+    // detached.
     QWidget* GetWidget() const;
 #endif
 

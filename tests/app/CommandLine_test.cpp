@@ -1,4 +1,4 @@
-// quarnel [Qt options] [FILE], --help, --version, "--".
+// quarnel [toolkit options] [FILE], --help, --version, "--".
 
 #include "app/CommandLine.h"
 
@@ -70,6 +70,25 @@ TEST(CommandLineBeforeQt, QtOptionsAreSetAside) {
             EXPECT_EQ(std::string(rest[i]), std::string(c.rest[i]));
         }
     }
+}
+
+// The usage names the toolkit's options only where the toolkit takes some: Qt's on Linux,
+// none on Windows.
+TEST(CommandLineUsage, NamesTheToolkitsOptionsWhereItTakesAny) {
+    const std::string usage = CommandLineUsage();
+    const std::string firstLine = usage.substr(0, usage.find('\n'));
+    const std::string lastLines = usage.substr(usage.rfind("\n\n") + 2);
+#ifdef _WIN32
+    EXPECT_EQ(firstLine, "Usage: quarnel [FILE]");
+    EXPECT_EQ(usage.find("Qt"), std::string::npos);
+    EXPECT_EQ(lastLines,
+              "quarnel-cli lists, checks and repairs logs from a shell without a window.\n");
+#else
+    EXPECT_EQ(firstLine, "Usage: quarnel [Qt options] [FILE]");
+    EXPECT_EQ(lastLines,
+              "Qt's own options (-platform, -style, -geometry, ...) are taken by Qt.\n"
+              "quarnel-cli lists, checks and repairs logs from a shell without a window.\n");
+#endif
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ BOOL AfxLoadStockTranslations() {
     return TRUE;
 }
 
+ToolkitOptionsUsage AfxGetToolkitOptionsUsage() {
+    return {"[Qt options] ",
+            "Qt's own options (-platform, -style, -geometry, ...) are taken by Qt.\n"};
+}
+
 int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {

@@ -18,6 +18,10 @@ BOOL AfxLoadStockTranslations() {
     return FALSE;
 }
 
+ToolkitOptionsUsage AfxGetToolkitOptionsUsage() {
+    return {"", ""};
+}
+
 int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
