@@ -147,6 +147,10 @@ TEST_P(FarRowsTest, EndShowsTheLastRowWhereItIsHit) {
     ShowRows(nRows);
     const int nHeight = m_pView->RowHeight();
     EXPECT_EQ(nHeight, m_pView->fontMetrics().height() + 4);
+    // Room for ten rows and a half, so that the last page's rows stand lower than the first's.
+    m_pView->resize(m_pView->width(),
+                    m_pView->height() - m_pView->viewport()->height() + 10 * nHeight + nHeight / 2);
+    ASSERT_EQ(PageRows(), 10);
     EXPECT_EQ(Rect(1, 0).top(), nHeight);
     EXPECT_EQ(m_pView->verticalScrollBar()->maximum(), nRows - PageRows());
     EXPECT_EQ(m_pView->verticalScrollBar()->pageStep(), PageRows());
@@ -154,11 +158,13 @@ TEST_P(FarRowsTest, EndShowsTheLastRowWhereItIsHit) {
     Press(Qt::Key_End);
     ASSERT_EQ(Current(), nRows - 1);
     const QRect last = Rect(nRows - 1, 0);
-    EXPECT_GE(last.top(), 0);
-    EXPECT_LT(last.bottom(), m_pView->viewport()->height());
+    // As a table ends: the last row at the foot, the row above the page cut at the top.
+    const int nShift = nHeight / 2;
+    EXPECT_EQ(last.bottom(), m_pView->viewport()->height() - 1);
     EXPECT_EQ(RowAt(last.center()), nRows - 1);
     EXPECT_EQ(RowAt(QPoint(last.center().x(), last.bottom() + 1)), -1);
-    EXPECT_EQ(RowAt(QPoint(5, 0)), nRows - PageRows());
+    EXPECT_EQ(RowAt(QPoint(5, 0)), nRows - PageRows() - 1);
+    EXPECT_EQ(Rect(nRows - PageRows(), 0).top(), nShift);
     EXPECT_EQ(m_parent.m_currentRows.back(), nRows - 1);
     EXPECT_LT(Rect(0, 0).bottom(), 0);  // far above, not wrapped round into view
 

@@ -108,6 +108,7 @@ void ListView::reset() {
     QAbstractItemView::reset();
     m_nFarAbove = -1;
     m_nFarBelow = -1;
+    m_nPixelTop = PixelTop();
     updateGeometries();
     viewport()->update();
 }
@@ -152,14 +153,31 @@ int ListView::PageRows() const {
     return std::max(1, viewport()->height() / m_nRowHeight);
 }
 
+int ListView::EndShift() const {
+    const QScrollBar* pDown = verticalScrollBar();
+    if (pDown->maximum() <= 0 || pDown->value() != pDown->maximum()) {
+        return 0;
+    }
+    const qint64 nBelow = (static_cast<qint64>(RowCount()) - TopRow()) * m_nRowHeight;
+    return static_cast<int>(std::max<qint64>(0, viewport()->height() - nBelow));
+}
+
+qint64 ListView::PixelTop() const {
+    return static_cast<qint64>(TopRow()) * m_nRowHeight - EndShift();
+}
+
+int ListView::FirstRowInView() const {
+    const qint64 nFirst = FloorDiv(PixelTop(), m_nRowHeight);
+    return static_cast<int>(std::max<qint64>(nFirst, 0));
+}
+
 int ListView::LastRowInView() const {
-    const int nTop = TopRow();
     const int nHeight = viewport()->height();
     if (nHeight <= 0) {
-        return nTop - 1;
+        return FirstRowInView() - 1;
     }
-    return static_cast<int>(
-        std::min<qint64>(nTop + (nHeight - 1) / m_nRowHeight, static_cast<qint64>(RowCount()) - 1));
+    const qint64 nLast = FloorDiv(PixelTop() + nHeight - 1, m_nRowHeight);
+    return static_cast<int>(std::min<qint64>(nLast, static_cast<qint64>(RowCount()) - 1));
 }
 
 bool ListView::ShowsGrid() const {
@@ -167,7 +185,7 @@ bool ListView::ShowsGrid() const {
 }
 
 int ListView::RowY(int nRow) const {
-    const qint64 nY = (static_cast<qint64>(nRow) - TopRow()) * m_nRowHeight;
+    const qint64 nY = static_cast<qint64>(nRow) * m_nRowHeight - PixelTop();
     if (nY < -kExactPixels) {
         m_nFarAbove = nRow;
         return -kFarMark;
@@ -186,13 +204,13 @@ int ListView::RowAtY(int nY) const {
     } else if (nY > kExactPixels && m_nFarBelow >= 0) {
         nRow = m_nFarBelow;
     } else {
-        nRow = TopRow() + FloorDiv(nY, m_nRowHeight);
+        nRow = FloorDiv(PixelTop() + nY, m_nRowHeight);
     }
     return nRow >= 0 && nRow < RowCount() ? static_cast<int>(nRow) : -1;
 }
 
 QRect ListView::RowsRect(int nFirst, int nLast) const {
-    nFirst = std::max(nFirst, TopRow());
+    nFirst = std::max(nFirst, FirstRowInView());
     nLast = std::min(nLast, LastRowInView());
     if (nFirst > nLast) {
         return {};
@@ -239,12 +257,12 @@ void ListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
     // Down, by rows: a row above the view comes to the top, one below it to the bottom.
     const int nRow = index.row();
-    const int nTop = TopRow();
     const int nHeight = viewport()->height();
     if (hint == EnsureVisible) {
-        if (nRow < nTop || m_nRowHeight > nHeight) {
+        const qint64 nY = static_cast<qint64>(nRow) * m_nRowHeight - PixelTop();
+        if (nY < 0 || m_nRowHeight > nHeight) {
             hint = PositionAtTop;
-        } else if (nRow >= nTop + nHeight / m_nRowHeight) {
+        } else if (nY + m_nRowHeight > nHeight) {
             hint = PositionAtBottom;
         }
     }
@@ -347,8 +365,7 @@ int ListView::verticalOffset() const {
     // Qt keeps a pressed point as the point plus this offset and takes the offset off again
     // as the mouse moves, so only differences count: they stay right in the arithmetic of
     // 32 bits when the pixels above the view outgrow an int.
-    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(TopRow()) *
-                                                  static_cast<uint64_t>(m_nRowHeight)));
+    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(PixelTop())));
 }
 
 bool ListView::isIndexHidden(const QModelIndex& index) const {
@@ -504,6 +521,11 @@ void ListView::updateGeometries() {
             break;
         }
     }
+    // A new height moves the last page's rows to its foot without a scroll.
+    if (PixelTop() != m_nPixelTop) {
+        m_nPixelTop = PixelTop();
+        viewport()->update();
+    }
     m_bInGeometries = false;
     QAbstractItemView::updateGeometries();
 }
@@ -512,8 +534,10 @@ void ListView::scrollContentsBy(int dx, int dy) {
     if (dx != 0) {
         m_pHeader->setOffset(horizontalScrollBar()->value());
     }
-    // dy counts rows.
-    const qint64 nDy = static_cast<qint64>(dy) * m_nRowHeight;
+    // dy counts rows; the last page moves by a part of one more.
+    const qint64 nPixelTop = PixelTop();
+    const qint64 nDy = m_nPixelTop - nPixelTop;
+    m_nPixelTop = nPixelTop;
     if (std::abs(nDy) >= viewport()->height() || std::abs(dx) >= viewport()->width()) {
         viewport()->update();
     } else {
@@ -555,7 +579,7 @@ void ListView::paintEvent(QPaintEvent* pEvent) {
     if (nRows == 0 || nColumns == 0 || itemDelegate() == nullptr) {
         return;
     }
-    const int nTop = TopRow();
+    const int nTop = FirstRowInView();
     const int nLastInView = LastRowInView();
     if (nLastInView < nTop) {
         return;
@@ -653,7 +677,7 @@ int ListView::sizeHintForColumn(int nColumn) const {
     const int nRows = RowCount();
     const int nPrecision = m_pHeader->resizeContentsPrecision();
     // The rows in view, then as many more below and above them as the precision allows.
-    int nFirst = TopRow();
+    int nFirst = FirstRowInView();
     int nLast = std::max(LastRowInView(), nFirst - 1);
     const int nWant =
         nPrecision > 0 ? std::max(nPrecision, nLast - nFirst + 1) : nLast - nFirst + 1;

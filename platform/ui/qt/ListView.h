@@ -75,10 +75,17 @@ protected:
 
 private:
     int RowCount() const;
+    // The row at the scroll bar's value: the top row, but on the last page, whose rows stand
+    // at the viewport's foot as in a table, the first row shown whole.
     int TopRow() const;
     // Rows wholly in view, at least one.
     int PageRows() const;
-    // The last row the viewport shows any of; TopRow() - 1 when none.
+    // How far the last page's rows stand below the places their row numbers give them.
+    int EndShift() const;
+    // Where the viewport's top lies in the rows, in pixels from the first row's top.
+    qint64 PixelTop() const;
+    // The first and last rows the viewport shows any of; none: last < first.
+    int FirstRowInView() const;
     int LastRowInView() const;
     bool ShowsGrid() const;
     // The viewport y of a row's top and back: exact within a billion pixels of the view; a
@@ -101,6 +108,7 @@ private:
     QLabel* m_pFooter = nullptr;
     int m_nRowHeight = 1;
     bool m_bInGeometries = false;
+    qint64 m_nPixelTop = 0;  // PixelTop() as the viewport shows it
     mutable int m_nFarAbove = -1;
     mutable int m_nFarBelow = -1;
     std::vector<QMetaObject::Connection> m_modelConnections;
