@@ -2,7 +2,6 @@
 // rows' texts by the class of the first one, and the text functions of each class.
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "listview/RecordOrder.h"
@@ -50,87 +49,77 @@ BOOL CSortListCtrl::SortByKeys() {
     return SortItemsEx(&RowKeys::CompareByPosition, reinterpret_cast<DWORD_PTR>(&keys));
 }
 
-std::optional<CSortListCtrl::SelectionSnapshot> CSortListCtrl::SortAside(
-    std::vector<uint32_t>& order, int nColumn, BOOL bAscending) {
-    RecordSort sort;
-    RecordSort::Result result = RecordSort::Result::Unchanged;
-    if (m_pTable) {
-        // The table and the order are only read meanwhile; the rows keep painting from them.
-        const LogTable& table = *m_pTable;
-        const WorkEnd end = RunBackgroundWork(*this, m_strSortWork, [&](WorkProgress& progress) {
-            result = sort.Run(table, nColumn, bAscending != FALSE, order, &progress);
-        });
-        if (end != WorkEnd::Done) {
-            return std::nullopt;
-        }
+bool CSortListCtrl::RunSortJob(LogRows::SortJob& job) {
+    // The rows and their order are only read meanwhile; the window keeps painting from them.
+    const WorkEnd end = RunBackgroundWork(
+        *this, m_strSortWork, [&](WorkProgress& progress) { m_rows.RunSort(job, &progress); });
+    if (end != WorkEnd::Done) {
+        return false;
     }
-    if (result == RecordSort::Result::NoMemory || result == RecordSort::Result::Cancelled) {
-        m_bSortFoundNoMemory = result == RecordSort::Result::NoMemory;
-        return std::nullopt;
+    if (job.result == RecordSort::Result::NoMemory || job.result == RecordSort::Result::Cancelled) {
+        m_bSortFoundNoMemory = job.result == RecordSort::Result::NoMemory;
+        return false;
     }
-    // Put in place in one step, after the user's selection was taken from the former order.
-    const SelectionSnapshot selection = TakeSelection();
-    if (result == RecordSort::Result::Sorted) {
-        sort.Apply(order);
-    }
-    m_nCacheCount = 0;
-    return selection;
+    return true;
 }
 
 BOOL CSortListCtrl::SortRecords(int nColumn, BOOL bAscending) {
-    const std::optional<SelectionSnapshot> selection = SortAside(m_order, nColumn, bAscending);
-    if (!selection) {
+    LogRows::SortJob job;
+    if (!m_rows.Table()) {
         return FALSE;
     }
+    if (!m_rows.BeginSort(job, nColumn, bAscending != FALSE)) {
+        m_bSortFoundNoMemory = job.result == RecordSort::Result::NoMemory;
+        return FALSE;
+    }
+    if (!RunSortJob(job)) {
+        return FALSE;
+    }
+    // Put in place in one step, after the user's selection was taken from the former order.
+    const LogRows::Selection selection = TakeSelection();
+    m_rows.FinishSort(job);
     m_bAscending = bAscending;
     m_nSortColumn = nColumn;
     m_wndHeader.SetSortMark(nColumn, bAscending);
-    m_bSortedSinceFilter = true;
-    RedrawItems(0, static_cast<int>(m_order.size()) - 1);
-    RestoreSelection(*selection);
+    RedrawItems(0, m_rows.RowCount() - 1);
+    RestoreSelection(selection);
     return TRUE;
 }
 
 BOOL CSortListCtrl::ShowMarkedOnly(BOOL bOn) {
-    if (!m_pTable || (bOn != FALSE) == m_bMarkedOnly) {
+    if (!m_rows.Table() || (bOn != FALSE) == m_rows.IsMarkedOnly()) {
         return FALSE;
     }
     if (bOn) {
-        std::vector<uint32_t> marked;
-        try {
-            for (uint32_t nRecord : m_order) {
-                if (m_pTable->Mark(nRecord)) {
-                    marked.push_back(nRecord);
-                }
-            }
-        } catch (const std::bad_alloc&) {
+        const LogRows::Selection selection = TakeSelection();
+        if (!m_rows.ShowMarkedOnly()) {
             return FALSE;
         }
-        const SelectionSnapshot selection = TakeSelection();
-        m_allOrder.swap(m_order);
-        m_order.swap(marked);
-        m_bMarkedOnly = true;
-        m_bSortedSinceFilter = false;
         ShowOrder(selection);
         return TRUE;
     }
     // Sorts made meanwhile sorted what was shown: the whole order follows the last of them,
     // as a click on the whole list would have ordered it.
-    const std::optional<SelectionSnapshot> selection =
-        m_bSortedSinceFilter ? SortAside(m_allOrder, m_nSortColumn, m_bAscending) : TakeSelection();
-    if (!selection) {
-        return FALSE;
+    if (m_rows.SortedSinceFilter()) {
+        LogRows::SortJob job;
+        if (!m_rows.BeginSort(job, m_nSortColumn, m_bAscending != FALSE, true) ||
+            !RunSortJob(job)) {
+            return FALSE;
+        }
+        const LogRows::Selection selection = TakeSelection();
+        m_rows.FinishSort(job);
+        m_rows.ShowAll();
+        ShowOrder(selection);
+        return TRUE;
     }
-    m_order.swap(m_allOrder);
-    m_allOrder = {};
-    m_bMarkedOnly = false;
-    ShowOrder(*selection);
+    const LogRows::Selection selection = TakeSelection();
+    m_rows.ShowAll();
+    ShowOrder(selection);
     return TRUE;
 }
 
-void CSortListCtrl::ShowOrder(const SelectionSnapshot& selection) {
-    m_nCacheCount = 0;
-    SetItemCountEx(static_cast<int>(m_order.size()), LVSICF_NOSCROLL);
+void CSortListCtrl::ShowOrder(const LogRows::Selection& selection) {
+    SetItemCountEx(m_rows.RowCount(), LVSICF_NOSCROLL);
     RestoreSelection(selection);
     const int nCurrent = GetCurrentRow(*this);
     if (nCurrent >= 0) {
@@ -138,64 +127,12 @@ void CSortListCtrl::ShowOrder(const SelectionSnapshot& selection) {
     }
 }
 
-CSortListCtrl::SelectionSnapshot CSortListCtrl::TakeSelection() const {
-    SelectionSnapshot snapshot;
-    snapshot.nCurrent = RecordOfRow(GetCurrentRow(*this));
-    const auto runs = GetSelectedRowRuns(*this);
-    size_t nSelected = 0;
-    for (const auto& [nFirst, nLast] : runs) {
-        nSelected += static_cast<size_t>(nLast - nFirst) + 1;
-    }
-    snapshot.bAll = !m_order.empty() && nSelected == m_order.size();
-    if (!snapshot.bAll) {
-        try {
-            snapshot.records.reserve(nSelected);
-            for (const auto& [nFirst, nLast] : runs) {
-                for (int nRow = nFirst; nRow <= nLast; ++nRow) {
-                    snapshot.records.push_back(m_order[nRow]);
-                }
-            }
-        } catch (const std::bad_alloc&) {
-            snapshot.records.clear();  // the selection is then cleared
-        }
-    }
-    return snapshot;
+LogRows::Selection CSortListCtrl::TakeSelection() const {
+    return m_rows.SelectionOf(GetSelectedRowRuns(*this), GetCurrentRow(*this));
 }
 
-void CSortListCtrl::RestoreSelection(const SelectionSnapshot& selection) {
-    std::vector<std::pair<int, int>> runs;
-    int nCurrentRow = -1;
-    if (selection.bAll && !m_order.empty()) {
-        runs.emplace_back(0, static_cast<int>(m_order.size()) - 1);
-    }
-    // One look through the order finds every record's new row: mark the records, then collect.
-    try {
-        std::vector<bool> wanted;
-        if (!selection.records.empty()) {
-            wanted.resize(m_pTable ? m_pTable->Count() : 0);
-            for (uint32_t nRecord : selection.records) {
-                if (nRecord < wanted.size()) {
-                    wanted[nRecord] = true;
-                }
-            }
-        }
-        for (size_t nRow = 0; nRow < m_order.size(); ++nRow) {
-            const uint32_t nRecord = m_order[nRow];
-            if (nRecord == selection.nCurrent) {
-                nCurrentRow = static_cast<int>(nRow);
-            }
-            if (!wanted.empty() && wanted[nRecord]) {
-                const int n = static_cast<int>(nRow);
-                if (!runs.empty() && runs.back().second + 1 == n) {
-                    runs.back().second = n;
-                } else {
-                    runs.emplace_back(n, n);
-                }
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        runs.clear();
-    }
+void CSortListCtrl::RestoreSelection(const LogRows::Selection& selection) {
+    const auto [runs, nCurrentRow] = m_rows.RowsOf(selection);
     SelectRowRuns(*this, runs, nCurrentRow);
 }
 

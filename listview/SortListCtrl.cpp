@@ -44,8 +44,6 @@ RowTexts* BlockOfArray(LPSTR* ppszTexts) {
 
 BEGIN_MESSAGE_MAP(CSortListCtrl, CListCtrl)
 ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
-ON_NOTIFY_REFLECT(LVN_GETDISPINFO, OnGetDispInfo)
-ON_NOTIFY_REFLECT(LVN_ODCACHEHINT, OnCacheHint)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -54,6 +52,7 @@ CSortListCtrl::CSortListCtrl() : m_nColumns(0), m_nSortColumn(-1), m_bAscending(
 CSortListCtrl::~CSortListCtrl() = default;
 
 void CSortListCtrl::PreSubclassWindow() {
+    SetRowSource(&m_rows);
     CListCtrl::PreSubclassWindow();
     CHeaderCtrl* pHeader = GetHeaderCtrl();
     m_wndHeader.SubclassWindow(pHeader != nullptr ? pHeader->m_hWnd : nullptr);
@@ -165,120 +164,14 @@ BOOL CSortListCtrl::DeleteAllRows() {
 
 void CSortListCtrl::OnDestroy() {
     FreeAllRowTexts();
-    m_pTable.reset();
-    m_order = {};
-    m_allOrder = {};
+    m_rows.SetTable(nullptr);
     CListCtrl::OnDestroy();
-}
-
-std::vector<uint32_t> CSortListCtrl::FileOrder(uint32_t n) {
-    std::vector<uint32_t> order;
-    try {
-        // A year of samples has tens of millions of rows: their first touch costs less on
-        // huge pages.
-        order.reserve(n);
-        os::AdviseHugePages(order.data(), size_t{n} * sizeof(uint32_t));
-        order.resize(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            order[i] = i;
-        }
-    } catch (const std::bad_alloc&) {
-        order = {};
-    }
-    return order;
 }
 
 BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable,
                                std::vector<uint32_t> order) {
-    m_nCacheCount = 0;
-    m_order = {};
-    m_allOrder = {};
-    m_bMarkedOnly = false;
-    m_pTable.reset();
-    BOOL bKept = TRUE;
-    if (pTable) {
-        if (order.size() != pTable->Count()) {
-            order = {};  // not the table's: its memory back before more is asked for
-            order = FileOrder(pTable->Count());
-        }
-        if (order.size() == pTable->Count()) {
-            m_order = std::move(order);
-            m_pTable = std::move(pTable);
-        } else {
-            bKept = FALSE;
-        }
-    }
-    SetItemCountEx(static_cast<int>(m_order.size()));
-    return bKept;
-}
-
-uint32_t CSortListCtrl::RecordOfRow(int nRow) const {
-    return nRow >= 0 && static_cast<size_t>(nRow) < m_order.size() ? m_order[nRow] : UINT32_MAX;
-}
-
-int CSortListCtrl::RowOfRecord(uint32_t nRecord) const {
-    for (size_t nRow = 0; nRow < m_order.size(); ++nRow) {
-        if (m_order[nRow] == nRecord) {
-            return static_cast<int>(nRow);
-        }
-    }
-    return -1;
-}
-
-const LogRowTexts* CSortListCtrl::RowTextsOf(int nRow) {
-    const uint32_t nRecord = RecordOfRow(nRow);
-    if (!m_pTable || nRecord == UINT32_MAX) {
-        return nullptr;
-    }
-    if (nRow >= m_nCacheFirst && nRow < m_nCacheFirst + m_nCacheCount) {
-        return &m_pCache[nRow - m_nCacheFirst];
-    }
-    m_pTable->FormatRow(nRecord, m_oneRow);
-    return &m_oneRow;
-}
-
-void CSortListCtrl::OnCacheHint(NMHDR* pNMHDR, LRESULT* pResult) {
-    *pResult = 0;
-    const auto* pHint = reinterpret_cast<const NMLVCACHEHINT*>(pNMHDR);
-    const int nFirst = std::max(pHint->iFrom, 0);
-    const int nLast = std::min(pHint->iTo, static_cast<int>(m_order.size()) - 1);
-    if (!m_pTable || nFirst > nLast) {
-        m_nCacheCount = 0;
-        return;
-    }
-    // A screenful of rows: more is a hint that cannot be meant for painting.
-    const int nCount = std::min(nLast - nFirst + 1, 4096);
-    if (nFirst == m_nCacheFirst && nCount == m_nCacheCount) {
-        return;
-    }
-    if (nCount > m_nCacheSize) {
-        try {
-            m_pCache = std::make_unique<LogRowTexts[]>(static_cast<size_t>(nCount));
-            m_nCacheSize = nCount;
-        } catch (const std::bad_alloc&) {
-            m_nCacheCount = 0;  // rows are then made one at a time
-            return;
-        }
-    }
-    for (int i = 0; i < nCount; ++i) {
-        m_pTable->FormatRow(m_order[nFirst + i], m_pCache[i]);
-    }
-    m_nCacheFirst = nFirst;
-    m_nCacheCount = nCount;
-}
-
-void CSortListCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
-    *pResult = 0;
-    auto* pInfo = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
-    LVITEM& item = pInfo->item;
-    if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) {
-        return;
-    }
-    const LogRowTexts* pRow = RowTextsOf(item.iItem);
-    if (pRow == nullptr || item.iSubItem < 0 || item.iSubItem >= kLogColumnCount) {
-        item.pszText[0] = '\0';
-        return;
-    }
-    // The row's own text, kept until the next notification, saves a copy per cell.
-    item.pszText = const_cast<LPSTR>(pRow->szTexts[item.iSubItem]);
+    order = {};  // the file order needs no array
+    m_rows.SetTable(std::move(pTable));
+    SetItemCountEx(m_rows.RowCount());
+    return TRUE;
 }

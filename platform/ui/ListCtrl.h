@@ -1,15 +1,17 @@
-// CListCtrl: a report list. Its rows and their texts are kept by the list window; each
-// row carries one pointer-sized item data. Sorting uses a stable merge sort that stays in
-// bounds whatever the comparison answers; rows that compare equal keep their order.
+// CListCtrl: a report list. A list given its rows one by one (InsertItem, SetItemText) keeps
+// them in the class library (ListTexts), whatever window shows them; each row carries one
+// pointer-sized item data. Sorting uses a stable merge sort that stays in bounds whatever the
+// comparison answers; rows that compare equal keep their order.
 //
-// A list made with LVS_OWNERDATA keeps nothing per row: its owner says how many rows there
-// are (SetItemCountEx) and gives a cell's text when the list needs it (LVN_GETDISPINFO,
-// sent to the parent and reflected to the list's object), after a hint of the rows about to
-// be painted (LVN_ODCACHEHINT). Such a list neither takes rows nor sorts them; its owner
-// orders what it gives.
+// A list made with LVS_OWNERDATA keeps nothing per row: its owner gives it a row source
+// (SetRowSource) and says when the rows changed (SetItemCountEx, RedrawItems); the window
+// asks the source for the texts of the rows it paints. Such a list neither takes rows nor
+// sorts them; its owner orders what it gives.
 #pragma once
 
 #include "platform/ui/HeaderCtrl.h"
+#include "platform/ui/ListTexts.h"
+#include "platform/ui/RowSource.h"
 #include "platform/ui/Wnd.h"
 
 inline constexpr int LVCFMT_LEFT = 0x0000;
@@ -125,8 +127,12 @@ public:
     BOOL SetItemData(int nItem, DWORD_PTR dwData);
     DWORD_PTR GetItemData(int nItem) const;
     int GetItemCount() const;
-    // Owner-data lists: the number of rows; the rows shown are asked for anew, the selection
-    // is cleared and, unless LVSICF_NOSCROLL, the list goes back to its top.
+    // Owner-data lists: the rows the list shows (nullptr: none). The list keeps the pointer,
+    // not the rows; the source outlives the list's window or is taken back first.
+    void SetRowSource(RowSource* pSource);
+    // Owner-data lists: the source's rows changed, iCount of them now; the rows shown are
+    // asked for anew, the selection is cleared and, unless LVSICF_NOSCROLL, the list goes back
+    // to its top.
     BOOL SetItemCountEx(int iCount, DWORD dwFlags = LVSICF_NOINVALIDATEALL);
     // Scrolls the list so that nItem is in view (bPartialOK: a part of it is enough).
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
@@ -154,6 +160,16 @@ public:
     // good until the next call; nullptr when the list has no window.
     CHeaderCtrl* GetHeaderCtrl();
 
+protected:
+    void PreSubclassWindow() override;
+
 private:
+    bool IsOwnerData() const;
+    // The window's rows: the owner's source, or the rows kept here.
+    RowSource* Source();
+    BOOL Sort(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, bool bByPosition);
+
     CHeaderCtrl m_headerStandIn;
+    ListTexts m_texts;
+    RowSource* m_pSource = nullptr;
 };

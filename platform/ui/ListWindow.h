@@ -8,6 +8,10 @@
 
 namespace listwindow {
 
+// Inserts a heading at nCol; nWidth -1: the list chooses the width. Gives the column's
+// index, or -1.
+int InsertColumn(HWND hList, int nCol, const char* pszHeading, int nFormat, int nWidth);
+
 // From now on the list shows pSource's rows (nullptr: none). The rows shown are asked for
 // anew, as after ShowAllRowsAnew.
 void SetSource(HWND hList, RowSource* pSource);

@@ -1,0 +1,273 @@
+#include "listview/LogRows.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/os/Memory.h"
+
+std::vector<uint32_t> FileOrder(uint32_t n) {
+    std::vector<uint32_t> order;
+    try {
+        // A year of samples has tens of millions of rows: their first touch costs less on
+        // huge pages.
+        order.reserve(n);
+        os::AdviseHugePages(order.data(), size_t{n} * sizeof(uint32_t));
+        order.resize(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            order[i] = i;
+        }
+    } catch (const std::bad_alloc&) {
+        order = {};
+    }
+    return order;
+}
+
+LogRows::LogRows() = default;
+
+LogRows::~LogRows() = default;
+
+void LogRows::SetTable(std::shared_ptr<const LogTable> pTable) {
+    ForgetTexts();
+    m_order = {};
+    m_allOrder = {};
+    m_bFileOrder = true;
+    m_bAllFileOrder = true;
+    m_bMarkedOnly = false;
+    m_bSortedSinceFilter = false;
+    m_pTable = std::move(pTable);
+    m_nRows = m_pTable ? m_pTable->Count() : 0;
+}
+
+uint32_t LogRows::RecordOfRow(int nRow) const {
+    if (nRow < 0 || static_cast<size_t>(nRow) >= m_nRows) {
+        return UINT32_MAX;
+    }
+    return m_bFileOrder ? static_cast<uint32_t>(nRow) : m_order[nRow];
+}
+
+int LogRows::RowOfRecord(uint32_t nRecord) const {
+    if (m_bFileOrder) {
+        return nRecord < m_nRows ? static_cast<int>(nRecord) : -1;
+    }
+    const auto it = std::find(m_order.begin(), m_order.end(), nRecord);
+    return it == m_order.end() ? -1 : static_cast<int>(it - m_order.begin());
+}
+
+bool LogRows::MakeOrder() {
+    if (!m_bFileOrder) {
+        return true;
+    }
+    std::vector<uint32_t> order = FileOrder(static_cast<uint32_t>(m_nRows));
+    if (order.size() != m_nRows) {
+        return false;
+    }
+    m_order = std::move(order);
+    m_bFileOrder = false;
+    return true;
+}
+
+std::span<const uint32_t> LogRows::Order() {
+    if (!MakeOrder()) {
+        return {};
+    }
+    return m_order;
+}
+
+void LogRows::PrepareRows(int nFirst, int nLast) {
+    nFirst = std::max(nFirst, 0);
+    nLast = std::min(nLast, RowCount() - 1);
+    if (!m_pTable || nFirst > nLast) {
+        m_nCacheCount = 0;
+        return;
+    }
+    // A screenful of rows: more is a hint that cannot be meant for painting.
+    const int nCount = std::min(nLast - nFirst + 1, 4096);
+    if (nFirst == m_nCacheFirst && nCount == m_nCacheCount) {
+        return;
+    }
+    if (nCount > m_nCacheSize) {
+        try {
+            m_pCache = std::make_unique<LogRowTexts[]>(static_cast<size_t>(nCount));
+            m_nCacheSize = nCount;
+        } catch (const std::bad_alloc&) {
+            m_nCacheCount = 0;  // rows are then made one at a time
+            return;
+        }
+    }
+    for (int i = 0; i < nCount; ++i) {
+        m_pTable->FormatRow(RecordOfRow(nFirst + i), m_pCache[i]);
+    }
+    m_nCacheFirst = nFirst;
+    m_nCacheCount = nCount;
+}
+
+std::string_view LogRows::CellText(int nRow, int nColumn) {
+    const uint32_t nRecord = RecordOfRow(nRow);
+    if (!m_pTable || nRecord == UINT32_MAX || nColumn < 0 || nColumn >= kLogColumnCount) {
+        return {};
+    }
+    if (nRow >= m_nCacheFirst && nRow < m_nCacheFirst + m_nCacheCount) {
+        return m_pCache[nRow - m_nCacheFirst].szTexts[nColumn];
+    }
+    m_pTable->FormatRow(nRecord, m_oneRow);
+    return m_oneRow.szTexts[nColumn];
+}
+
+bool LogRows::BeginSort(SortJob& job, int nColumn, bool bAscending, bool bWhole) {
+    job.nColumn = nColumn;
+    job.bAscending = bAscending;
+    job.bWhole = bWhole && m_bMarkedOnly;
+    job.result = RecordSort::Result::Unchanged;
+    if (!m_pTable) {
+        return false;
+    }
+    if (job.bWhole) {
+        if (m_bAllFileOrder) {
+            std::vector<uint32_t> all = FileOrder(m_pTable->Count());
+            if (all.size() != m_pTable->Count()) {
+                job.result = RecordSort::Result::NoMemory;
+                return false;
+            }
+            m_allOrder = std::move(all);
+            m_bAllFileOrder = false;
+        }
+        return true;
+    }
+    if (!MakeOrder()) {
+        job.result = RecordSort::Result::NoMemory;
+        return false;
+    }
+    return true;
+}
+
+void LogRows::RunSort(SortJob& job, WorkProgress* pProgress) const {
+    if (!m_pTable) {
+        job.result = RecordSort::Result::Unchanged;
+        return;
+    }
+    job.result = job.sort.Run(*m_pTable, job.nColumn, job.bAscending,
+                              job.bWhole ? m_allOrder : m_order, pProgress);
+}
+
+void LogRows::FinishSort(SortJob& job) {
+    if (job.result == RecordSort::Result::Sorted) {
+        job.sort.Apply(job.bWhole ? m_allOrder : m_order);
+    }
+    if (job.result != RecordSort::Result::Sorted && job.result != RecordSort::Result::Unchanged) {
+        return;
+    }
+    if (!job.bWhole) {
+        m_nSortColumn = job.nColumn;
+        m_bAscending = job.bAscending;
+        m_bSortedSinceFilter = true;
+    }
+    ForgetTexts();
+}
+
+bool LogRows::ShowMarkedOnly() {
+    if (!m_pTable || m_bMarkedOnly) {
+        return false;
+    }
+    std::vector<uint32_t> marked;
+    try {
+        for (size_t nRow = 0; nRow < m_nRows; ++nRow) {
+            const uint32_t nRecord = RecordOfRow(static_cast<int>(nRow));
+            if (m_pTable->Mark(nRecord)) {
+                marked.push_back(nRecord);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_allOrder.swap(m_order);
+    m_bAllFileOrder = m_bFileOrder;
+    m_order.swap(marked);
+    m_bFileOrder = false;
+    m_nRows = m_order.size();
+    m_bMarkedOnly = true;
+    m_bSortedSinceFilter = false;
+    ForgetTexts();
+    return true;
+}
+
+bool LogRows::ShowAll() {
+    if (!m_bMarkedOnly) {
+        return false;
+    }
+    m_order.swap(m_allOrder);
+    m_allOrder = {};
+    m_bFileOrder = m_bAllFileOrder;
+    m_bAllFileOrder = true;
+    if (m_bFileOrder) {
+        m_order = {};
+    }
+    m_nRows = m_pTable ? m_pTable->Count() : 0;
+    m_bMarkedOnly = false;
+    ForgetTexts();
+    return true;
+}
+
+LogRows::Selection LogRows::SelectionOf(const RowRuns& runs, int nCurrentRow) const {
+    Selection selection;
+    selection.nCurrent = RecordOfRow(nCurrentRow);
+    size_t nSelected = 0;
+    for (const auto& [nFirst, nLast] : runs) {
+        nSelected += static_cast<size_t>(nLast - nFirst) + 1;
+    }
+    selection.bAll = m_nRows > 0 && nSelected == m_nRows;
+    if (!selection.bAll) {
+        try {
+            selection.records.reserve(nSelected);
+            for (const auto& [nFirst, nLast] : runs) {
+                for (int nRow = nFirst; nRow <= nLast; ++nRow) {
+                    selection.records.push_back(RecordOfRow(nRow));
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            selection.records.clear();  // the selection is then cleared
+        }
+    }
+    return selection;
+}
+
+std::pair<LogRows::RowRuns, int> LogRows::RowsOf(const Selection& selection) const {
+    RowRuns runs;
+    int nCurrentRow = -1;
+    if (selection.bAll && m_nRows > 0) {
+        runs.emplace_back(0, static_cast<int>(m_nRows) - 1);
+    }
+    // One look through the order finds every record's new row: mark the records, then collect.
+    try {
+        std::vector<bool> wanted;
+        if (!selection.records.empty()) {
+            wanted.resize(m_pTable ? m_pTable->Count() : 0);
+            for (uint32_t nRecord : selection.records) {
+                if (nRecord < wanted.size()) {
+                    wanted[nRecord] = true;
+                }
+            }
+        }
+        if (m_bFileOrder && selection.nCurrent < m_nRows) {
+            nCurrentRow = static_cast<int>(selection.nCurrent);
+        }
+        if (!m_bFileOrder || !wanted.empty()) {
+            for (size_t nRow = 0; nRow < m_nRows; ++nRow) {
+                const uint32_t nRecord = RecordOfRow(static_cast<int>(nRow));
+                if (nRecord == selection.nCurrent) {
+                    nCurrentRow = static_cast<int>(nRow);
+                }
+                if (!wanted.empty() && wanted[nRecord]) {
+                    const int n = static_cast<int>(nRow);
+                    if (!runs.empty() && runs.back().second + 1 == n) {
+                        runs.back().second = n;
+                    } else {
+                        runs.emplace_back(n, n);
+                    }
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        runs.clear();
+    }
+    return {std::move(runs), nCurrentRow};
+}
