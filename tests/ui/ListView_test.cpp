@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -235,6 +236,37 @@ TEST_F(ListViewTest, PageKeysMoveByTheRowsInView) {
     Press(Qt::Key_Home);
     Press(Qt::Key_PageUp);
     EXPECT_EQ(Current(), 0);
+}
+
+TEST_F(ListViewTest, AClicksLateScrollGivesWayToTheUsers) {
+    ShowRows(1000);
+    const int nHeight = m_pView->RowHeight();
+    m_pView->resize(m_pView->width(),
+                    m_pView->height() - m_pView->viewport()->height() + 10 * nHeight + nHeight / 2);
+    const auto settle = [] {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < QApplication::doubleClickInterval() + 300) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    };
+    // Row 10 shows cut at the foot; a moment after the click it is scrolled into view.
+    const QPoint cut(InRow(0).x(), 10 * nHeight + 2);
+    Mouse(QEvent::MouseButtonPress, cut, Qt::NoModifier);
+    Mouse(QEvent::MouseButtonRelease, cut, Qt::NoModifier);
+    EXPECT_EQ(m_pView->verticalScrollBar()->value(), 0);
+    settle();
+    EXPECT_EQ(m_pView->verticalScrollBar()->value(), 1);
+    EXPECT_LT(Rect(10, 0).bottom(), m_pView->viewport()->height());
+
+    // Scrolled away meanwhile, the list stays where the user took it.
+    m_pView->verticalScrollBar()->setValue(0);
+    Mouse(QEvent::MouseButtonPress, cut, Qt::NoModifier);
+    Mouse(QEvent::MouseButtonRelease, cut, Qt::NoModifier);
+    m_pView->verticalScrollBar()->setValue(300);
+    settle();
+    EXPECT_EQ(m_pView->verticalScrollBar()->value(), 300);
+    EXPECT_EQ(Current(), 10);
 }
 
 // One mouse action on the list and the selection it leaves.

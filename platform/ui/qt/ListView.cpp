@@ -242,6 +242,10 @@ void ListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()) {
         return;
     }
+    // Qt's only scroll from a timer is a click's late one; a scroll by the user since wins.
+    if (m_bInTimer && m_bScrolledSincePress) {
+        return;
+    }
     // Across, by pixels, to show the cell's column.
     const int nWidth = viewport()->width();
     const int nLeft = m_pHeader->sectionPosition(index.column());
@@ -530,7 +534,19 @@ void ListView::updateGeometries() {
     QAbstractItemView::updateGeometries();
 }
 
+void ListView::mousePressEvent(QMouseEvent* pEvent) {
+    m_bScrolledSincePress = false;
+    QAbstractItemView::mousePressEvent(pEvent);
+}
+
+void ListView::timerEvent(QTimerEvent* pEvent) {
+    m_bInTimer = true;
+    QAbstractItemView::timerEvent(pEvent);
+    m_bInTimer = false;
+}
+
 void ListView::scrollContentsBy(int dx, int dy) {
+    m_bScrolledSincePress = true;
     if (dx != 0) {
         m_pHeader->setOffset(horizontalScrollBar()->value());
     }

@@ -68,6 +68,8 @@ protected:
     void rowsInserted(const QModelIndex& parent, int nStart, int nEnd) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
     QSize viewportSizeHint() const override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
@@ -109,6 +111,9 @@ private:
     int m_nRowHeight = 1;
     bool m_bInGeometries = false;
     qint64 m_nPixelTop = 0;  // PixelTop() as the viewport shows it
+    // A click scrolls its row into view a moment later, unless the list scrolled meanwhile.
+    bool m_bScrolledSincePress = false;
+    bool m_bInTimer = false;
     mutable int m_nFarAbove = -1;
     mutable int m_nFarBelow = -1;
     std::vector<QMetaObject::Connection> m_modelConnections;
