@@ -5,30 +5,13 @@
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Icon.h"
-#include "platform/ui/ListCtrl.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/win32/GdiSurface.h"
 #include "platform/ui/win32/Native.h"
-#include "platform/ui/win32/WindowLink.h"
 
 namespace {
 
 constexpr const char* kCloseItem = "關閉(&C)";
-
-bool IsListClass(const char* pszClass) {
-    if (pszClass == nullptr) {
-        return false;
-    }
-    const char* pszList = WC_LISTVIEW;
-    for (; *pszClass != '\0' && *pszList != '\0'; ++pszClass, ++pszList) {
-        const auto a = static_cast<unsigned char>(*pszClass);
-        const auto b = static_cast<unsigned char>(*pszList);
-        if ((a | 0x20) != (b | 0x20)) {
-            return false;
-        }
-    }
-    return *pszClass == *pszList;
-}
 
 native::DialogLayout LayoutOf(const DialogTemplate& dialog) {
     native::DialogLayout layout{};
@@ -74,11 +57,6 @@ BOOL CDialog::CreateModalWindow(const DialogTemplate& dialog, CWnd* pOwner) {
         native::CreateDialogWindow(LayoutOf(dialog), pOwner != nullptr ? pOwner->m_hWnd : nullptr));
     if (hWnd == nullptr) {
         return FALSE;
-    }
-    for (const DialogItemTemplate& item : dialog.items) {
-        if (IsListClass(item.windowClass) && (item.style & LVS_OWNERDATA) == 0) {
-            uiwin::KeepRows(::GetDlgItem(hWnd, item.id));
-        }
     }
     if (!Attach(hWnd)) {
         native::Destroy(hWnd);

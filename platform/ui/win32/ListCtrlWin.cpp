@@ -1,80 +1,21 @@
 // The report list, its header and its selection over WC_LISTVIEW. The system's list is
-// always an owner-data one: a list that keeps its rows keeps them here and answers the
-// system's text requests from them, so a sort reorders them in place.
+// always an owner-data one: it asks the list's row source (the class library's kept rows, or
+// the owner's) for the texts it paints, and keeps only the count, the selection and the view.
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ListSelection.h"
-#include "platform/ui/MergeSort.h"
+#include "platform/ui/ListWindow.h"
 #include "platform/ui/win32/Native.h"
-#include "platform/ui/win32/WindowLink.h"
 
 namespace {
 
-struct Rows {
-    std::vector<std::vector<std::string>> texts;  // per row, its cells
-    std::vector<LPARAM> data;
-    std::string answer;  // the text last given to the system
-};
-
-std::unordered_map<HWND, Rows>& KeptRows() {
-    static std::unordered_map<HWND, Rows> rows;
-    return rows;
-}
-
-Rows* RowsOf(HWND hList) {
-    if (hList == nullptr) {
-        return nullptr;
-    }
-    auto it = KeptRows().find(hList);
-    if (it == KeptRows().end()) {
-        return nullptr;
-    }
-    if (!native::IsWindow(hList)) {
-        KeptRows().erase(it);  // the handle may be given to a new window
-        return nullptr;
-    }
-    return &it->second;
-}
-
-void ShowCount(HWND hList, const Rows& rows) {
-    native::SetItemCount(hList, static_cast<int>(rows.texts.size()),
-                         LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-}
-
-BOOL Sort(CListCtrl& list, PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, bool bByPosition) {
-    Rows* pRows = RowsOf(list.m_hWnd);
-    if (pRows == nullptr || pfnCompare == nullptr) {
-        return FALSE;
-    }
-    std::vector<int> order(pRows->texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto lParamSort = static_cast<LPARAM>(dwData);
-    if (bByPosition) {
-        uisort::StableMergeSort(order, [&](int a, int b) { return pfnCompare(a, b, lParamSort); });
-    } else {
-        uisort::StableMergeSort(order, [&](int a, int b) {
-            return pfnCompare(pRows->data[a], pRows->data[b], lParamSort);
-        });
-    }
-    Rows sorted;
-    sorted.texts.reserve(order.size());
-    sorted.data.reserve(order.size());
-    for (int nOld : order) {
-        sorted.texts.push_back(std::move(pRows->texts[nOld]));
-        sorted.data.push_back(pRows->data[nOld]);
-    }
-    pRows->texts = std::move(sorted.texts);
-    pRows->data = std::move(sorted.data);
-    if (!pRows->texts.empty()) {
-        native::RedrawItems(list.m_hWnd, 0, static_cast<int>(pRows->texts.size()) - 1);
-    }
-    return TRUE;
+int SourceRows(HWND hList) {
+    const RowSource* pSource = native::ListSource(hList);
+    return pSource != nullptr ? pSource->RowCount() : 0;
 }
 
 // The selected rows as runs of neighbours.
@@ -133,156 +74,10 @@ void ClearSelection(native::Window hList, bool bFocus) {
 
 }  // namespace
 
-namespace uiwin {
-
-void KeepRows(HWND hList) {
-    if (hList != nullptr) {
-        KeptRows()[hList] = Rows{};
-    }
-}
-
-bool KeepsRows(HWND hList) {
-    return RowsOf(hList) != nullptr;
-}
-
-bool AnswerFromRows(HWND hList, NMLVDISPINFO* pInfo) {
-    Rows* pRows = RowsOf(hList);
-    if (pRows == nullptr) {
-        return false;
-    }
-    LVITEM& item = pInfo->item;
-    if ((item.mask & LVIF_TEXT) != 0) {
-        pRows->answer.clear();
-        if (item.iItem >= 0 && static_cast<size_t>(item.iItem) < pRows->texts.size() &&
-            item.iSubItem >= 0) {
-            const auto& cells = pRows->texts[static_cast<size_t>(item.iItem)];
-            if (static_cast<size_t>(item.iSubItem) < cells.size()) {
-                pRows->answer = cells[static_cast<size_t>(item.iSubItem)];
-            }
-        }
-        item.pszText = pRows->answer.data();
-    }
-    return true;
-}
-
-}  // namespace uiwin
-
 HWND CreateListViewWindow(HWND hParent, DWORD dwStyle, const RECT& rect, UINT nID) {
-    auto hList = static_cast<HWND>(native::CreateListWindow(
+    return static_cast<HWND>(native::CreateListWindow(
         hParent, dwStyle, native::Rect{rect.left, rect.top, rect.right, rect.bottom},
         static_cast<int>(nID)));
-    if (hList != nullptr && (dwStyle & LVS_OWNERDATA) == 0) {
-        uiwin::KeepRows(hList);
-    }
-    return hList;
-}
-
-int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* pColumn) {
-    if (m_hWnd == nullptr || pColumn == nullptr) {
-        return -1;
-    }
-    const LPCSTR lpszHeading =
-        (pColumn->mask & LVCF_TEXT) && pColumn->pszText != nullptr ? pColumn->pszText : "";
-    const int nFormat = (pColumn->mask & LVCF_FMT) ? (pColumn->fmt & HDF_JUSTIFYMASK) : 0;
-    const int nWidth = (pColumn->mask & LVCF_WIDTH) ? std::max(0, pColumn->cx) : -1;
-    const int nIndex = native::InsertColumn(m_hWnd, nCol, lpszHeading, nFormat, nWidth);
-    if (nIndex >= 0) {
-        if (Rows* pRows = RowsOf(m_hWnd)) {
-            for (auto& cells : pRows->texts) {
-                if (static_cast<size_t>(nIndex) < cells.size()) {
-                    cells.insert(cells.begin() + nIndex, std::string());
-                }
-            }
-        }
-    }
-    return nIndex;
-}
-
-int CListCtrl::InsertItem(const LVITEM* pItem) {
-    Rows* pRows = RowsOf(m_hWnd);
-    // Rows are appended only, as on the other platform.
-    if (pRows == nullptr || pItem == nullptr ||
-        pItem->iItem < static_cast<int>(pRows->texts.size()) || pItem->iSubItem != 0 ||
-        pRows->texts.size() >= static_cast<size_t>(INT32_MAX)) {
-        return -1;
-    }
-    const LPCSTR lpszText =
-        (pItem->mask & LVIF_TEXT) && pItem->pszText != nullptr ? pItem->pszText : "";
-    pRows->texts.push_back({std::string(lpszText)});
-    pRows->data.push_back((pItem->mask & LVIF_PARAM) ? pItem->lParam : 0);
-    ShowCount(m_hWnd, *pRows);
-    return static_cast<int>(pRows->texts.size()) - 1;
-}
-
-BOOL CListCtrl::SetItem(const LVITEM* pItem) {
-    Rows* pRows = RowsOf(m_hWnd);
-    if (pRows == nullptr || pItem == nullptr || pItem->iItem < 0 ||
-        static_cast<size_t>(pItem->iItem) >= pRows->texts.size() || pItem->iSubItem < 0) {
-        return FALSE;
-    }
-    if ((pItem->mask & LVIF_PARAM) && pItem->iSubItem != 0) {
-        return FALSE;
-    }
-    if (pItem->mask & LVIF_TEXT) {
-        const int nColumns = native::HeaderCount(native::HeaderOf(m_hWnd));
-        if (pItem->iSubItem >= std::max(nColumns, 1)) {
-            return FALSE;
-        }
-        auto& cells = pRows->texts[static_cast<size_t>(pItem->iItem)];
-        if (cells.size() <= static_cast<size_t>(pItem->iSubItem)) {
-            cells.resize(static_cast<size_t>(pItem->iSubItem) + 1);
-        }
-        cells[static_cast<size_t>(pItem->iSubItem)] =
-            pItem->pszText != nullptr ? pItem->pszText : "";
-        native::RedrawItems(m_hWnd, pItem->iItem, pItem->iItem);
-    }
-    if (pItem->mask & LVIF_PARAM) {
-        pRows->data[static_cast<size_t>(pItem->iItem)] = pItem->lParam;
-    }
-    return TRUE;
-}
-
-BOOL CListCtrl::GetItem(LVITEM* pItem) const {
-    Rows* pRows = RowsOf(m_hWnd);
-    if (pRows == nullptr || pItem == nullptr || pItem->iItem < 0 ||
-        static_cast<size_t>(pItem->iItem) >= pRows->texts.size()) {
-        return FALSE;
-    }
-    if (pItem->mask & LVIF_PARAM) {
-        pItem->lParam = pRows->data[static_cast<size_t>(pItem->iItem)];
-    }
-    if ((pItem->mask & LVIF_TEXT) && pItem->pszText != nullptr && pItem->cchTextMax > 0) {
-        const auto& cells = pRows->texts[static_cast<size_t>(pItem->iItem)];
-        const std::string empty;
-        const std::string& text =
-            pItem->iSubItem >= 0 && static_cast<size_t>(pItem->iSubItem) < cells.size()
-                ? cells[static_cast<size_t>(pItem->iSubItem)]
-                : empty;
-        const size_t nCopy = std::min(text.size(), static_cast<size_t>(pItem->cchTextMax - 1));
-        std::memcpy(pItem->pszText, text.data(), nCopy);
-        pItem->pszText[nCopy] = '\0';
-    }
-    return TRUE;
-}
-
-int CListCtrl::GetItemCount() const {
-    if (const Rows* pRows = RowsOf(m_hWnd)) {
-        return static_cast<int>(pRows->texts.size());
-    }
-    return m_hWnd != nullptr ? native::ItemCount(m_hWnd) : 0;
-}
-
-BOOL CListCtrl::SetItemCountEx(int iCount, DWORD dwFlags) {
-    if (m_hWnd == nullptr || RowsOf(m_hWnd) != nullptr || iCount < 0) {
-        return FALSE;
-    }
-    // New contents: nothing stays selected and, unless told otherwise, the top shows.
-    ClearSelection(m_hWnd, /*bFocus=*/true);
-    native::SetItemCount(m_hWnd, iCount, dwFlags & LVSICF_NOSCROLL);
-    if ((dwFlags & LVSICF_NOSCROLL) == 0 && iCount > 0) {
-        native::EnsureVisible(m_hWnd, 0, FALSE);
-    }
-    return TRUE;
 }
 
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) {
@@ -290,14 +85,6 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) {
         return FALSE;
     }
     return native::EnsureVisible(m_hWnd, nItem, bPartialOK != FALSE);
-}
-
-BOOL CListCtrl::RedrawItems(int nFirst, int nLast) {
-    if (m_hWnd == nullptr) {
-        return FALSE;
-    }
-    native::RedrawItems(m_hWnd, nFirst, nLast);
-    return TRUE;
 }
 
 int CListCtrl::GetNextItem(int nItem, int nFlags) const {
@@ -331,27 +118,6 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
     }
     return native::SetItemState(m_hWnd, nItem < 0 ? -1 : nItem, nState & LVIS_SELECTED,
                                 LVIS_SELECTED);
-}
-
-BOOL CListCtrl::DeleteAllItems() {
-    if (m_hWnd == nullptr) {
-        return FALSE;
-    }
-    if (Rows* pRows = RowsOf(m_hWnd)) {
-        pRows->texts.clear();
-        pRows->data.clear();
-    }
-    ClearSelection(m_hWnd, /*bFocus=*/true);
-    native::SetItemCount(m_hWnd, 0, 0);
-    return TRUE;
-}
-
-BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
-    return Sort(*this, pfnCompare, dwData, false);
-}
-
-BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
-    return Sort(*this, pfnCompare, dwData, true);
 }
 
 DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
@@ -466,3 +232,39 @@ int GetCurrentRow(const CListCtrl& list) {
     constexpr UINT kFocused = 0x0001;  // LVNI_FOCUSED
     return native::NextItem(list.m_hWnd, -1, kFocused);
 }
+
+namespace listwindow {
+
+int InsertColumn(HWND hList, int nCol, const char* pszHeading, int nFormat, int nWidth) {
+    return native::InsertColumn(hList, nCol, pszHeading, nFormat & HDF_JUSTIFYMASK, nWidth);
+}
+
+void SetSource(HWND hList, RowSource* pSource) {
+    native::SetListSource(hList, pSource);
+    if (pSource == nullptr) {
+        // Quietly, without a notification per row let go of: the list's object may be on
+        // its way out.
+        native::SetItemCount(hList, 0, 0);
+        return;
+    }
+    ShowAllRowsAnew(hList, false);
+}
+
+void ShowAllRowsAnew(HWND hList, bool bKeepScroll) {
+    ClearSelection(hList, /*bFocus=*/true);
+    const int nCount = SourceRows(hList);
+    native::SetItemCount(hList, nCount, bKeepScroll ? LVSICF_NOSCROLL : 0);
+    if (!bKeepScroll && nCount > 0) {
+        native::EnsureVisible(hList, 0, false);
+    }
+}
+
+void ShowAppendedRows(HWND hList) {
+    native::SetItemCount(hList, SourceRows(hList), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+}
+
+void ShowChangedRows(HWND hList, int nFirst, int nLast) {
+    native::RedrawItems(hList, nFirst, nLast);
+}
+
+}  // namespace listwindow

@@ -2,8 +2,9 @@
 // <windows.h> name the same things differently (DWORD, TRUE, SendMessage, RECT...), so
 // neither side includes the other's: this header holds only plain types. The class library
 // asks for native windows to be made, changed and read through these functions, one group
-// per kind; the native side talks back only by delivering a message to a window's
-// procedure through the one entry set with SetDelivery, as the system itself does.
+// per kind; the native side talks back by delivering a message to a window's procedure
+// through the one entry set with SetDelivery, as the system itself does. A list's texts are
+// no message: the native side asks the list's row source for them (SetListSource).
 //
 // Texts are UTF-8 on this side; the native side widens them at its boundary. Handles are
 // the system's own (HWND, HDC, HICON) as void pointers.
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/ui/RowSource.h"
 
 namespace native {
 
@@ -46,28 +49,6 @@ intptr_t CallDefault(Window hWnd, uint32_t message, uintptr_t wParam, intptr_t l
 
 // A file dropped on a window that takes drops: lParam is its path, const char* UTF-8.
 inline constexpr uint32_t kFileDropped = 0x8000 + 0x51;  // WM_APP + 0x51
-
-// LVN_GETDISPINFO as the class library reads it: the system's wide record, with its text
-// asked for as UTF-8 bytes. Same layout as the class library's NMLVDISPINFO.
-struct DispInfo {
-    struct {
-        Window hwndFrom;
-        uintptr_t idFrom;
-        uint32_t code;
-    } hdr;
-    struct {
-        uint32_t mask;
-        int iItem;
-        int iSubItem;
-        uint32_t state;
-        uint32_t stateMask;
-        char* pszText;
-        int cchTextMax;
-        int iImage;
-        intptr_t lParam;
-    } item;
-};
-inline constexpr uint32_t kGetDispInfoUtf8 = static_cast<uint32_t>(-150);
 
 // ---- Process ----------------------------------------------------------------------------
 
@@ -148,9 +129,13 @@ void SetIcon(Window hWnd, bool bBig, Icon hIcon);
 
 // ---- Report lists and their headers ------------------------------------------------------
 
-// Always an owner-data list at the system's level: the class library keeps the rows of a
-// list that keeps its own.
+// Always an owner-data list at the system's level, whatever style asks; Style reports
+// LVS_OWNERDATA only when style has it. Its texts are asked of its row source.
 Window CreateListWindow(Window hParent, uint32_t style, const Rect& rect, int nID);
+// The source the list's texts are asked of from now on (nullptr: none, every text empty);
+// held until changed or the list's window is gone. The count of rows shown is SetItemCount's.
+void SetListSource(Window hList, RowSource* pSource);
+RowSource* ListSource(Window hList);
 int InsertColumn(Window hList, int nCol, const char* pszHeading, int nFormat, int nWidth);
 void SetItemCount(Window hList, int nCount, uint32_t nFlags);
 int ItemCount(Window hList);

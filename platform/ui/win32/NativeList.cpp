@@ -1,9 +1,12 @@
-// Report lists (WC_LISTVIEW in owner-data mode) and their headers over Win32.
+// Report lists (WC_LISTVIEW in owner-data mode) and their headers over Win32. The system
+// asks a list's parent for the texts it paints; the parent's procedure answers from the
+// list's row source, converting each text once, straight into the system's buffer.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/ui/win32/Native.h"
 #include "platform/ui/win32/Wide.h"
@@ -19,7 +22,103 @@ HWND L(Window hList) {
 // Room for a heading's text and the header's margins on both sides.
 constexpr int kHeadingMargin = 16;
 
+// The bytes of utf8's first whole characters that take at most nUnits UTF-16 units. A byte
+// that starts no well-formed character counts as a unit of its own, as the system turns it
+// into U+FFFD, so that a text that is not UTF-8 is never counted short.
+size_t BytesThatFit(std::string_view utf8, int nUnits) {
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        size_t nLength = 1;
+        int nTaken = 1;
+        // The second byte's range narrows where a shorter form, a surrogate or a code point
+        // past U+10FFFF would start.
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            nLength = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            nLength = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            nLength = 4;
+            nTaken = 2;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool bWhole = i + nLength <= utf8.size();
+        for (size_t k = 1; bWhole && k < nLength; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            bWhole = k == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
+        }
+        if (!bWhole) {
+            nLength = 1;
+            nTaken = 1;
+        }
+        if (nTaken > nUnits) {
+            break;
+        }
+        nUnits -= nTaken;
+        i += nLength;
+    }
+    return i;
+}
+
 }  // namespace
+
+WindowState* AdoptList(HWND hList, DWORD dwStyleAsked) {
+    WindowState* pState = Subclass(hList);
+    if (pState == nullptr) {
+        return nullptr;
+    }
+    pState->bList = true;
+    pState->bOwnerDataAsked = (dwStyleAsked & LVS_OWNERDATA) != 0;
+    SendMessageW(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
+    return pState;
+}
+
+void AnswerRowRequest(const WindowState& list, NMHDR* pRequest) {
+    RowSource* pSource = list.pSource;
+    if (pRequest->code == LVN_ODCACHEHINT) {
+        const auto* pHint = reinterpret_cast<const NMLVCACHEHINT*>(pRequest);
+        const int nFirst = std::max(pHint->iFrom, 0);
+        const int nLast = pSource != nullptr ? std::min(pHint->iTo, pSource->RowCount() - 1) : -1;
+        if (nFirst <= nLast) {
+            pSource->PrepareRows(nFirst, nLast);
+        }
+        return;
+    }
+    LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(pRequest)->item;
+    if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) {
+        return;
+    }
+    // A count the list has not been told yet may ask past the source's rows.
+    std::string_view text;
+    if (pSource != nullptr && item.iItem >= 0 && item.iItem < pSource->RowCount() &&
+        item.iSubItem >= 0) {
+        text = pSource->CellText(item.iItem, item.iSubItem);
+    }
+    const int nRoom = item.cchTextMax - 1;
+    // Never more units than bytes: a text of no more bytes than the room fits whole.
+    const size_t nBytes =
+        text.size() <= static_cast<size_t>(nRoom) ? text.size() : BytesThatFit(text, nRoom);
+    const int nUnits = nBytes == 0
+                           ? 0
+                           : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(nBytes),
+                                                 item.pszText, nRoom);
+    item.pszText[nUnits] = L'\0';
+}
+
+void SetListSource(Window hList, RowSource* pSource) {
+    if (WindowState* pState = StateOf(L(hList)); pState != nullptr && pState->bList) {
+        pState->pSource = pSource;
+    }
+}
+
+RowSource* ListSource(Window hList) {
+    const WindowState* pState = StateOf(L(hList));
+    return pState != nullptr && pState->bList ? pState->pSource : nullptr;
+}
 
 Window CreateListWindow(Window hParent, uint32_t style, const Rect& rect, int nID) {
     HWND hList = CreateWindowExW(
@@ -30,12 +129,12 @@ Window CreateListWindow(Window hParent, uint32_t style, const Rect& rect, int nI
     if (hList == nullptr) {
         return nullptr;
     }
+    // The parent is where the system asks for the texts.
     if (HWND hParentWnd = H(hParent)) {
         SendMessageW(hList, WM_SETFONT, SendMessageW(hParentWnd, WM_GETFONT, 0, 0), FALSE);
         Subclass(hParentWnd);
     }
-    Subclass(hList);
-    SendMessageW(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
+    AdoptList(hList, style);
     return hList;
 }
 

@@ -33,41 +33,6 @@ bool Delivered(HWND hWnd) {
     return g_pfnDeliver != nullptr && g_pfnHasObject != nullptr && g_pfnHasObject(hWnd);
 }
 
-// A list's text request: the wide record as the class library's UTF-8 one, and the answer
-// widened into the list's buffer.
-LRESULT DeliverDispInfo(HWND hWnd, WPARAM wParam, NMLVDISPINFOW* pInfo) {
-    char szText[1024];
-    szText[0] = '\0';
-    DispInfo info{};
-    info.hdr.hwndFrom = pInfo->hdr.hwndFrom;
-    info.hdr.idFrom = pInfo->hdr.idFrom;
-    info.hdr.code = kGetDispInfoUtf8;
-    info.item.mask = pInfo->item.mask;
-    info.item.iItem = pInfo->item.iItem;
-    info.item.iSubItem = pInfo->item.iSubItem;
-    info.item.state = pInfo->item.state;
-    info.item.stateMask = pInfo->item.stateMask;
-    info.item.pszText = szText;
-    info.item.cchTextMax = static_cast<int>(sizeof szText);
-    info.item.lParam = pInfo->item.lParam;
-    const LRESULT result = g_pfnDeliver(hWnd, WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&info));
-    if ((pInfo->item.mask & LVIF_TEXT) != 0 && pInfo->item.pszText != nullptr &&
-        pInfo->item.cchTextMax > 0) {
-        const char* pszAnswer = info.item.pszText != nullptr ? info.item.pszText : "";
-        int nChars = MultiByteToWideChar(CP_UTF8, 0, pszAnswer, -1, pInfo->item.pszText,
-                                         pInfo->item.cchTextMax);
-        if (nChars == 0) {
-            // Too long for the list's buffer: as much as fits.
-            const std::wstring wide = Widen(pszAnswer);
-            const size_t nCopy =
-                std::min(wide.size(), static_cast<size_t>(pInfo->item.cchTextMax - 1));
-            wmemcpy(pInfo->item.pszText, wide.data(), nCopy);
-            pInfo->item.pszText[nCopy] = L'\0';
-        }
-    }
-    return result;
-}
-
 void LayOutAnchors(HWND hWnd, WindowState& state) {
     RECT client;
     GetClientRect(hWnd, &client);
@@ -195,13 +160,19 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
             }
             break;
         case WM_NOTIFY: {
+            auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
+            // A list's rows are asked of its source, whatever objects there are.
+            if (pHeader != nullptr &&
+                (pHeader->code == LVN_GETDISPINFOW || pHeader->code == LVN_ODCACHEHINT)) {
+                const WindowState* pList = StateOf(pHeader->hwndFrom);
+                if (pList != nullptr && pList->bList) {
+                    AnswerRowRequest(*pList, pHeader);
+                    return 0;
+                }
+            }
             // A control's notification goes to its parent's object, or, when the parent has
             // none, to the control's own.
-            auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
             if (pHeader != nullptr && (Delivered(hWnd) || Delivered(pHeader->hwndFrom))) {
-                if (pHeader->code == LVN_GETDISPINFOW) {
-                    return DeliverDispInfo(hWnd, wParam, reinterpret_cast<NMLVDISPINFOW*>(lParam));
-                }
                 return g_pfnDeliver(hWnd, message, wParam, lParam);
             }
             break;
@@ -506,7 +477,13 @@ bool IsIconic(Window hWnd) {
 }
 
 uint32_t Style(Window hWnd) {
-    return static_cast<uint32_t>(GetWindowLongW(H(hWnd), GWL_STYLE));
+    auto nStyle = static_cast<uint32_t>(GetWindowLongW(H(hWnd), GWL_STYLE));
+    // Every list is owner-data to the system; the program sees the style it asked for.
+    if (const WindowState* pState = StateOf(H(hWnd));
+        pState != nullptr && pState->bList && !pState->bOwnerDataAsked) {
+        nStyle &= ~static_cast<uint32_t>(LVS_OWNERDATA);
+    }
+    return nStyle;
 }
 
 Window SetFocus(Window hWnd) {
@@ -608,9 +585,10 @@ HWND CreateDialogFrom(const DialogLayout& layout, HWND hOwner, DLGPROC pfnProc, 
         wchar_t szClass[64];
         GetClassNameW(hChild, szClass, static_cast<int>(std::size(szClass)));
         if (lstrcmpiW(szClass, WC_LISTVIEWW) == 0) {
-            Subclass(hChild);
-            SendMessageW(hChild, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER,
-                         LVS_EX_DOUBLEBUFFER);
+            const int nID = GetDlgCtrlID(hChild);
+            const auto asked = std::find_if(layout.controls.begin(), layout.controls.end(),
+                                            [&](const DialogControl& c) { return c.id == nID; });
+            AdoptList(hChild, asked != layout.controls.end() ? asked->style : 0);
         }
     }
     return hDialog;

@@ -1,12 +1,11 @@
 // The link between native windows and the class library's objects on Windows: the one
-// object per window, the once-only WM_DESTROY, the rows of the lists that keep their own,
-// and the messages of the window additions. Used inside platform/ui/win32 only.
+// object per window, the once-only WM_DESTROY, and the messages of the window additions.
+// Used inside platform/ui/win32 only.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/ui/ListCtrl.h"
 #include "platform/ui/Wnd.h"
 
 namespace uiwin {
@@ -25,13 +24,6 @@ void SendDestroyOnce(HWND hWnd);
 void ForgetGoneWindows();
 // The windows with objects inside hWnd, at any depth.
 std::vector<HWND> AttachedInside(HWND hWnd);
-
-// Lists made without LVS_OWNERDATA keep their rows here; the system asks for their texts
-// as it asks an owner-data list's parent.
-void KeepRows(HWND hList);
-bool KeepsRows(HWND hList);
-// Answers a text request of a list that keeps its rows; false for any other list.
-bool AnswerFromRows(HWND hList, NMLVDISPINFO* pInfo);
 
 // Hands a file dropped on hWnd to its window's callback; false when it takes no drops.
 bool HandleDrop(HWND hWnd, LPCSTR pszPath);

@@ -37,6 +37,11 @@ struct WindowState {
     std::vector<Shortcut> shortcuts;
     std::vector<HWND> menuControls;
     HWND hFooter = nullptr;
+    // A report list: the source its texts are asked of, and whether the program asked for
+    // an owner-data list (the system's list always is one).
+    bool bList = false;
+    bool bOwnerDataAsked = false;
+    RowSource* pSource = nullptr;
 };
 
 WindowState* StateOf(HWND hWnd);
@@ -47,6 +52,12 @@ bool PreTranslate(MSG& msg);
 // One message, as the loops run it.
 void DispatchOne(MSG& msg);
 void PlaceFooter(HWND hList);
+// Puts the native side in front of a list made as the program asked with style (though
+// always owner-data), and gives its state.
+WindowState* AdoptList(HWND hList, DWORD dwStyleAsked);
+// A request of the list for its rows' texts (LVN_GETDISPINFOW) or a hint of the rows about
+// to be asked for (LVN_ODCACHEHINT), answered from its source.
+void AnswerRowRequest(const WindowState& list, NMHDR* pRequest);
 // A dialog made to a layout, with its own dialog procedure (the class library's dialogs pass
 // none).
 HWND CreateDialogFrom(const DialogLayout& layout, HWND hOwner, DLGPROC pfnProc, LPARAM lParam);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/ui/Dc.h"
-#include "platform/ui/ListCtrl.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/win32/GdiSurface.h"
 #include "platform/ui/win32/Native.h"
@@ -20,10 +19,6 @@ struct WndAccess {
     }
 };
 
-static_assert(sizeof(native::DispInfo) == sizeof(NMLVDISPINFO));
-static_assert(offsetof(native::DispInfo, item.pszText) == offsetof(NMLVDISPINFO, item.pszText));
-static_assert(offsetof(native::DispInfo, item.lParam) == offsetof(NMLVDISPINFO, item.lParam));
-static_assert(native::kGetDispInfoUtf8 == LVN_GETDISPINFO);
 static_assert(native::kFileDropped == uiwin::kFileDropped);
 
 namespace uiwin {
@@ -57,8 +52,7 @@ intptr_t Run(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, HWND hContro
 }
 
 // The native side's messages. A header's owner-draw request carries the system's device
-// context; the object draws through a surface over it. A list that keeps its rows answers
-// its text requests itself, whoever its parent is.
+// context; the object draws through a surface over it.
 intptr_t Deliver(native::Window hNative, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     const HWND hWnd = static_cast<HWND>(hNative);
     if (message == kFileDropped) {
@@ -72,10 +66,6 @@ intptr_t Deliver(native::Window hNative, uint32_t message, uintptr_t wParam, int
     }
     if (message == WM_NOTIFY && lParam != 0) {
         auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
-        if (pHeader->code == LVN_GETDISPINFO &&
-            AnswerFromRows(pHeader->hwndFrom, reinterpret_cast<NMLVDISPINFO*>(lParam))) {
-            return 0;
-        }
         return Run(hWnd, message, wParam, lParam, pHeader->hwndFrom, lParam);
     }
     return Run(hWnd, message, wParam, lParam, nullptr, lParam);
@@ -287,12 +277,7 @@ DWORD CWnd::GetStyle() const {
     if (m_hWnd == nullptr) {
         return 0;
     }
-    DWORD dwStyle = native::Style(m_hWnd);
-    // Every list is owner-data to the system; those that keep their rows say they are not.
-    if (uiwin::KeepsRows(m_hWnd)) {
-        dwStyle &= ~LVS_OWNERDATA;
-    }
-    return dwStyle;
+    return native::Style(m_hWnd);
 }
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
