@@ -1,9 +1,12 @@
-// The report list, its header and device contexts on Windows: a list that keeps its rows
-// answers the system's list from them, the header's items round-trip, and CDC draws through
-// GDI with the original platform's pixels.
+// The report list, its header and device contexts on Windows: the system's list asks the
+// list's row source (the rows given one by one, or an owner's) for what it shows, the
+// header's items round-trip, and CDC draws through GDI with the original platform's pixels.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Dc.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ListSelection.h"
 #include "platform/ui/win32/GdiSurface.h"
+#include "platform/ui/win32/Native.h"
 #include "tests/app/win32/WinDriver.h"
 #include "tests/ui/win32/NativeFixture.h"
 
@@ -21,7 +25,7 @@ constexpr UINT kListId = 1002;
 class ListWindowsTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_hParent = static_cast<HWND>(fixture::MakeWindow());
+        m_hParent = static_cast<HWND>(fixture::MakePopup());
         ASSERT_TRUE(m_parent.Attach(m_hParent));
         ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 280, 180},
                                   &m_parent, kListId));
@@ -115,6 +119,212 @@ TEST_F(ListWindowsTest, HeaderItemsRoundTrip) {
     EXPECT_STREQ(szText, "平均");
     EXPECT_NE(item.fmt & HDF_OWNERDRAW, 0);
     EXPECT_FALSE(pHeader->GetItem(2, &item));
+}
+
+TEST_F(ListWindowsTest, RowsGivenOneByOneReachTheSystemInTheirOwnScript) {
+    AddRow("2024-03-01 10:00", "溫度 21.5", 1);
+    AddRow("2024-03-01 10:01", "濕度 60 %", 2);
+    // A column put before others after rows exist moves their texts along.
+    ASSERT_EQ(m_list.InsertColumn(1, "測站"), 1);
+    ASSERT_TRUE(m_list.SetItemText(0, 1, "臺北"));
+    EXPECT_EQ(Shown(0), (std::vector<std::string>{"2024-03-01 10:00", "2024-03-01 10:01"}));
+    EXPECT_EQ(Shown(1), (std::vector<std::string>{"臺北", ""}));
+    EXPECT_EQ(Shown(2), (std::vector<std::string>{"溫度 21.5", "濕度 60 %"}));
+}
+
+// A text as the system's list gives it to a program with a buffer of cchTextMax units.
+struct CutCase {
+    const char* name;
+    const char* text;
+    int cchTextMax;
+    std::u16string expected;
+};
+
+const CutCase kCutCases[] = {
+    {"FitsWithRoomToSpare", "記錄值", 8, u"記錄值"},
+    {"FillsTheBufferExactly", "記錄值", 4, u"記錄值"},
+    {"CutAfterTheCharactersThatFit", "記錄值", 3, u"記錄"},
+    {"PairIsNeverHalved", "𝄞𝄞", 4, u"𝄞"},
+    {"PairThatDoesNotFitIsLeftOut", "a𝄞", 3, u"a"},
+    {"RoomForTheZeroAlone", "記", 1, u""},
+    {"ByteThatIsNotUtf8IsOneCharacter", "\xE8\xA8x", 2, u"\uFFFD"},
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextCutTest : public ListWindowsTest, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(TextCutTest, TextIsCutAtACharacterAndEndsInAZero) {
+    const CutCase& c = GetParam();
+    AddRow(c.text, "", 0);
+    bool bTerminated = false;
+    EXPECT_EQ(fixture::ItemTextUnits(m_list.m_hWnd, 0, 0, c.cchTextMax, &bTerminated), c.expected);
+    EXPECT_TRUE(bTerminated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextCutTest, testing::ValuesIn(kCutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListWindowsTest, SortRepaintsTheRowsInView) {
+    AddRow("b", "", 2);
+    AddRow("a", "", 1);
+    fixture::ShowAndPaint(m_hParent);
+    ASSERT_FALSE(fixture::NeedsPaint(m_list.m_hWnd));
+    ASSERT_TRUE(
+        m_list.SortItems([](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(a - b); }, 0));
+    EXPECT_TRUE(fixture::NeedsPaint(m_list.m_hWnd));
+    EXPECT_EQ(Shown(0), (std::vector<std::string>{"a", "b"}));
+}
+
+// An owner's rows: says what it was asked, and whether it was asked once gone.
+class RecordingSource final : public RowSource {
+public:
+    struct Cell {
+        int nRow;
+        size_t nHintsBefore;
+    };
+
+    explicit RecordingSource(int nRows) : m_nRows(nRows) {}
+
+    int RowCount() const override { return m_nRows; }
+    void PrepareRows(int nFirst, int nLast) override {
+        m_bAskedWhenGone |= m_bGone;
+        m_hints.emplace_back(nFirst, nLast);
+    }
+    std::string_view CellText(int nRow, int nColumn) override {
+        m_bAskedWhenGone |= m_bGone;
+        m_cells.push_back(Cell{nRow, m_hints.size()});
+        m_text = "第" + std::to_string(nRow) + "列";
+        return m_text;
+    }
+
+    void Forget() {
+        m_hints.clear();
+        m_cells.clear();
+    }
+    void Go() { m_bGone = true; }
+    bool AskedWhenGone() const { return m_bAskedWhenGone; }
+    const std::vector<std::pair<int, int>>& Hints() const { return m_hints; }
+    const std::vector<Cell>& Cells() const { return m_cells; }
+
+private:
+    int m_nRows;
+    std::string m_text;
+    std::vector<std::pair<int, int>> m_hints;
+    std::vector<Cell> m_cells;
+    bool m_bGone = false;
+    bool m_bAskedWhenGone = false;
+};
+
+constexpr DWORD kOwnerDataStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA;
+
+TEST_F(ListWindowsTest, OwnerDataListIsAskedForTheRowsInViewAfterAHint) {
+    m_list.ShowWindow(FALSE);  // out of the way of the list under test
+    RecordingSource source(1000);
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(kOwnerDataStyle, RECT{0, 0, 280, 180}, &m_parent, kListId + 1));
+    EXPECT_NE(list.GetStyle() & LVS_OWNERDATA, 0u);
+    list.InsertColumn(0, "列");
+    list.SetRowSource(&source);
+    ASSERT_TRUE(list.SetItemCountEx(source.RowCount()));
+    ASSERT_TRUE(list.EnsureVisible(500, FALSE));
+    source.Forget();
+
+    fixture::ShowAndPaint(m_hParent);
+    const int nTop = fixture::TopRow(list.m_hWnd);
+    const int nInView = fixture::RowsPerPage(list.m_hWnd);
+    ASSERT_GT(nTop, 400);
+    ASSERT_GT(nInView, 0);
+    ASSERT_FALSE(source.Hints().empty());
+    for (const auto& [nFirst, nLast] : source.Hints()) {
+        EXPECT_LE(0, nFirst);
+        EXPECT_LE(nFirst, nLast);
+        EXPECT_LT(nLast, source.RowCount());
+    }
+    std::set<int> asked;
+    for (const RecordingSource::Cell& cell : source.Cells()) {
+        ASSERT_GT(cell.nHintsBefore, 0u) << "row " << cell.nRow << " asked before any hint";
+        const auto [nFirst, nLast] = source.Hints()[cell.nHintsBefore - 1];
+        EXPECT_GE(cell.nRow, nFirst);
+        EXPECT_LE(cell.nRow, nLast);
+        EXPECT_GE(cell.nRow, nTop);
+        EXPECT_LE(cell.nRow, nTop + nInView);  // the row cut off at the foot too
+        asked.insert(cell.nRow);
+    }
+    for (int nRow = nTop; nRow < nTop + nInView; ++nRow) {
+        EXPECT_EQ(asked.count(nRow), 1u) << "row " << nRow << " in view was not asked for";
+    }
+    EXPECT_EQ(windriver::CellText(list.m_hWnd, 999, 0), "第999列");
+}
+
+TEST_F(ListWindowsTest, KeptRowsGoneWithTheirObjectAreAskedNoMore) {
+    auto pList = std::make_unique<CListCtrl>();
+    ASSERT_TRUE(pList->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 280, 180}, &m_parent,
+                              kListId + 1));
+    pList->InsertColumn(0, "時間");
+    pList->InsertItem(0, "10:00");
+    const HWND hList = pList->m_hWnd;
+    ASSERT_NE(native::ListSource(hList), nullptr);
+    pList.reset();
+    ASSERT_TRUE(fixture::NativeExists(hList));
+    EXPECT_EQ(native::ListSource(hList), nullptr);
+    EXPECT_EQ(windriver::RowCount(hList), 0);
+    fixture::SetSystemRowCount(hList, 1);
+    EXPECT_EQ(windriver::CellText(hList, 0, 0), "");
+}
+
+TEST_F(ListWindowsTest, OwnersRowsAreAskedNoMoreOnceTheListObjectIsGone) {
+    RecordingSource source(3);
+    auto pList = std::make_unique<CListCtrl>();
+    ASSERT_TRUE(pList->Create(kOwnerDataStyle, RECT{0, 0, 280, 180}, &m_parent, kListId + 1));
+    pList->InsertColumn(0, "列");
+    pList->SetRowSource(&source);
+    pList->SetItemCountEx(source.RowCount());
+    const HWND hList = pList->m_hWnd;
+    ASSERT_EQ(windriver::CellText(hList, 1, 0), "第1列");
+    pList.reset();
+    source.Go();
+    EXPECT_EQ(windriver::RowCount(hList), 0);
+    // Even a count the system is told behind the list's back finds no source.
+    fixture::SetSystemRowCount(hList, source.RowCount());
+    m_list.ShowWindow(FALSE);  // out of the way of the list under test
+    fixture::ShowAndPaint(m_hParent);
+    EXPECT_EQ(windriver::CellText(hList, 1, 0), "");
+    EXPECT_FALSE(source.AskedWhenGone());
+}
+
+// A dialog's lists from its template: the system's are all owner-data, the program's only
+// where the template says so; a list that keeps its rows takes them, the other does not.
+TEST(TemplateListTest, StyleIsWhatTheTemplateAskedFor) {
+    constexpr int kKeptId = 10;
+    constexpr int kGivenId = 11;
+    constexpr DWORD kList = WS_CHILD | WS_VISIBLE | LVS_REPORT;
+    native::DialogLayout layout{};
+    layout.style = WS_POPUP | WS_CAPTION;
+    layout.cx = 200;
+    layout.cy = 120;
+    layout.caption = "清單";
+    layout.controls.push_back({kKeptId, "SysListView32", "", 0, 0, 0, 90, 100, kList, 0, 0});
+    layout.controls.push_back(
+        {kGivenId, "SysListView32", "", 0, 100, 0, 90, 100, kList | LVS_OWNERDATA, 0, 0});
+    CWnd dialog;
+    ASSERT_TRUE(dialog.Attach(static_cast<HWND>(native::CreateDialogWindow(layout, nullptr))));
+    CListCtrl kept;
+    CListCtrl given;
+    ASSERT_TRUE(kept.SubclassWindow(::GetDlgItem(dialog.m_hWnd, kKeptId)));
+    ASSERT_TRUE(given.SubclassWindow(::GetDlgItem(dialog.m_hWnd, kGivenId)));
+
+    EXPECT_EQ(kept.GetStyle() & LVS_OWNERDATA, 0u);
+    EXPECT_NE(given.GetStyle() & LVS_OWNERDATA, 0u);
+    kept.InsertColumn(0, "值");
+    given.InsertColumn(0, "值");
+    EXPECT_EQ(kept.InsertItem(0, "一"), 0);
+    EXPECT_EQ(windriver::CellText(kept.m_hWnd, 0, 0), "一");
+    EXPECT_EQ(given.InsertItem(0, "一"), -1);
+    EXPECT_EQ(windriver::RowCount(given.m_hWnd), 0);
+    dialog.DestroyWindow();
 }
 
 // A device context of the system as CDC draws on it.

@@ -1,5 +1,9 @@
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <vector>
+
 #include "tests/ui/win32/NativeFixture.h"
 
 namespace fixture {
@@ -29,6 +33,11 @@ std::string Narrow(const wchar_t* psz) {
 void* MakeWindow() {
     return CreateWindowExW(0, WindowClass(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+void* MakePopup() {
+    return CreateWindowExW(0, WindowClass(), L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 void* MakeChild(void* hParent, int nID) {
@@ -61,6 +70,52 @@ std::string NativeTitle(void* hWnd) {
     wchar_t szTitle[256] = {};
     GetWindowTextW(static_cast<HWND>(hWnd), szTitle, 256);
     return Narrow(szTitle);
+}
+
+std::u16string ItemTextUnits(void* hList, int nRow, int nColumn, int cchTextMax,
+                             bool* pTerminated) {
+    // Units the list leaves alone keep a mark, so that a missing zero shows.
+    std::vector<wchar_t> buffer(static_cast<size_t>(cchTextMax), L'\xFFFF');
+    LVITEMW item{};
+    item.iSubItem = nColumn;
+    item.pszText = buffer.data();
+    item.cchTextMax = cchTextMax;
+    SendMessageW(static_cast<HWND>(hList), LVM_GETITEMTEXTW, nRow, reinterpret_cast<LPARAM>(&item));
+    // The list may answer with a text of its own instead of filling the buffer.
+    const wchar_t* pszText = item.pszText != nullptr ? item.pszText : buffer.data();
+    std::u16string units;
+    *pTerminated = false;
+    for (int i = 0; i < cchTextMax; ++i) {
+        if (pszText[i] == L'\0') {
+            *pTerminated = true;
+            break;
+        }
+        units.push_back(static_cast<char16_t>(pszText[i]));
+    }
+    return units;
+}
+
+void SetSystemRowCount(void* hList, int nCount) {
+    SendMessageW(static_cast<HWND>(hList), LVM_SETITEMCOUNT, nCount, 0);
+}
+
+void ShowAndPaint(void* hWnd) {
+    SetWindowPos(static_cast<HWND>(hWnd), nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    RedrawWindow(static_cast<HWND>(hWnd), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+bool NeedsPaint(void* hWnd) {
+    return GetUpdateRect(static_cast<HWND>(hWnd), nullptr, FALSE) != FALSE;
+}
+
+int TopRow(void* hList) {
+    return static_cast<int>(SendMessageW(static_cast<HWND>(hList), LVM_GETTOPINDEX, 0, 0));
+}
+
+int RowsPerPage(void* hList) {
+    return static_cast<int>(SendMessageW(static_cast<HWND>(hList), LVM_GETCOUNTPERPAGE, 0, 0));
 }
 
 void* MakeBitmapDc(int cx, int cy) {
