@@ -269,7 +269,8 @@ TEST_F(ListWindowsTest, KeptRowsGoneWithTheirObjectAreAskedNoMore) {
     ASSERT_NE(native::ListSource(hList), nullptr);
     pList.reset();
     ASSERT_TRUE(fixture::NativeExists(hList));
-    EXPECT_EQ(native::ListSource(hList), nullptr);
+    // Else the system's next request would read rows that went with the object.
+    ASSERT_EQ(native::ListSource(hList), nullptr);
     EXPECT_EQ(windriver::RowCount(hList), 0);
     fixture::SetSystemRowCount(hList, 1);
     EXPECT_EQ(windriver::CellText(hList, 0, 0), "");
