@@ -359,6 +359,10 @@ struct PaintCase {
     bool bGrid;
 };
 
+void PrintTo(const PaintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PaintTest : public ListViewTest, public testing::WithParamInterface<PaintCase> {};
 
 TEST_P(PaintTest, GridLinesAndTheSelectedRowAreDrawn) {
