@@ -3,31 +3,8 @@
 // (the header's WM_DRAWITEM goes to its parent, which hands it back here).
 #pragma once
 
+#include "platform/ui/ListTypes.h"
 #include "platform/ui/Wnd.h"
-
-inline constexpr UINT HDI_WIDTH = 0x0001;
-inline constexpr UINT HDI_TEXT = 0x0002;
-inline constexpr UINT HDI_FORMAT = 0x0004;
-
-inline constexpr int HDF_LEFT = 0x0000;
-inline constexpr int HDF_RIGHT = 0x0001;
-inline constexpr int HDF_CENTER = 0x0002;
-inline constexpr int HDF_JUSTIFYMASK = 0x0003;
-inline constexpr int HDF_STRING = 0x4000;
-inline constexpr int HDF_OWNERDRAW = 0x8000;
-
-struct HDITEM {
-    UINT mask;
-    int cxy;
-    LPSTR pszText;
-    void* hbm;
-    int cchTextMax;
-    int fmt;
-    LPARAM lParam;
-    int iImage;
-    int iOrder;
-};
-using LPHDITEM = HDITEM*;
 
 class CHeaderCtrl : public CWnd {
 public:

@@ -212,9 +212,9 @@ BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     if (m_hWnd != nullptr) {
         return FALSE;
     }
-    HWND hWnd = CreateListViewWindow(pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, dwStyle,
-                                     rect, nID);
-    return SubclassWindow(hWnd);
+    HWND hWnd = listwindow::Create(pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, dwStyle,
+                                   rect, nID);
+    return hWnd != nullptr && SubclassWindow(hWnd);
 }
 
 int CListCtrl::InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat, int nWidth,
@@ -280,4 +280,70 @@ DWORD_PTR CListCtrl::GetItemData(int nItem) const {
     item.mask = LVIF_PARAM;
     item.iItem = nItem;
     return GetItem(&item) ? static_cast<DWORD_PTR>(item.lParam) : 0;
+}
+
+BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) {
+    if (m_hWnd == nullptr || nItem < 0 || nItem >= listwindow::RowCount(m_hWnd)) {
+        return FALSE;
+    }
+    return listwindow::EnsureVisible(m_hWnd, nItem, bPartialOK != FALSE) ? TRUE : FALSE;
+}
+
+int CListCtrl::GetNextItem(int nItem, int nFlags) const {
+    if (m_hWnd == nullptr) {
+        return -1;
+    }
+    const int nFrom = nItem < 0 ? 0 : nItem + 1;
+    if (nFrom >= listwindow::RowCount(m_hWnd)) {
+        return -1;
+    }
+    return (nFlags & LVNI_SELECTED) != 0 ? listwindow::NextSelected(m_hWnd, nFrom) : nFrom;
+}
+
+UINT CListCtrl::GetSelectedCount() const {
+    return m_hWnd != nullptr ? listwindow::SelectedCount(m_hWnd) : 0;
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
+    if (m_hWnd == nullptr) {
+        return FALSE;
+    }
+    const int nCount = listwindow::RowCount(m_hWnd);
+    if ((nMask & LVIS_FOCUSED) != 0 && (nState & LVIS_FOCUSED) != 0) {
+        // The current row, where the keys start, without touching the selection.
+        if (nItem < 0 || nItem >= nCount || !listwindow::SetCurrentRow(m_hWnd, nItem)) {
+            return FALSE;
+        }
+    }
+    if ((nMask & LVIS_SELECTED) == 0) {
+        return TRUE;
+    }
+    if (nItem >= nCount) {
+        return FALSE;
+    }
+    listwindow::SetSelected(m_hWnd, nItem < 0 ? -1 : nItem, (nState & LVIS_SELECTED) != 0);
+    return TRUE;
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
+    return m_hWnd != nullptr ? listwindow::SetExtendedStyle(m_hWnd, dwNewStyle) : 0;
+}
+
+DWORD CListCtrl::GetExtendedStyle() const {
+    return m_hWnd != nullptr ? listwindow::ExtendedStyle(m_hWnd) : 0;
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
+    if (m_hWnd == nullptr) {
+        return nullptr;
+    }
+    HWND hHeader = listwindow::Header(m_hWnd);
+    if (hHeader == nullptr) {
+        return nullptr;
+    }
+    if (auto* pAttached = dynamic_cast<CHeaderCtrl*>(CWnd::FromHandlePermanent(hHeader))) {
+        return pAttached;
+    }
+    m_headerStandIn.m_hWnd = hHeader;
+    return &m_headerStandIn;
 }

@@ -11,98 +11,9 @@
 
 #include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/ListTexts.h"
+#include "platform/ui/ListTypes.h"
 #include "platform/ui/RowSource.h"
 #include "platform/ui/Wnd.h"
-
-inline constexpr int LVCFMT_LEFT = 0x0000;
-inline constexpr int LVCFMT_RIGHT = 0x0001;
-inline constexpr int LVCFMT_CENTER = 0x0002;
-
-inline constexpr UINT LVCF_FMT = 0x0001;
-inline constexpr UINT LVCF_WIDTH = 0x0002;
-inline constexpr UINT LVCF_TEXT = 0x0004;
-inline constexpr UINT LVCF_SUBITEM = 0x0008;
-
-inline constexpr UINT LVIF_TEXT = 0x0001;
-inline constexpr UINT LVIF_PARAM = 0x0004;
-
-inline constexpr DWORD LVS_REPORT = 0x0001;
-inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
-inline constexpr DWORD LVS_OWNERDATA = 0x1000;
-inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
-inline constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
-inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
-
-inline constexpr UINT LVIS_FOCUSED = 0x0001;
-inline constexpr UINT LVIS_SELECTED = 0x0002;
-inline constexpr UINT LVNI_ALL = 0x0000;
-inline constexpr UINT LVNI_SELECTED = 0x0002;
-
-inline constexpr UINT LVN_FIRST = static_cast<UINT>(-100);
-inline constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
-inline constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
-inline constexpr UINT LVN_ODCACHEHINT = LVN_FIRST - 13;
-inline constexpr UINT LVN_GETDISPINFO = LVN_FIRST - 50;
-
-inline constexpr DWORD LVSICF_NOINVALIDATEALL = 0x0001;
-inline constexpr DWORD LVSICF_NOSCROLL = 0x0002;
-
-struct LVCOLUMN {
-    UINT mask;
-    int fmt;
-    int cx;
-    LPSTR pszText;
-    int cchTextMax;
-    int iSubItem;
-};
-
-struct LVITEM {
-    UINT mask;
-    int iItem;
-    int iSubItem;
-    UINT state;
-    UINT stateMask;
-    LPSTR pszText;
-    int cchTextMax;
-    int iImage;
-    LPARAM lParam;
-};
-
-struct NMLISTVIEW {
-    NMHDR hdr;
-    int iItem;
-    int iSubItem;
-    UINT uNewState;
-    UINT uOldState;
-    UINT uChanged;
-    POINT ptAction;
-    LPARAM lParam;
-};
-
-// LVN_ITEMCHANGED (an NMLISTVIEW): iItem became the current row (uNewState LVIS_FOCUSED,
-// uChanged LVIF_STATE), by a click, a key or the program.
-inline constexpr UINT LVIF_STATE = 0x0008;
-
-// LVN_GETDISPINFO: item.iItem and item.iSubItem name the cell; for LVIF_TEXT the handler
-// copies the text into item.pszText (item.cchTextMax bytes) or points item.pszText at a text
-// of its own that stays until the next notification.
-struct NMLVDISPINFO {
-    NMHDR hdr;
-    LVITEM item;
-};
-
-// LVN_ODCACHEHINT: the rows iFrom..iTo are about to be asked for.
-struct NMLVCACHEHINT {
-    NMHDR hdr;
-    int iFrom;
-    int iTo;
-};
-
-// Negative: the first goes before the second; positive: after; 0: equal.
-using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
-
-// Makes a list window without an object (as a dialog template does); gives its handle.
-HWND CreateListViewWindow(HWND hParent, DWORD dwStyle, const RECT& rect, UINT nID);
 
 class CListCtrl : public CWnd {
 public:

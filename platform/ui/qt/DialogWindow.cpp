@@ -10,7 +10,7 @@
 #include <QShortcut>
 
 #include "platform/ui/Icon.h"
-#include "platform/ui/ListCtrl.h"
+#include "platform/ui/ListWindow.h"
 #include "platform/ui/qt/FontMatch.h"
 #include "platform/ui/qt/IconQt.h"
 #include "platform/ui/qt/MenuQt.h"
@@ -120,7 +120,7 @@ bool DialogWindow::AddControl(const DialogItemTemplate& item) {
         const RECT bounds{rect.left(), rect.top(), rect.left() + rect.width(),
                           rect.top() + rect.height()};
         control = ToWidget(
-            CreateListViewWindow(ToHwnd(this), item.style, bounds, static_cast<UINT>(item.id)));
+            listwindow::Create(ToHwnd(this), item.style, bounds, static_cast<UINT>(item.id)));
     }
     if (control == nullptr) {
         return false;

@@ -3,11 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "platform/ui/Dc.h"
-#include "platform/ui/HeaderCtrl.h"
+#include "platform/ui/ListTypes.h"
 #include "platform/ui/qt/ListModel.h"
 #include "platform/ui/qt/PainterSurface.h"
-#include "platform/ui/qt/WindowLink.h"
+#include "platform/ui/qt/WidgetHandles.h"
 
 namespace uiqt {
 

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/ui/ListCtrl.h"
+#include "platform/ui/ListTypes.h"
 #include "platform/ui/qt/HeaderView.h"
 #include "platform/ui/qt/ListModel.h"
-#include "platform/ui/qt/WindowLink.h"
+#include "platform/ui/qt/WidgetHandles.h"
 
 namespace uiqt {
 namespace {
