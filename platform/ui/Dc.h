@@ -19,15 +19,6 @@ inline constexpr int COLOR_BTNHIGHLIGHT = 20;
 
 COLORREF GetSysColor(int nIndex);
 
-inline constexpr UINT DT_LEFT = 0x0000;
-inline constexpr UINT DT_CENTER = 0x0001;
-inline constexpr UINT DT_RIGHT = 0x0002;
-inline constexpr UINT DT_VCENTER = 0x0004;
-inline constexpr UINT DT_SINGLELINE = 0x0020;
-inline constexpr UINT DT_NOCLIP = 0x0100;
-inline constexpr UINT DT_NOPREFIX = 0x0800;
-inline constexpr UINT DT_END_ELLIPSIS = 0x8000;
-
 inline constexpr int PS_SOLID = 0;
 
 inline constexpr int NULLREGION = 1;

@@ -3,6 +3,7 @@
 // it (CreatePopupMenu) or to the window whose system menu it is.
 #pragma once
 
+#include "platform/ui/Messages.h"
 #include "platform/ui/String.h"
 #include "platform/ui/UiTypes.h"
 
@@ -12,10 +13,6 @@ inline constexpr UINT MF_DISABLED = 0x0002;
 inline constexpr UINT MF_BYCOMMAND = 0x0000;
 inline constexpr UINT MF_BYPOSITION = 0x0400;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
-
-// System commands (WM_SYSCOMMAND); the low four bits are the platform's own.
-inline constexpr UINT SC_MOVE = 0xF010;
-inline constexpr UINT SC_CLOSE = 0xF060;
 
 class CMenu {
 public:

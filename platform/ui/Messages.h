@@ -36,6 +36,10 @@ inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
 inline constexpr UINT MB_ICONMASK = 0x000000F0;
 
 // The common head of every WM_NOTIFY record.
+// System commands (WM_SYSCOMMAND); the low four bits are the platform's own.
+inline constexpr UINT SC_MOVE = 0xF010;
+inline constexpr UINT SC_CLOSE = 0xF060;
+
 struct NMHDR {
     HWND hwndFrom;
     UINT_PTR idFrom;

@@ -9,6 +9,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/qt/DialogWindow.h"
 #include "platform/ui/qt/IconQt.h"
+#include "platform/ui/qt/MenuQt.h"
 #include "platform/ui/qt/PainterSurface.h"
 #include "platform/ui/qt/WindowLink.h"
 
@@ -66,7 +67,10 @@ CMenu* CDialog::GetSystemMenu(BOOL bRevert) {
         m_sysMenu.AppendMenu(MF_STRING, SC_CLOSE, kCloseItem);
     }
     if (uiqt::DialogWindow* window = WindowOf(this)) {
-        window->SetSystemMenu(m_sysMenu.m_hMenu);
+        HMENU hMenu = m_sysMenu.m_hMenu;
+        window->SetSystemMenu([hMenu](QWidget* pOwner, const QPoint& globalPos) {
+            return uiqt::TrackPopup(hMenu, pOwner, globalPos);
+        });
     }
     return bRevert ? nullptr : &m_sysMenu;
 }

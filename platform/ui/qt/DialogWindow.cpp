@@ -9,12 +9,9 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include "platform/ui/Icon.h"
 #include "platform/ui/ListWindow.h"
 #include "platform/ui/qt/FontMatch.h"
-#include "platform/ui/qt/IconQt.h"
-#include "platform/ui/qt/MenuQt.h"
-#include "platform/ui/qt/WindowLink.h"
+#include "platform/ui/qt/WidgetHandles.h"
 
 namespace uiqt {
 namespace {
@@ -105,8 +102,7 @@ bool DialogWindow::AddControl(const DialogItemTemplate& item) {
         auto* label = new QLabel(this);
         if ((item.style & SS_TYPEMASK) == SS_ICON) {
             // An icon static takes the size of its icon, as on the original platform.
-            const QImage image =
-                IconImage(AfxLoadIcon(item.text.ordinal), GetSystemMetrics(SM_CXICON));
+            const QImage image = ResourceIcon(item.text.ordinal);
             label->setPixmap(QPixmap::fromImage(image));
             label->setGeometry(QRect(rect.topLeft(), image.size()));
             sizedByContent = true;
@@ -176,23 +172,25 @@ void DialogWindow::CentreOnOwner() {
 }
 
 void DialogWindow::SendCommand(int id, QWidget* control) {
-    if (CWnd* wnd = Lookup(this)) {
-        wnd->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                         reinterpret_cast<LPARAM>(ToHwnd(control)));
-    }
+    SendToObject(this, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(ToHwnd(control)));
 }
 
 void DialogWindow::reject() {
-    QWidget* cancel = ToWidget(::GetDlgItem(ToHwnd(this), IDCANCEL));
+    QWidget* cancel = nullptr;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (HasCtrlId(child) && GetCtrlId(child) == IDCANCEL) {
+            cancel = child;
+            break;
+        }
+    }
     SendCommand(IDCANCEL, cancel);
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {
     // The close box is a system command; what it does is the object's choice.
     event->ignore();
-    if (CWnd* wnd = Lookup(this)) {
-        wnd->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-    }
+    SendToObject(this, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
@@ -204,24 +202,20 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void DialogWindow::ShowSystemMenu(const QPoint& globalPos) {
-    if (m_hSystemMenu == nullptr) {
+    if (!m_systemMenu) {
         return;
     }
-    const UINT command = TrackPopup(m_hSystemMenu, this, globalPos);
+    const UINT command = m_systemMenu(this, globalPos);
     if (command != 0) {
-        if (CWnd* wnd = Lookup(this)) {
-            wnd->SendMessage(WM_SYSCOMMAND, command, 0);
-        }
+        SendToObject(this, WM_SYSCOMMAND, command, 0);
     }
 }
 
 void DialogWindow::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    if (CWnd* wnd = Lookup(this)) {
-        m_bPainting = true;
-        wnd->SendMessage(WM_PAINT);
-        m_bPainting = false;
-    }
+    m_bPainting = true;
+    SendToObject(this, WM_PAINT);
+    m_bPainting = false;
 }
 
 }  // namespace uiqt

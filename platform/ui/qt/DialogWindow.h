@@ -7,8 +7,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 #include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Menu.h"
 
 namespace uiqt {
 
@@ -23,8 +24,10 @@ public:
     QRect MapDialogRect(int x, int y, int cx, int cy) const;
     QSize BaseUnits() const { return m_baseUnits; }
 
-    // The menu shown as the system menu; nullptr for none.
-    void SetSystemMenu(HMENU hMenu) { m_hSystemMenu = hMenu; }
+    // Shows the system menu at a place and gives the command chosen (0: none); empty: the
+    // dialog has none.
+    using SystemMenu = std::function<UINT(QWidget* pOwner, const QPoint& globalPos)>;
+    void SetSystemMenu(SystemMenu systemMenu) { m_systemMenu = std::move(systemMenu); }
     void ShowSystemMenu(const QPoint& globalPos);
 
     // Ends the modal loop with `code` (the object has decided to end).
@@ -49,7 +52,7 @@ private:
     void SendCommand(int id, QWidget* control);
 
     QSize m_baseUnits;
-    HMENU m_hSystemMenu = nullptr;
+    SystemMenu m_systemMenu;
     QWidget* m_firstTabStop = nullptr;
     QWidget* m_lastTabStop = nullptr;
     bool m_bPainting = false;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/DrawSurface.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/qt/WidgetHandles.h"
 
 struct HICON__ {
     QList<QImage> images;
@@ -186,3 +187,11 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
     }
     return TRUE;
 }
+
+namespace uiqt {
+
+QImage ResourceIcon(UINT nOrdinal) {
+    return IconImage(AfxLoadIcon(nOrdinal), GetSystemMetrics(SM_CXICON));
+}
+
+}  // namespace uiqt

@@ -3,8 +3,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "platform/ui/Dc.h"
-
 namespace uiqt {
 namespace {
 

@@ -5,6 +5,7 @@
 // gives them.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include "platform/ui/Messages.h"
@@ -35,6 +36,14 @@ bool HasCtrlId(const QWidget* pWidget);
 // Sends WM_DESTROY to the widget's object unless it has had it already. Our own widget
 // classes call this first thing in their destructors, while their contents still exist.
 void SendDestroyOnce(QWidget* pWidget);
+
+// Sends a message to the widget's own object, as the system sends a window its messages;
+// 0 when the widget has none.
+LRESULT SendToObject(QWidget* pWidget, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// The program's icon resource nOrdinal at the system's icon size; a null image when there
+// is none.
+QImage ResourceIcon(UINT nOrdinal);
 
 // Sends WM_NOTIFY or WM_DRAWITEM from a control to its parent's object, or, when the
 // parent has none, offers it to the control's own object as a reflected notification.

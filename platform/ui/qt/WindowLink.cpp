@@ -98,6 +98,11 @@ void SendDestroyOnce(QWidget* pWidget) {
     it->second.pWnd->SendMessage(WM_DESTROY);
 }
 
+LRESULT SendToObject(QWidget* pWidget, UINT message, WPARAM wParam, LPARAM lParam) {
+    CWnd* pWnd = Lookup(pWidget);
+    return pWnd != nullptr ? pWnd->SendMessage(message, wParam, lParam) : 0;
+}
+
 LRESULT SendToParent(QWidget* pControl, UINT message, WPARAM wParam, LPARAM lParam) {
     QWidget* pParent = pControl->parentWidget();
     if (CWnd* pParentWnd = Lookup(pParent)) {
