@@ -2,40 +2,18 @@
 
 #include <cerrno>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include "platform/os/Signals.h"
 
-LogSession::LogSession(WorkRunner runWork, Rows rows, std::function<uint64_t()> availableMemory)
-    : m_runWork(std::move(runWork)),
-      m_rows(std::move(rows)),
-      m_availableMemory(std::move(availableMemory)) {}
+LogSession::LogSession(WorkRunner runWork, Rows rows)
+    : m_runWork(std::move(runWork)), m_rows(std::move(rows)) {}
 
 std::optional<LogOpen> LogSession::Open(const CString& strPath) {
     InitTimeBase();
     LogTable::Opened opened;
-    std::vector<uint32_t> order;
-    const std::optional<LogKind> kind = ListingKindOfPath(strPath);
     const WorkEnd end = m_runWork(Work::Reading, [&](WorkProgress& progress) {
-        // The rows' order is made beside the read, as soon as the size is known: most of
-        // either is the first touch of fresh memory, which two threads get in half the time.
-        std::thread rows;
-        const struct Joiner {
-            std::thread& thread;
-            ~Joiner() {
-                if (thread.joinable()) {
-                    thread.join();
-                }
-            }
-        } joiner{rows};
         opened = LogTable::Open(strPath, [&](size_t nRead, size_t nSize) {
-            if (m_rows.fileOrder && !rows.joinable() && kind && nRead < nSize) {
-                const auto nRecords =
-                    static_cast<uint32_t>(nSize / static_cast<size_t>(RecordSize(*kind)));
-                rows =
-                    std::thread([this, &order, nRecords] { order = m_rows.fileOrder(nRecords); });
-            }
             progress.SetDone(nSize > 0 ? static_cast<double>(nRead) / nSize : 1.0);
             return !progress.Cancelled();
         });
@@ -48,16 +26,8 @@ std::optional<LogOpen> LogSession::Open(const CString& strPath) {
     if (open.status == LogOpenStatus::NoKind) {
         return open;  // no file was looked at: the rows stay
     }
-    // A log whose rows find no memory is refused whole rather than shown in part. The rows
-    // keep 8 bytes each of their own, which the system would grant and then fail to give.
-    constexpr uint64_t kRowBytes = 8;
-    if (opened.pTable && uint64_t{opened.pTable->Count()} * kRowBytes > m_availableMemory()) {
-        opened.pTable.reset();
-        order = {};
-    }
     m_pTable.reset();  // the former table goes with the rows that show it
-    if (!m_rows.show(opened.pTable, std::move(order)) ||
-        (open.status == LogOpenStatus::Read && !opened.pTable)) {
+    if (!m_rows(opened.pTable) || (open.status == LogOpenStatus::Read && !opened.pTable)) {
         opened.pTable.reset();
         open.status = LogOpenStatus::ReadFailed;
         open.nError = ENOMEM;
@@ -92,14 +62,14 @@ LogSession::Fixed LogSession::FixData() {
     fixed.relisted = Open(strPath);
     if (!fixed.relisted) {
         m_pTable.reset();
-        m_rows.show(nullptr, {});
+        m_rows(nullptr);
         fixed.bNoneShown = true;
     }
     return fixed;
 }
 
-int LogSession::WriteRows(OutputBuffer& out, ListingFormat format,
-                          std::span<const uint32_t> records, WorkProgress* pProgress) const {
+int LogSession::WriteRows(OutputBuffer& out, ListingFormat format, RowOrder records,
+                          WorkProgress* pProgress) const {
     ListingWriter writer(format, out);
     writer.WriteHeadings();
     // Progress is told, and a cancel looked at, every so many rows.
@@ -108,7 +78,8 @@ int LogSession::WriteRows(OutputBuffer& out, ListingFormat format,
     const size_t nTotal = records.size();
     size_t nDone = 0;
     LogRowTexts row;
-    for (const uint32_t nRecord : records) {
+    for (size_t i = 0; i < nTotal; ++i) {
+        const uint32_t nRecord = records[i];
         if (pTable == nullptr || nRecord >= pTable->Count()) {
             continue;
         }
@@ -124,7 +95,7 @@ int LogSession::WriteRows(OutputBuffer& out, ListingFormat format,
     return out.Flush() ? 0 : out.Error();
 }
 
-int LogSession::CopyText(std::span<const uint32_t> records, std::string& strText) const {
+int LogSession::CopyText(RowOrder records, std::string& strText) const {
     int nError = 0;
     const WorkEnd end = m_runWork(Work::Copying, [&](WorkProgress& progress) {
         try {
@@ -139,7 +110,7 @@ int LogSession::CopyText(std::span<const uint32_t> records, std::string& strText
     return end == WorkEnd::Done ? nError : ECANCELED;
 }
 
-int LogSession::ExportCsv(const CString& strPath, std::span<const uint32_t> records) const {
+int LogSession::ExportCsv(const CString& strPath, RowOrder records) const {
     // Written in pieces as the rows are made, never whole in memory.
     int nError = 0;
     const WorkEnd end = m_runWork(Work::Exporting, [&](WorkProgress& progress) {

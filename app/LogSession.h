@@ -18,7 +18,7 @@
 #include "datalog/LogRepair.h"
 #include "datalog/LogTable.h"
 #include "datalog/OutputBuffer.h"
-#include "platform/os/Memory.h"
+#include "listview/RowOrder.h"
 #include "platform/ui/BackgroundWork.h"
 #include "platform/ui/String.h"
 
@@ -30,16 +30,9 @@ public:
     // the window, a plain call in a test.
     using WorkRunner =
         std::function<WorkEnd(Work what, const std::function<void(WorkProgress&)>& work)>;
-    // Where a listing's rows show (the window's list).
-    struct Rows {
-        // The file order of n records, made on the work's thread beside the read; empty when
-        // there is no memory for it. Optional: the rows then make their own.
-        std::function<std::vector<uint32_t>(uint32_t nRecords)> fileOrder;
-        // Shows the table's records (none: null) in the order; false, showing none, when
-        // there is no memory for them.
-        std::function<bool(std::shared_ptr<const LogTable> pTable, std::vector<uint32_t> order)>
-            show;
-    };
+    // Where a listing's rows show (the window's list): shows the table's records (none:
+    // null) in file order; false, showing none, when the list could not take them.
+    using Rows = std::function<bool(std::shared_ptr<const LogTable> pTable)>;
     // Fix Data's ending: the repair's report, and the repaired log listed again when the
     // repair replaced it. A relisting that was cancelled leaves none listed (bNoneShown),
     // since the rows shown would be the former log's.
@@ -49,10 +42,7 @@ public:
         bool bNoneShown = false;
     };
 
-    // availableMemory: what the system can still give, for the rule that refuses a log whose
-    // rows could not be kept.
-    LogSession(WorkRunner runWork, Rows rows,
-               std::function<uint64_t()> availableMemory = os::AvailableMemoryBytes);
+    LogSession(WorkRunner runWork, Rows rows);
     LogSession(const LogSession&) = delete;
     LogSession& operator=(const LogSession&) = delete;
 
@@ -69,8 +59,8 @@ public:
     void ForgetChoice() { m_strChosenPath.Empty(); }
     // Chooses the log at strPath and lists it. Whenever the file was looked at, the rows
     // shown go; when it opened, it becomes the log listed, its records in file order. A log
-    // whose rows would not find memory beside it is refused whole (ReadFailed, ENOMEM). None
-    // when the read was cancelled: then nothing changed, the choice included.
+    // the list could not take is refused whole (ReadFailed, ENOMEM). None when the read was
+    // cancelled: then nothing changed, the choice included.
     std::optional<LogOpen> Open(const CString& strPath);
     // Repairs the chosen log and lists it again when the repair replaced it.
     Fixed FixData();
@@ -78,20 +68,19 @@ public:
     // The heading line, then one line per record of records in that order, from the table
     // listed. progress, when given, hears how far it got and may stop it (ECANCELED). 0, or
     // the errno of the failure.
-    int WriteRows(OutputBuffer& out, ListingFormat format, std::span<const uint32_t> records,
+    int WriteRows(OutputBuffer& out, ListingFormat format, RowOrder records,
                   WorkProgress* pProgress) const;
     // The text of records, tab-separated as the companion lists them, made off the window's
     // thread: 0, ECANCELED when cancelled or not run, or the errno of the failure.
-    int CopyText(std::span<const uint32_t> records, std::string& strText) const;
+    int CopyText(RowOrder records, std::string& strText) const;
     // The CSV of records into the file at strPath, written aside and renamed over it when
     // whole, so that a failure or a cancel (ECANCELED, also when not run) leaves an earlier
     // file as it was.
-    int ExportCsv(const CString& strPath, std::span<const uint32_t> records) const;
+    int ExportCsv(const CString& strPath, RowOrder records) const;
 
 private:
     WorkRunner m_runWork;
     Rows m_rows;
-    std::function<uint64_t()> m_availableMemory;
     CString m_strChosenPath;
     CString m_strListedPath;
     std::shared_ptr<const LogTable> m_pTable;

@@ -146,10 +146,9 @@ CLogViewDialog::CLogViewDialog(CWnd* pParent)
           [this](LogSession::Work what, const std::function<void(WorkProgress&)>& work) {
               return RunWork(what, work);
           },
-          {CSortListCtrl::FileOrder,
-           [this](std::shared_ptr<const LogTable> pTable, std::vector<uint32_t> order) {
-               return m_wndList.SetRecords(std::move(pTable), std::move(order)) != FALSE;
-           }}),
+          [this](std::shared_ptr<const LogTable> pTable) {
+              return m_wndList.SetRecords(std::move(pTable)) != FALSE;
+          }),
       m_strPath(m_session.ChosenPath()),
       m_strListedPath(m_session.ListedPath()),
       m_hIcon(LoadMainIcon()) {}
@@ -462,7 +461,7 @@ void CLogViewDialog::OnExportCsv() {
         return;
     }
     // Every row, in the order shown.
-    const int nError = m_session.ExportCsv(strPath, m_wndList.GetRecordOrder());
+    const int nError = m_session.ExportCsv(strPath, m_wndList.GetShownOrder());
     if (nError == ECANCELED) {
         return;  // the user's own choice: the former export stays
     }
@@ -521,7 +520,7 @@ void CLogViewDialog::OnGoToTime() {
     m_strGoToTime = strTime;
     TimeRow found;
     const LogTable& table = *m_wndList.GetRecords();
-    const std::span<const uint32_t> order = m_wndList.GetRecordOrder();
+    const RowOrder order = m_wndList.GetShownOrder();
     if (RunBackgroundWork(m_wndList, LoadText(IDS_WORK_FINDING), [&](WorkProgress&) {
             found = FindRowOfTime(table, order, strTime);
         }) != WorkEnd::Done) {
@@ -577,8 +576,7 @@ void CLogViewDialog::FindAgain(bool bForward) {
     CString strNotFound;
     strNotFound.Format(LoadText(IDS_FIND_NOT_FOUND), strText.GetString());
     FindRow(
-        [&](const LogTable& table, std::span<const uint32_t> order, int nFrom,
-            WorkProgress& progress) {
+        [&](const LogTable& table, RowOrder order, int nFrom, WorkProgress& progress) {
             return FindRowWithText(table, order, nFrom, bForward, strText, nColumn, &progress);
         },
         strNotFound);
@@ -594,8 +592,7 @@ void CLogViewDialog::OnPreviousMarked() {
 
 void CLogViewDialog::FindMarked(bool bForward) {
     FindRow(
-        [bForward](const LogTable& table, std::span<const uint32_t> order, int nFrom,
-                   WorkProgress& progress) {
+        [bForward](const LogTable& table, RowOrder order, int nFrom, WorkProgress& progress) {
             return FindMarkedRow(table, order, nFrom, bForward, &progress);
         },
         LoadText(IDS_MARKED_NONE));
@@ -607,7 +604,7 @@ void CLogViewDialog::FindRow(const RowSearch& search, const CString& strNotFound
     }
     FoundRow found;
     const LogTable& table = *m_wndList.GetRecords();
-    const std::span<const uint32_t> order = m_wndList.GetRecordOrder();
+    const RowOrder order = m_wndList.GetShownOrder();
     const int nFrom = GetCurrentRow(m_wndList);
     if (RunBackgroundWork(m_wndList, LoadText(IDS_WORK_FINDING),
                           [&](WorkProgress& progress) {

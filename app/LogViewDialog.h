@@ -95,8 +95,8 @@ private:
     void FindAgain(bool bForward);
     void FindMarked(bool bForward);
     // A search of the shown rows from the current one, run beside the window.
-    using RowSearch = std::function<FoundRow(const LogTable& table, std::span<const uint32_t> order,
-                                             int nFrom, WorkProgress& progress)>;
+    using RowSearch = std::function<FoundRow(const LogTable& table, RowOrder order, int nFrom,
+                                             WorkProgress& progress)>;
     // Selects and shows the row search finds, saying when it went round an end; or says
     // strNotFound.
     void FindRow(const RowSearch& search, const CString& strNotFound);

@@ -66,13 +66,6 @@ bool LogRows::MakeOrder() {
     return true;
 }
 
-std::span<const uint32_t> LogRows::Order() {
-    if (!MakeOrder()) {
-        return {};
-    }
-    return m_order;
-}
-
 void LogRows::PrepareRows(int nFirst, int nLast) {
     nFirst = std::max(nFirst, 0);
     nLast = std::min(nLast, RowCount() - 1);

@@ -50,9 +50,6 @@ public:
     RowOrder Shown() const {
         return m_bFileOrder ? RowOrder::FileOrder(m_nRows) : RowOrder(m_order);
     }
-    // The same as an array, made on the first call while the rows are in file order (empty
-    // when there is no memory for it).
-    std::span<const uint32_t> Order();
 
     int SortColumn() const { return m_nSortColumn; }
     bool IsAscending() const { return m_bAscending; }

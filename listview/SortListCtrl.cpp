@@ -168,9 +168,7 @@ void CSortListCtrl::OnDestroy() {
     CListCtrl::OnDestroy();
 }
 
-BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable,
-                               std::vector<uint32_t> order) {
-    order = {};  // the file order needs no array
+BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable) {
     m_rows.SetTable(std::move(pTable));
     SetItemCountEx(m_rows.RowCount());
     return TRUE;

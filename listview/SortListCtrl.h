@@ -60,11 +60,8 @@ public:
     BOOL DeleteAllRows();
 
     // Owner-data lists: shows every record of pTable (none: null), in file order; the sort
-    // state and the mark stay as they are. An order given is not needed: the file order
-    // costs nothing.
-    BOOL SetRecords(std::shared_ptr<const LogTable> pTable, std::vector<uint32_t> order = {});
-    // The rows of n records in file order; empty when there is no memory.
-    static std::vector<uint32_t> FileOrder(uint32_t n) { return ::FileOrder(n); }
+    // state and the mark stay as they are.
+    BOOL SetRecords(std::shared_ptr<const LogTable> pTable);
     const std::shared_ptr<const LogTable>& GetRecords() const { return m_rows.Table(); }
     // The record shown in nRow, or UINT32_MAX for a row the list does not have.
     uint32_t RecordOfRow(int nRow) const { return m_rows.RecordOfRow(nRow); }
@@ -72,8 +69,6 @@ public:
     int RowOfRecord(uint32_t nRecord) const { return m_rows.RowOfRecord(nRecord); }
     // The shown order: per row, its record.
     RowOrder GetShownOrder() const { return m_rows.Shown(); }
-    // The same spelt out as an array (empty when there is no memory for it).
-    std::span<const uint32_t> GetRecordOrder() { return m_rows.Order(); }
     // The rows of an owner-data list, without the window.
     LogRows& GetRows() { return m_rows; }
     const LogRows& GetRows() const { return m_rows; }

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,10 +71,9 @@ protected:
         return bCancel ? m_cancelledEnd : WorkEnd::Done;
     }
     // The list: what it was last given to show, and how often.
-    bool Show(std::shared_ptr<const LogTable> pTable, std::vector<uint32_t> order) {
+    bool Show(std::shared_ptr<const LogTable> pTable) {
         ++m_nShown;
         m_pShown = std::move(pTable);
-        m_shownOrder = std::move(order);
         return m_bRowsFit;
     }
 
@@ -101,22 +99,12 @@ protected:
     bool m_bRepairingSeen = false;
     int m_nShown = 0;
     std::shared_ptr<const LogTable> m_pShown;
-    std::vector<uint32_t> m_shownOrder;
     bool m_bRowsFit = true;
-    uint64_t m_nAvailable = UINT64_MAX;
     LogSession m_session{
         [this](Work what, const std::function<void(WorkProgress&)>& work) {
             return Run(what, work);
         },
-        {[](uint32_t n) {
-             std::vector<uint32_t> order(n);
-             std::iota(order.begin(), order.end(), 0u);
-             return order;
-         },
-         [this](std::shared_ptr<const LogTable> pTable, std::vector<uint32_t> order) {
-             return Show(std::move(pTable), std::move(order));
-         }},
-        [this] { return m_nAvailable; }};
+        [this](std::shared_ptr<const LogTable> pTable) { return Show(std::move(pTable)); }};
 };
 
 TEST_F(LogSessionTest, GoodLogIsChosenListedAndShownInFileOrder) {
@@ -137,10 +125,6 @@ TEST_F(LogSessionTest, GoodLogIsChosenListedAndShownInFileOrder) {
     ASSERT_NE(m_session.Table(), nullptr);
     EXPECT_EQ(m_session.Table()->Count(), 3u);
     EXPECT_EQ(m_pShown, m_session.Table());
-    // An order made beside the read is the file order; none lets the list make its own.
-    if (!m_shownOrder.empty()) {
-        EXPECT_EQ(m_shownOrder, (std::vector<uint32_t>{0, 1, 2}));
-    }
 }
 
 // Each way an open fails: what was chosen, what stays listed, and whether the rows go.
@@ -218,27 +202,22 @@ TEST_F(LogSessionTest, CancelledOpenLeavesTheFormerListing) {
     }
 }
 
-// A log whose rows would not find their 8 bytes each beside it is refused whole, as is one
-// the list could not take.
-TEST_F(LogSessionTest, LogWhoseRowsFindNoMemoryIsRefusedWhole) {
+// A log the list could not take is refused whole.
+TEST_F(LogSessionTest, LogTheRowsCannotTakeIsRefusedWhole) {
     const std::string path = Write("station_M.dat", UnorderedLog());
     const struct {
         const char* name;
-        uint64_t nAvailable;
         bool bRowsFit;
         LogOpenStatus status;
     } cases[] = {
-        {"just room for the rows", 3 * 8, true, LogOpenStatus::Read},
-        {"a byte short", 3 * 8 - 1, true, LogOpenStatus::ReadFailed},
-        {"the list finds none", UINT64_MAX, false, LogOpenStatus::ReadFailed},
+        {"the list takes it", true, LogOpenStatus::Read},
+        {"the list finds no memory", false, LogOpenStatus::ReadFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ListFirst();
-        m_nAvailable = c.nAvailable;
         m_bRowsFit = c.bRowsFit;
         const std::optional<LogOpen> open = m_session.Open(path.c_str());
-        m_nAvailable = UINT64_MAX;
         m_bRowsFit = true;
         ASSERT_TRUE(open);
         EXPECT_EQ(open->status, c.status);
@@ -250,7 +229,6 @@ TEST_F(LogSessionTest, LogWhoseRowsFindNoMemoryIsRefusedWhole) {
         EXPECT_EQ(open->nError, ENOMEM);
         EXPECT_EQ(open->nRecords, 0);
         EXPECT_EQ(m_session.Table(), nullptr);
-        EXPECT_EQ(m_pShown == nullptr, c.bRowsFit) << "the rule refuses before the list sees it";
         // The file opened: it is the log listed, with no rows.
         EXPECT_EQ(std::string(m_session.ListedPath()), path);
     }

@@ -65,8 +65,7 @@ TEST(LogRowsTest, AListedLogShowsItsRecordsInFileOrderWithoutAnOrderArray) {
     EXPECT_EQ(rows.RowOfRecord(6), -1);
     EXPECT_EQ(rows.RecordOfRow(-1), UINT32_MAX);
     EXPECT_EQ(rows.RecordOfRow(6), UINT32_MAX);
-    const std::span<const uint32_t> order = rows.Order();
-    EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.end()), Shown(rows));
+    EXPECT_TRUE(rows.Shown().IsFileOrder());
 }
 
 // The texts are the listing's, for the record the row shows now: a sort must not leave the
