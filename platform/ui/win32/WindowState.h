@@ -1,5 +1,7 @@
-// What the native side keeps per window it has subclassed: the procedure it replaced and
-// the additions the window asked for. Kept as a window property; gone with the window.
+// What the native side keeps per window it has subclassed: the procedure it replaced, the
+// additions the window asked for and, for a list, its row source. Found by the window's
+// handle in a table of the native side (not a window property, which wine keeps in its
+// server); gone with the window.
 // Included only by sources that include <windows.h>.
 #pragma once
 
