@@ -39,10 +39,12 @@ class NumberedRows final : public RowSource {
 public:
     int m_nRows = 0;
     std::vector<std::pair<int, int>> m_prepared;
+    long long m_nTextsAsked = 0;
 
     int RowCount() const override { return m_nRows; }
     void PrepareRows(int nFirst, int nLast) override { m_prepared.emplace_back(nFirst, nLast); }
     std::string_view CellText(int nRow, int nColumn) override {
+        ++m_nTextsAsked;
         m_text = std::to_string(nRow) + ":" + std::to_string(nColumn);
         return m_text;
     }
@@ -415,6 +417,21 @@ TEST_F(ListViewTest, TheRowsInViewArePreparedBeforeTheyArePainted) {
     ShowRows(3);
     m_pView->viewport()->repaint();
     EXPECT_EQ(m_rows.m_prepared.back(), std::make_pair(0, 2));
+}
+
+// A typed letter looks for no row: Qt's type-ahead would read the rows one by one, all of a
+// year of samples when none matches, with the window frozen meanwhile.
+TEST_F(ListViewTest, ATypedLetterReadsNoRows) {
+    ShowRows(5'000'000);
+    Press(Qt::Key_Home);
+    const int nCurrent = Current();
+    m_rows.m_nTextsAsked = 0;
+    for (const char* pszTyped : {"q", "9", "x"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(pszTyped));
+        QApplication::sendEvent(m_pView, &press);
+    }
+    EXPECT_EQ(m_rows.m_nTextsAsked, 0);
+    EXPECT_EQ(Current(), nCurrent);
 }
 
 TEST_F(ListViewTest, KeepsNothingPerRow) {

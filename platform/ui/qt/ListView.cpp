@@ -104,6 +104,10 @@ void ListView::setSelectionModel(QItemSelectionModel* pSelectionModel) {
                                   });
 }
 
+void ListView::keyboardSearch(const QString& search) {
+    (void)search;
+}
+
 void ListView::reset() {
     QAbstractItemView::reset();
     m_nFarAbove = -1;

@@ -54,6 +54,9 @@ public:
     // the header's resize precision), not of every row.
     int sizeHintForColumn(int nColumn) const override;
     void reset() override;
+    // No type-ahead: finding a typed text would read the rows one by one, millions of them
+    // with the window frozen, and the program finds texts with its own search (Ctrl+F).
+    void keyboardSearch(const QString& search) override;
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
