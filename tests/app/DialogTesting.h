@@ -16,6 +16,7 @@
 
 #include "app/LogViewDialog.h"
 #include "datalog/LogFormat.h"
+#include "tests/app/UnorderedRows.h"
 #include "tools/ModalDriver.h"
 
 namespace dialog_testing {
@@ -106,15 +107,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-};
-
-inline const Rows kUnorderedRows = {
-    {"1000000020", "2001/09/08 17:47:00", "00 0 0  ", "      1.00", "      1.50", "      0.50",
-     "      1.00"},
-    {"1000000000", "2001/09/08 17:46:40", "03 1 1 X", "      1.50", "      2.25", "     -0.50",
-     "  12345.68"},
-    {"1000000020", "2001/09/08 17:47:00", "01 0 0  ", "      3.00", "      3.00", "      3.00",
-     "      3.00"},
 };
 
 // What a message box says, as its reader sees it: its text is laid out as rich text (for

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/UnorderedRows.h"
 #include "tests/datalog/LogFixture.h"
 
 namespace {
@@ -31,14 +32,6 @@ Bytes UnorderedLog() {
     AppendSummary(log, 1000000020, 0x0001, 3.0f, 3.0f, 3.0f, 3.0f);
     return log;
 }
-const std::vector<std::vector<std::string>> kUnorderedRows = {
-    {"1000000020", "2001/09/08 17:47:00", "00 0 0  ", "      1.00", "      1.50", "      0.50",
-     "      1.00"},
-    {"1000000000", "2001/09/08 17:46:40", "03 1 1 X", "      1.50", "      2.25", "     -0.50",
-     "  12345.68"},
-    {"1000000020", "2001/09/08 17:47:00", "01 0 0  ", "      3.00", "      3.00", "      3.00",
-     "      3.00"},
-};
 
 // The heading line and the rows of records, each field joined by sep, each line ended by eol.
 std::string Listing(const std::vector<uint32_t>& records, const char* sep, const char* eol) {

@@ -311,23 +311,21 @@ TEST_F(ListViewTest, HeadingClickReachesTheParentAndSelectsNothing) {
     ShowRows(10);
     QHeaderView* pHeader = m_pView->Header();
     const QPoint at(pHeader->sectionViewportPosition(2) + 10, pHeader->height() / 2);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, pHeader->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pHeader->viewport(), &event);
-    }
+    const auto click = [&] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, pHeader->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(pHeader->viewport(), &event);
+        }
+    };
+    click();
     EXPECT_EQ(m_parent.m_columnClicks, std::vector<int>{2});
     EXPECT_FALSE(pHeader->isSortIndicatorShown());
     EXPECT_TRUE(Selected().empty());
 
     m_pView->SetHeadingsClickable(false);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, pHeader->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pHeader->viewport(), &event);
-    }
+    click();
     EXPECT_EQ(m_parent.m_columnClicks, std::vector<int>{2});
 }
 
