@@ -416,7 +416,12 @@ void CLogViewDialog::OnCopy() {
     int nError = 0;
     std::string strText;
     try {
-        nError = m_session.CopyText(RecordsOfRuns(runs), strText);
+        // Every row selected (Ctrl+A) is the shown order as it stands, without a copy of it.
+        const RowOrder shown = m_wndList.GetShownOrder();
+        const bool bAll = runs.size() == 1 && runs[0].first == 0 &&
+                          static_cast<size_t>(runs[0].second) + 1 == shown.size();
+        nError = bAll ? m_session.CopyText(shown, strText)
+                      : m_session.CopyText(RecordsOfRuns(runs), strText);
     } catch (const std::bad_alloc&) {
         nError = ENOMEM;
     }

@@ -5,22 +5,33 @@
 
 #include "platform/os/Memory.h"
 
-std::vector<uint32_t> FileOrder(uint32_t n) {
-    std::vector<uint32_t> order;
+namespace {
+
+// Spells out the file order of n records as an array, unless order already is one; false,
+// with nothing changed, when there is no memory for it.
+bool SpellOut(std::vector<uint32_t>& order, bool& bFileOrder, size_t n) {
+    if (!bFileOrder) {
+        return true;
+    }
+    std::vector<uint32_t> spelt;
     try {
         // A year of samples has tens of millions of rows: their first touch costs less on
         // huge pages.
-        order.reserve(n);
-        os::AdviseHugePages(order.data(), size_t{n} * sizeof(uint32_t));
-        order.resize(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            order[i] = i;
-        }
+        spelt.reserve(n);
+        os::AdviseHugePages(spelt.data(), n * sizeof(uint32_t));
+        spelt.resize(n);
     } catch (const std::bad_alloc&) {
-        order = {};
+        return false;
     }
-    return order;
+    for (size_t i = 0; i < n; ++i) {
+        spelt[i] = static_cast<uint32_t>(i);
+    }
+    order = std::move(spelt);
+    bFileOrder = false;
+    return true;
 }
+
+}  // namespace
 
 LogRows::LogRows() = default;
 
@@ -28,6 +39,7 @@ LogRows::~LogRows() = default;
 
 void LogRows::SetTable(std::shared_ptr<const LogTable> pTable) {
     ForgetTexts();
+    m_nOneRecord = UINT32_MAX;
     m_order = {};
     m_allOrder = {};
     m_bFileOrder = true;
@@ -51,19 +63,6 @@ int LogRows::RowOfRecord(uint32_t nRecord) const {
     }
     const auto it = std::find(m_order.begin(), m_order.end(), nRecord);
     return it == m_order.end() ? -1 : static_cast<int>(it - m_order.begin());
-}
-
-bool LogRows::MakeOrder() {
-    if (!m_bFileOrder) {
-        return true;
-    }
-    std::vector<uint32_t> order = FileOrder(static_cast<uint32_t>(m_nRows));
-    if (order.size() != m_nRows) {
-        return false;
-    }
-    m_order = std::move(order);
-    m_bFileOrder = false;
-    return true;
 }
 
 void LogRows::PrepareRows(int nFirst, int nLast) {
@@ -102,7 +101,11 @@ std::string_view LogRows::CellText(int nRow, int nColumn) {
     if (nRow >= m_nCacheFirst && nRow < m_nCacheFirst + m_nCacheCount) {
         return m_pCache[nRow - m_nCacheFirst].szTexts[nColumn];
     }
-    m_pTable->FormatRow(nRecord, m_oneRow);
+    // A row outside the prepared ones is asked for cell by cell: made once for its cells.
+    if (nRecord != m_nOneRecord) {
+        m_pTable->FormatRow(nRecord, m_oneRow);
+        m_nOneRecord = nRecord;
+    }
     return m_oneRow.szTexts[nColumn];
 }
 
@@ -114,19 +117,9 @@ bool LogRows::BeginSort(SortJob& job, int nColumn, bool bAscending, bool bWhole)
     if (!m_pTable) {
         return false;
     }
-    if (job.bWhole) {
-        if (m_bAllFileOrder) {
-            std::vector<uint32_t> all = FileOrder(m_pTable->Count());
-            if (all.size() != m_pTable->Count()) {
-                job.result = RecordSort::Result::NoMemory;
-                return false;
-            }
-            m_allOrder = std::move(all);
-            m_bAllFileOrder = false;
-        }
-        return true;
-    }
-    if (!MakeOrder()) {
+    const bool bSpelt = job.bWhole ? SpellOut(m_allOrder, m_bAllFileOrder, m_pTable->Count())
+                                   : SpellOut(m_order, m_bFileOrder, m_nRows);
+    if (!bSpelt) {
         job.result = RecordSort::Result::NoMemory;
         return false;
     }

@@ -93,8 +93,6 @@ public:
     std::pair<RowRuns, int> RowsOf(const Selection& selection) const;
 
 private:
-    // The order as an array, made from file order when it is none yet; false: no memory.
-    bool MakeOrder();
     void ForgetTexts() { m_nCacheCount = 0; }
 
     std::shared_ptr<const LogTable> m_pTable;
@@ -115,8 +113,8 @@ private:
     int m_nCacheFirst = 0;
     int m_nCacheCount = 0;
     int m_nCacheSize = 0;
-    LogRowTexts m_oneRow;  // a row outside the prepared ones
+    // The texts of a record outside the prepared rows, the last one asked for; a record's
+    // texts stay what they are while the table does.
+    LogRowTexts m_oneRow;
+    uint32_t m_nOneRecord = UINT32_MAX;
 };
-
-// The rows of n records in file order; empty when there is no memory.
-std::vector<uint32_t> FileOrder(uint32_t n);

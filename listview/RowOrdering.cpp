@@ -100,19 +100,16 @@ BOOL CSortListCtrl::ShowMarkedOnly(BOOL bOn) {
     }
     // Sorts made meanwhile sorted what was shown: the whole order follows the last of them,
     // as a click on the whole list would have ordered it.
-    if (m_rows.SortedSinceFilter()) {
-        LogRows::SortJob job;
-        if (!m_rows.BeginSort(job, m_nSortColumn, m_bAscending != FALSE, true) ||
-            !RunSortJob(job)) {
-            return FALSE;
-        }
-        const LogRows::Selection selection = TakeSelection();
-        m_rows.FinishSort(job);
-        m_rows.ShowAll();
-        ShowOrder(selection);
-        return TRUE;
+    LogRows::SortJob job;
+    const bool bSort = m_rows.SortedSinceFilter();
+    if (bSort &&
+        (!m_rows.BeginSort(job, m_nSortColumn, m_bAscending != FALSE, true) || !RunSortJob(job))) {
+        return FALSE;
     }
     const LogRows::Selection selection = TakeSelection();
+    if (bSort) {
+        m_rows.FinishSort(job);
+    }
     m_rows.ShowAll();
     ShowOrder(selection);
     return TRUE;

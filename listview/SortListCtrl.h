@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -69,9 +67,6 @@ public:
     int RowOfRecord(uint32_t nRecord) const { return m_rows.RowOfRecord(nRecord); }
     // The shown order: per row, its record.
     RowOrder GetShownOrder() const { return m_rows.Shown(); }
-    // The rows of an owner-data list, without the window.
-    LogRows& GetRows() { return m_rows; }
-    const LogRows& GetRows() const { return m_rows; }
     // Only the records marked X, in the order they are shown (or all of them again, ordered
     // by the last sort); the selection follows its records. FALSE when nothing changed: no
     // table, already so, no memory, or a cancelled sort of all the records.
