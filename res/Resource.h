@@ -141,3 +141,13 @@ inline constexpr UINT IDS_FIX_LATE_KEPT = 317;        // bytes, the file that ke
 inline constexpr UINT IDS_FIX_LATE_TAKEN = 318;       // records
 inline constexpr UINT IDS_LIST_CHANGED = 319;         // path, records listed
 inline constexpr UINT IDS_FIX_BACKUP_NAME = 320;
+
+// Blocks kept apart so that work on different parts of the window adds its texts and
+// commands without meeting: each adds below its own line only.
+// -- going to a time and finding (330-349; commands 0x8010-0x801F)
+// -- words of the repair and the window (350-369)
+// -- paths and files written (370-379)
+// -- problems in view (380-409; commands 0x8020-0x802F)
+// -- the list's look: shading, the line under the rows, the empty list's hint (410-419)
+// -- sort kept and focus (420-429)
+// -- copying, the menu, settings and polish (430-459; commands 0x8030-0x803F)

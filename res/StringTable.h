@@ -122,4 +122,11 @@ inline constexpr StringResource kStringTable[] = {
     {IDS_LIST_CHANGED,
      "%s 在讀取期間被改動了（被截短、加長、換掉或刪除）：\n列出的是讀到的 %s 筆記錄，"
      "不一定是檔案現在的內容。"},
+    // -- going to a time and finding
+    // -- words of the repair and the window
+    // -- paths and files written
+    // -- problems in view
+    // -- the list's look: shading, the line under the rows, the empty list's hint
+    // -- sort kept and focus
+    // -- copying, the menu, settings and polish
 };
