@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/RowSource.h"
 #include "platform/ui/String.h"
 #include "platform/ui/Wnd.h"
 
@@ -56,6 +57,17 @@ BOOL AskForText(CWnd& owner, const CString& strTitle, const CString& strPrompt, 
 // A line of text under the list's rows, inside its frame, as a status line; an empty text
 // takes the line away and gives its room back to the rows.
 BOOL SetListFooter(CWnd& list, const CString& strText);
+
+// What a shade of the list's rows means, for the legend of the line under the rows.
+struct ShadeLegendItem {
+    RowShade shade;
+    CString strText;
+};
+// The line under the rows shows, after its text, a swatch of each shade's colour with its
+// words; no items, no legend.
+BOOL SetListFooterLegend(CWnd& list, const std::vector<ShadeLegendItem>& items);
+// A hint shown in the middle of the list while it has no rows; empty for none.
+BOOL SetListEmptyHint(CWnd& list, const CString& strText);
 
 // Replaces the clipboard's text with `text` (the locale's bytes).
 BOOL SetClipboardText(std::string_view text);

@@ -305,6 +305,18 @@ BOOL SetListFooter(CWnd& list, const CString& strText) {
     return TRUE;
 }
 
+BOOL SetListFooterLegend(CWnd& list, const std::vector<ShadeLegendItem>& items) {
+    (void)list;
+    (void)items;
+    return FALSE;
+}
+
+BOOL SetListEmptyHint(CWnd& list, const CString& strText) {
+    (void)list;
+    (void)strText;
+    return FALSE;
+}
+
 BOOL SetClipboardText(std::string_view text) {
     QClipboard* pClipboard = QGuiApplication::clipboard();
     if (pClipboard == nullptr) {
