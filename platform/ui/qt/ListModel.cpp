@@ -121,6 +121,21 @@ void ListModel::PrepareRows(int nFirst, int nLast) const {
     }
 }
 
+RowShade ListModel::ShadeOf(int nRow) const {
+    if (m_pSource == nullptr || nRow < 0 || nRow >= m_nShownRows) {
+        return RowShade::None;
+    }
+    return m_pSource->ShadeOf(nRow);
+}
+
+QString ListModel::RowTip(int nRow) const {
+    if (m_pSource == nullptr || nRow < 0 || nRow >= m_nShownRows) {
+        return {};
+    }
+    const std::string_view tip = m_pSource->RowTip(nRow);
+    return QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size()));
+}
+
 void ListModel::Flush() {
     m_bFlushPending = false;
     const int nRows = SourceRows();

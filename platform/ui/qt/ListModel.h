@@ -43,6 +43,10 @@ public:
     void RowsChanged(int nFirst, int nLast);
     // Rows nFirst..nLast are about to be painted: their texts may be made at once.
     void PrepareRows(int nFirst, int nLast) const;
+    // How a shown row stands out, and why (empty: no tip); asked of the source for rows in
+    // view, after PrepareRows. A row outside the shown ones is plain.
+    RowShade ShadeOf(int nRow) const;
+    QString RowTip(int nRow) const;
 
     // Tells the view about rows appended since it last heard.
     void Flush();

@@ -1,6 +1,7 @@
 #include "platform/ui/qt/ListView.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QToolTip>
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 
 #include "platform/ui/ListTypes.h"
+#include "platform/ui/RowShades.h"
 #include "platform/ui/qt/HeaderView.h"
 #include "platform/ui/qt/ListModel.h"
 #include "platform/ui/qt/WidgetHandles.h"
@@ -32,7 +35,103 @@ qint64 FloorDiv(qint64 n, qint64 d) {
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
+QColor ToQColor(uint32_t crColor) {
+    return QColor(static_cast<int>(crColor & 0xFF), static_cast<int>((crColor >> 8) & 0xFF),
+                  static_cast<int>((crColor >> 16) & 0xFF));
+}
+
 }  // namespace
+
+// The line under the rows: its text, cut at the end with an ellipsis where the line is too
+// short for it (the whole text is then its tooltip), and the legend at its right end: a
+// swatch of each shade as its rows are painted, and the shade's words. A label, whose
+// text() is the whole text.
+class FooterLine final : public QLabel {
+public:
+    explicit FooterLine(QWidget* pParent) : QLabel(pParent) {
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Window);
+        setContentsMargins(4, 1, 4, 1);
+        setTextFormat(Qt::PlainText);
+    }
+
+    void SetLine(const QString& strText, const std::vector<ListView::LegendItem>& legend) {
+        m_legend = legend;
+        setText(strText);
+        UpdateTip();
+        update();
+    }
+
+    // One line whatever the text: the rows keep the rest.
+    QSize sizeHint() const override {
+        const QMargins margins = contentsMargins();
+        return QSize(fontMetrics().horizontalAdvance(text()) + LegendWidth() + margins.left() +
+                         margins.right(),
+                     fontMetrics().height() + margins.top() + margins.bottom() + 2);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override {
+        QLabel::resizeEvent(pEvent);
+        UpdateTip();
+    }
+
+    void paintEvent(QPaintEvent* pEvent) override {
+        (void)pEvent;
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        const QFontMetrics metrics = fontMetrics();
+        const int nTextRoom = TextRoom();
+        painter.setPen(palette().color(QPalette::WindowText));
+        if (nTextRoom > 0 && !text().isEmpty()) {
+            painter.drawText(QRect(room.left(), room.top(), nTextRoom, room.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(text(), Qt::ElideRight, nTextRoom));
+        }
+        int nX = room.right() + 1 - LegendWidth() + LeadGap();
+        const int nSwatch = SwatchSize();
+        for (const ListView::LegendItem& item : m_legend) {
+            const QRect swatch(nX, room.top() + (room.height() - nSwatch) / 2, nSwatch, nSwatch);
+            painter.fillRect(swatch, ToQColor(ShadeBackground(item.shade)));
+            painter.fillRect(QRect(swatch.left(), swatch.top(), kShadeEdgeWidth, nSwatch),
+                             ToQColor(ShadeEdge(item.shade)));
+            painter.setPen(ToQColor(ShadeEdge(item.shade)));
+            painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+            nX += nSwatch + kSwatchGap;
+            const int nWords = metrics.horizontalAdvance(item.strText);
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(QRect(nX, room.top(), nWords, room.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, item.strText);
+            nX += nWords + kItemGap;
+        }
+    }
+
+private:
+    static constexpr int kSwatchGap = 4;
+    static constexpr int kItemGap = 12;
+
+    int SwatchSize() const { return std::max(6, fontMetrics().height() - 4); }
+    int LeadGap() const { return m_legend.empty() || text().isEmpty() ? 0 : kItemGap; }
+    int LegendWidth() const {
+        if (m_legend.empty()) {
+            return 0;
+        }
+        int nWidth = LeadGap() - kItemGap;
+        for (const ListView::LegendItem& item : m_legend) {
+            nWidth += kItemGap + SwatchSize() + kSwatchGap +
+                      fontMetrics().horizontalAdvance(item.strText);
+        }
+        return nWidth;
+    }
+    int TextRoom() const { return std::max(0, contentsRect().width() - LegendWidth()); }
+    void UpdateTip() {
+        const bool bCut = fontMetrics().horizontalAdvance(text()) > TextRoom();
+        setToolTip(bCut ? text() : QString());
+    }
+
+    std::vector<ListView::LegendItem> m_legend;
+};
 
 ListView::ListView(QWidget* pParent)
     : QAbstractItemView(pParent), m_pModel(new ListModel(this)), m_pHeader(new HeaderView(this)) {
@@ -129,20 +228,32 @@ void ListView::SetHeadingsClickable(bool bClickable) {
 }
 
 void ListView::SetFooter(const QString& strText) {
-    if (strText.isEmpty()) {
+    m_strFooter = strText;
+    UpdateFooter();
+}
+
+void ListView::SetFooterLegend(std::vector<LegendItem> items) {
+    m_legend = std::move(items);
+    UpdateFooter();
+}
+
+void ListView::UpdateFooter() {
+    if (m_strFooter.isEmpty() && m_legend.empty()) {
         delete m_pFooter;
         m_pFooter = nullptr;
     } else {
         if (m_pFooter == nullptr) {
-            m_pFooter = new QLabel(this);
-            m_pFooter->setAutoFillBackground(true);
-            m_pFooter->setBackgroundRole(QPalette::Window);
-            m_pFooter->setContentsMargins(4, 1, 4, 1);
+            m_pFooter = new FooterLine(this);
         }
-        m_pFooter->setText(strText);
+        m_pFooter->SetLine(m_strFooter, m_legend);
         m_pFooter->show();
     }
     updateGeometries();
+}
+
+void ListView::SetEmptyHint(const QString& strText) {
+    m_strEmptyHint = strText;
+    viewport()->update();
 }
 
 int ListView::RowCount() const {
@@ -457,6 +568,10 @@ void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
 void ListView::rowsInserted(const QModelIndex& parent, int nStart, int nEnd) {
     QAbstractItemView::rowsInserted(parent, nStart, nEnd);
     updateGeometries();
+    // The first rows take the empty list's hint away.
+    if (nStart == 0 && !m_strEmptyHint.isEmpty()) {
+        viewport()->update();
+    }
     const QRect rows = RowsRect(nStart, nEnd);
     if (!rows.isEmpty()) {
         viewport()->update(rows);
@@ -592,10 +707,41 @@ void ListView::changeEvent(QEvent* pEvent) {
     }
 }
 
+bool ListView::viewportEvent(QEvent* pEvent) {
+    if (pEvent->type() != QEvent::ToolTip) {
+        return QAbstractItemView::viewportEvent(pEvent);
+    }
+    const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+    const QPoint at = pHelp->pos();
+    const int nRow = at.x() < m_pHeader->length() - m_pHeader->offset() ? RowAtY(at.y()) : -1;
+    const QString tip = nRow >= 0 && model() == m_pModel ? m_pModel->RowTip(nRow) : QString();
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        pEvent->ignore();
+    } else {
+        QToolTip::showText(pHelp->globalPos(), tip, viewport(), RowsRect(nRow, nRow));
+    }
+    return true;
+}
+
+void ListView::DrawEmptyHint(QPainter& painter) const {
+    if (m_strEmptyHint.isEmpty()) {
+        return;
+    }
+    const int nMargin = fontMetrics().averageCharWidth() * 2;
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(nMargin, nMargin, -nMargin, -nMargin),
+                     Qt::AlignCenter | Qt::TextWordWrap, m_strEmptyHint);
+}
+
 void ListView::paintEvent(QPaintEvent* pEvent) {
     QPainter painter(viewport());
     const int nRows = RowCount();
     const int nColumns = m_pHeader->count();
+    if (nRows == 0) {
+        DrawEmptyHint(painter);
+        return;
+    }
     if (nRows == 0 || nColumns == 0 || itemDelegate() == nullptr) {
         return;
     }
@@ -632,6 +778,11 @@ void ListView::paintEvent(QPaintEvent* pEvent) {
     const int nGrid = ShowsGrid() ? 1 : 0;
     for (int nRow = nFirstRow; nRow <= nLastRow; ++nRow) {
         const int nY = RowY(nRow);
+        const RowShade shade = model() == m_pModel ? m_pModel->ShadeOf(nRow) : RowShade::None;
+        if (shade != RowShade::None) {
+            painter.fillRect(QRect(dirty.left(), nY, dirty.width(), m_nRowHeight - nGrid),
+                             ToQColor(ShadeBackground(shade)));
+        }
         for (int nVisual = nLeft; nVisual <= nRight; ++nVisual) {
             const int nColumn = m_pHeader->logicalIndex(nVisual);
             if (m_pHeader->isSectionHidden(nColumn)) {
@@ -643,7 +794,12 @@ void ListView::paintEvent(QPaintEvent* pEvent) {
             }
             option.rect = QRect(m_pHeader->sectionViewportPosition(nColumn), nY,
                                 m_pHeader->sectionSize(nColumn) - nGrid, m_nRowHeight - nGrid);
-            DrawCell(painter, option, index);
+            DrawCell(painter, option, index, shade);
+        }
+        // Over the cells, so that a selected row shows its shade too.
+        if (shade != RowShade::None) {
+            painter.fillRect(QRect(0, nY, kShadeEdgeWidth, m_nRowHeight - nGrid),
+                             ToQColor(ShadeEdge(shade)));
         }
     }
 
@@ -667,10 +823,13 @@ void ListView::paintEvent(QPaintEvent* pEvent) {
 }
 
 void ListView::DrawCell(QPainter& painter, const QStyleOptionViewItem& option,
-                        const QModelIndex& index) const {
+                        const QModelIndex& index, RowShade shade) const {
     QStyleOptionViewItem cell = option;
     if (selectionModel() != nullptr && selectionModel()->isSelected(index)) {
         cell.state |= QStyle::State_Selected;
+    } else if (shade != RowShade::None) {
+        // The tint is light in every palette; the text on it is dark in every palette.
+        cell.palette.setColor(QPalette::Text, ToQColor(kShadeText));
     }
     if (option.state & QStyle::State_Enabled) {
         if (model()->flags(index) & Qt::ItemIsEnabled) {

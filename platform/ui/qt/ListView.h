@@ -19,11 +19,13 @@
 
 #include "platform/os/Types.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/RowSource.h"
 #include "platform/ui/qt/HeaderView.h"
 
 namespace uiqt {
 
 class ListModel;
+class FooterLine;
 
 class ListView final : public QAbstractItemView {
     Q_OBJECT
@@ -39,8 +41,18 @@ public:
     DWORD ExtendedStyle() const { return m_dwExtendedStyle; }
     // Whether a click on a heading is reported (the list lacks LVS_NOSORTHEADER).
     void SetHeadingsClickable(bool bClickable);
-    // A line under the rows; empty: none.
+    // A line under the rows, shown while it has a text or a legend. A text too long for the
+    // line is cut at its end with an ellipsis, and the whole text is the line's tooltip.
     void SetFooter(const QString& strText);
+    struct LegendItem {
+        RowShade shade;
+        QString strText;
+    };
+    // Swatches of the rows' shades with their words, at the line's right end; none: no legend.
+    void SetFooterLegend(std::vector<LegendItem> items);
+    // Grey text in the middle of the rows' room while the list has no rows; empty: none.
+    void SetEmptyHint(const QString& strText);
+    const QString& EmptyHint() const { return m_strEmptyHint; }
 
     // The height of every row, from the view's font.
     int RowHeight() const { return m_nRowHeight; }
@@ -77,6 +89,8 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
+    // A row's tooltip is the source's word on why it stands out.
+    bool viewportEvent(QEvent* pEvent) override;
 
 private:
     int RowCount() const;
@@ -100,8 +114,11 @@ private:
     int RowAtY(int nY) const;
     // The viewport rectangle of rows nFirst..nLast over the whole width, within the viewport.
     QRect RowsRect(int nFirst, int nLast) const;
-    void DrawCell(QPainter& painter, const QStyleOptionViewItem& option,
-                  const QModelIndex& index) const;
+    void DrawCell(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                  RowShade shade) const;
+    void DrawEmptyHint(QPainter& painter) const;
+    // Makes the line under the rows, or takes it away, as its text and legend ask.
+    void UpdateFooter();
     void OnColumnsChanged();
     void ResizeColumnToContents(int nColumn);
     void OnSectionClicked(int nSection);
@@ -110,7 +127,10 @@ private:
     ListModel* m_pModel;
     HeaderView* m_pHeader;
     DWORD m_dwExtendedStyle = 0;
-    QLabel* m_pFooter = nullptr;
+    FooterLine* m_pFooter = nullptr;
+    QString m_strFooter;
+    std::vector<LegendItem> m_legend;
+    QString m_strEmptyHint;
     int m_nRowHeight = 1;
     bool m_bInGeometries = false;
     qint64 m_nPixelTop = 0;  // PixelTop() as the viewport shows it

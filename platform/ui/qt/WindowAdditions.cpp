@@ -306,15 +306,25 @@ BOOL SetListFooter(CWnd& list, const CString& strText) {
 }
 
 BOOL SetListFooterLegend(CWnd& list, const std::vector<ShadeLegendItem>& items) {
-    (void)list;
-    (void)items;
-    return FALSE;
+    auto* pList = qobject_cast<uiqt::ListView*>(list.GetWidget());
+    if (pList == nullptr) {
+        return FALSE;
+    }
+    std::vector<uiqt::ListView::LegendItem> legend;
+    for (const ShadeLegendItem& item : items) {
+        legend.push_back({item.shade, uiqt::ToQString(item.strText)});
+    }
+    pList->SetFooterLegend(std::move(legend));
+    return TRUE;
 }
 
 BOOL SetListEmptyHint(CWnd& list, const CString& strText) {
-    (void)list;
-    (void)strText;
-    return FALSE;
+    auto* pList = qobject_cast<uiqt::ListView*>(list.GetWidget());
+    if (pList == nullptr) {
+        return FALSE;
+    }
+    pList->SetEmptyHint(uiqt::ToQString(strText));
+    return TRUE;
 }
 
 BOOL SetClipboardText(std::string_view text) {
