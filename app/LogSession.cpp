@@ -111,12 +111,16 @@ int LogSession::CopyText(RowOrder records, std::string& strText) const {
 }
 
 int LogSession::ExportCsv(const CString& strPath, RowOrder records) const {
+    return ExportRows(strPath, ListingFormat::Csv, records);
+}
+
+int LogSession::ExportRows(const CString& strPath, ListingFormat format, RowOrder records) const {
     // Written in pieces as the rows are made, never whole in memory.
     int nError = 0;
     const WorkEnd end = m_runWork(Work::Exporting, [&](WorkProgress& progress) {
         nError = WriteFileWhole(strPath, [&](std::FILE* pFile) {
             OutputBuffer out(pFile);
-            return WriteRows(out, ListingFormat::Csv, records, &progress);
+            return WriteRows(out, format, records, &progress);
         });
     });
     // A cancel that came after the last look at it found the file whole and in place.

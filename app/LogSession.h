@@ -77,6 +77,8 @@ public:
     // whole, so that a failure or a cancel (ECANCELED, also when not run) leaves an earlier
     // file as it was.
     int ExportCsv(const CString& strPath, RowOrder records) const;
+    // As ExportCsv, in either format.
+    int ExportRows(const CString& strPath, ListingFormat format, RowOrder records) const;
 
 private:
     WorkRunner m_runWork;

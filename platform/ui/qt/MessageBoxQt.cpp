@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/WindowLink.h"
@@ -30,14 +31,28 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     // '<' and '&' stay themselves.
     const QString text = uiqt::ToQString(lpszText).toHtmlEscaped().replace(QLatin1Char('\n'),
                                                                            QStringLiteral("<br>"));
+    const bool bYesNo = (nType & MB_TYPEMASK) == MB_YESNO;
     QMessageBox box(icon, caption,
                     QStringLiteral("<div style=\"line-height:120%; white-space:pre-wrap\">") +
                         text + QStringLiteral("</div>"),
-                    QMessageBox::Ok, owner);
+                    bYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     box.setTextFormat(Qt::RichText);
+    // Nothing to minimise or maximise in a message: its close box alone.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     if (owner != nullptr) {
         box.setFont(owner->font());
     }
-    box.exec();
+    if (bYesNo) {
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        // Its own words: the box's buttons follow the window's language, not the system's.
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    }
+    const int nButton = box.exec();
+    if (bYesNo) {
+        return nButton == QMessageBox::Yes ? IDYES : IDNO;
+    }
     return IDOK;
 }

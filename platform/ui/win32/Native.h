@@ -181,7 +181,8 @@ bool DrawIcon(Dc hDC, int x, int y, Icon hIcon);
 
 // ---- Shell: boxes, files, clipboard -------------------------------------------------------
 
-void ShowMessageBox(Window hOwner, const char* pszText, const char* pszCaption, uint32_t nType);
+// The system's answer: IDOK, IDYES, IDNO and the like.
+int ShowMessageBox(Window hOwner, const char* pszText, const char* pszCaption, uint32_t nType);
 
 struct FileRequest {
     bool bOpen;

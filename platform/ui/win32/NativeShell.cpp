@@ -119,12 +119,12 @@ Shortcut ParseShortcut(const std::string& text) {
 
 }  // namespace
 
-void ShowMessageBox(Window hOwner, const char* pszText, const char* pszCaption, uint32_t nType) {
+int ShowMessageBox(Window hOwner, const char* pszText, const char* pszCaption, uint32_t nType) {
     HWND hWnd = H(hOwner);
     if (hWnd != nullptr) {
         hWnd = GetAncestor(hWnd, GA_ROOT);
     }
-    MessageBoxW(hWnd, Widen(pszText).c_str(), Widen(pszCaption).c_str(), nType);
+    return MessageBoxW(hWnd, Widen(pszText).c_str(), Widen(pszCaption).c_str(), nType);
 }
 
 FileAnswer RunFileDialog(const FileRequest& request) {

@@ -146,9 +146,10 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     } else {
         caption = native::ProgramName();
     }
-    native::ShowMessageBox(m_hWnd, lpszText != nullptr ? lpszText : "", caption.c_str(),
-                           MB_OK | (nType & MB_ICONMASK));
-    return IDOK;
+    // Only the buttons and icons the program names; the system's answer for the button.
+    const UINT nButtons = (nType & MB_TYPEMASK) == MB_YESNO ? MB_YESNO : MB_OK;
+    return native::ShowMessageBox(m_hWnd, lpszText != nullptr ? lpszText : "", caption.c_str(),
+                                  nButtons | (nType & MB_ICONMASK));
 }
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
