@@ -29,6 +29,12 @@ public:
     // Hands the repaired contents to sink in order, in pieces of a few MiB made in a buffer
     // of its own; false when the sink stopped it.
     bool Emit(const PieceSink& sink) const;
+    // The kept records, by their index in the bytes planned over, in their new order: those
+    // not among them are the ones the repair drops.
+    size_t KeptCount() const { return m_nKept; }
+    uint32_t KeptRecord(size_t k) const {
+        return static_cast<uint32_t>(reinterpret_cast<const uint64_t*>(m_index.get())[k]);
+    }
 
 private:
     friend bool PlanRecords(LogKind, const uint8_t*, size_t, RepairReport&, RepairPlan&,
