@@ -46,6 +46,14 @@ void LogRows::SetTable(std::shared_ptr<const LogTable> pTable) {
     m_bAllFileOrder = true;
     m_bMarkedOnly = false;
     m_bSortedSinceFilter = false;
+    // The new rows are in no sort yet, and the mark must not say otherwise; what the user
+    // chose stays for the sort that puts them in it.
+    if (m_nSortColumn >= 0) {
+        m_nKeptColumn = m_nSortColumn;
+        m_bKeptAscending = m_bAscending;
+    }
+    m_nSortColumn = -1;
+    m_bAscending = true;
     m_pTable = std::move(pTable);
     m_nRows = m_pTable ? m_pTable->Count() : 0;
 }
@@ -63,6 +71,19 @@ int LogRows::RowOfRecord(uint32_t nRecord) const {
     }
     const auto it = std::find(m_order.begin(), m_order.end(), nRecord);
     return it == m_order.end() ? -1 : static_cast<int>(it - m_order.begin());
+}
+
+int LogRows::RowOfTime(int32_t nTime) const {
+    if (!m_pTable) {
+        return -1;
+    }
+    // The first in file order: a log that is out of order may hold a time twice.
+    for (uint32_t nRecord = 0; nRecord < m_pTable->Count(); ++nRecord) {
+        if (m_pTable->Time(nRecord) == nTime) {
+            return RowOfRecord(nRecord);
+        }
+    }
+    return -1;
 }
 
 void LogRows::PrepareRows(int nFirst, int nLast) {
@@ -145,6 +166,8 @@ void LogRows::FinishSort(SortJob& job) {
     if (!job.bWhole) {
         m_nSortColumn = job.nColumn;
         m_bAscending = job.bAscending;
+        m_nKeptColumn = job.nColumn;
+        m_bKeptAscending = job.bAscending;
         m_bSortedSinceFilter = true;
     }
     ForgetTexts();

@@ -31,7 +31,7 @@ public:
     LogRows& operator=(const LogRows&) = delete;
 
     // Shows every record of pTable (none: nullptr) in file order, all of them (not marked
-    // only); the sort column and direction stay as they are.
+    // only), sorted by no column; the sort the former rows were in is kept to be made again.
     void SetTable(std::shared_ptr<const LogTable> pTable);
     const std::shared_ptr<const LogTable>& Table() const { return m_pTable; }
     // The records of the table, shown or not.
@@ -51,8 +51,21 @@ public:
         return m_bFileOrder ? RowOrder::FileOrder(m_nRows) : RowOrder(m_order);
     }
 
+    // The sort the rows are shown in: column -1 while they are in file order.
     int SortColumn() const { return m_nSortColumn; }
     bool IsAscending() const { return m_bAscending; }
+    // The sort the user chose last, which a new table's rows are to be put in (column -1:
+    // none). Each sort made keeps its own; SetTable leaves it for the next sort to make.
+    int KeptSortColumn() const { return m_nKeptColumn; }
+    bool IsKeptAscending() const { return m_bKeptAscending; }
+    // After the kept sort was cancelled: the user wants the rows as they are.
+    void ForgetKeptSort() {
+        m_nKeptColumn = -1;
+        m_bKeptAscending = true;
+    }
+    // The row of the first record in file order whose time is nTime; -1 when there is none
+    // or its row is not shown.
+    int RowOfTime(int32_t nTime) const;
     bool IsMarkedOnly() const { return m_bMarkedOnly; }
 
     struct SortJob {
@@ -108,6 +121,8 @@ private:
     bool m_bSortedSinceFilter = false;
     int m_nSortColumn = -1;
     bool m_bAscending = true;
+    int m_nKeptColumn = -1;
+    bool m_bKeptAscending = true;
     // The texts of the rows last prepared, m_nCacheFirst onwards.
     std::unique_ptr<LogRowTexts[]> m_pCache;
     int m_nCacheFirst = 0;

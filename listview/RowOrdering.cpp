@@ -16,16 +16,39 @@ void CSortListCtrl::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
     const int nColumn = pNMListView->iSubItem;
     const BOOL bAscending = nColumn != m_nSortColumn ? TRUE : (m_bAscending ? FALSE : TRUE);
     m_bSortFoundNoMemory = false;
-    if (!SortByColumn(nColumn, bAscending) && m_bSortFoundNoMemory &&
-        !m_strSortNoMemory.IsEmpty()) {
-        CString strText;
-        strText.Format(m_strSortNoMemory,
-                       nColumn >= 0 && static_cast<size_t>(nColumn) < m_headings.size()
-                           ? m_headings[nColumn].c_str()
-                           : "");
-        MessageBox(strText, nullptr, MB_OK | MB_ICONERROR);
+    if (!SortByColumn(nColumn, bAscending) && m_bSortFoundNoMemory) {
+        TellSortFoundNoMemory(nColumn);
     }
     *pResult = 0;
+}
+
+void CSortListCtrl::TellSortFoundNoMemory(int nColumn) {
+    if (m_strSortNoMemory.IsEmpty()) {
+        return;
+    }
+    CString strText;
+    strText.Format(m_strSortNoMemory,
+                   nColumn >= 0 && static_cast<size_t>(nColumn) < m_headings.size()
+                       ? m_headings[nColumn].c_str()
+                       : "");
+    MessageBox(strText, nullptr, MB_OK | MB_ICONERROR);
+}
+
+BOOL CSortListCtrl::SortAsBefore() {
+    const int nColumn = m_rows.KeptSortColumn();
+    if ((GetStyle() & LVS_OWNERDATA) == 0 || nColumn < 0 || !m_rows.Table()) {
+        return TRUE;
+    }
+    m_bSortFoundNoMemory = false;
+    if (SortRecords(nColumn, m_rows.IsKeptAscending() ? TRUE : FALSE)) {
+        return TRUE;
+    }
+    // The rows stay in file order, and the mark says so: the next click starts afresh.
+    m_rows.ForgetKeptSort();
+    if (m_bSortFoundNoMemory) {
+        TellSortFoundNoMemory(nColumn);
+    }
+    return FALSE;
 }
 
 BOOL CSortListCtrl::SortByColumn(int nColumn, BOOL bAscending) {

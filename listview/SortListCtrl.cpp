@@ -170,6 +170,9 @@ void CSortListCtrl::OnDestroy() {
 
 BOOL CSortListCtrl::SetRecords(std::shared_ptr<const LogTable> pTable) {
     m_rows.SetTable(std::move(pTable));
+    m_nSortColumn = m_rows.SortColumn();
+    m_bAscending = m_rows.IsAscending() ? TRUE : FALSE;
+    m_wndHeader.SetSortMark(m_nSortColumn, m_bAscending);
     SetItemCountEx(m_rows.RowCount());
     return TRUE;
 }

@@ -7,7 +7,8 @@
 // through its LogRows: the window asks them for the texts of the rows it paints, and a click
 // orders the records by keys taken from them, which give exactly the order CompareRows gives
 // the texts. A long sort runs off the window's thread and can be cancelled; the order, the
-// mark and the sort state change when it completes.
+// mark and the sort state change when it completes. A new table's rows come in file order,
+// without a mark, until SortAsBefore puts them in the sort the user chose.
 #pragma once
 
 #include <cstdint>
@@ -57,9 +58,16 @@ public:
     // Releases every row's texts, then removes every row; nonzero on success.
     BOOL DeleteAllRows();
 
-    // Owner-data lists: shows every record of pTable (none: null), in file order; the sort
-    // state and the mark stay as they are.
+    // Owner-data lists: shows every record of pTable (none: null), in file order and with no
+    // sort mark; the sort the former rows were in is kept for SortAsBefore.
     BOOL SetRecords(std::shared_ptr<const LogTable> pTable);
+    // Owner-data lists: sorts the rows as the user last sorted any, beside the window as a
+    // click's sort runs, and sets the mark. TRUE when sorted or there was no sort to make;
+    // FALSE when cancelled or short of memory (said in a message box): the rows then stay in
+    // file order without a mark, the kept sort is forgotten, and the next click ascends.
+    BOOL SortAsBefore();
+    // The row of the first record of time nTime, or -1 (LogRows::RowOfTime).
+    int RowOfTime(int32_t nTime) const { return m_rows.RowOfTime(nTime); }
     const std::shared_ptr<const LogTable>& GetRecords() const { return m_rows.Table(); }
     // The record shown in nRow, or UINT32_MAX for a row the list does not have.
     uint32_t RecordOfRow(int nRow) const { return m_rows.RecordOfRow(nRow); }
@@ -120,6 +128,8 @@ private:
     // Runs a sort job of m_rows beside the window; true when it sorted or found nothing to
     // change, with the job ready for FinishSort.
     bool RunSortJob(LogRows::SortJob& job);
+    // Says that a sort by nColumn found no memory, when a text for it was given.
+    void TellSortFoundNoMemory(int nColumn);
     LogRows::Selection TakeSelection() const;
     // Selects the rows now showing the records, without scrolling.
     void RestoreSelection(const LogRows::Selection& selection);

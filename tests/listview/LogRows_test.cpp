@@ -180,21 +180,61 @@ TEST(LogRowsTest, ACancelledSortLeavesOrderAndStateAlone) {
     EXPECT_TRUE(rows.IsAscending());
 }
 
-TEST(LogRowsTest, ANewTableShowsInFileOrderAndKeepsTheSortState) {
+// A new table's rows are in file order and say so (no sort column); the sort the former rows
+// were in is kept to be made again, through tables that came and went unsorted meanwhile.
+TEST(LogRowsTest, ANewTableShowsInFileOrderUnsortedAndKeepsTheSortToMakeAgain) {
     LogRows rows;
+    EXPECT_EQ(rows.KeptSortColumn(), -1);
     rows.SetTable(MinuteTable());
     ASSERT_TRUE(Sort(rows, 0, false));
+    EXPECT_EQ(rows.KeptSortColumn(), 0);
     ASSERT_TRUE(rows.ShowMarkedOnly());
     rows.SetTable(MinuteTable());
     EXPECT_FALSE(rows.IsMarkedOnly());
     EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(rows.SortColumn(), 0);
-    EXPECT_FALSE(rows.IsAscending());
+    EXPECT_EQ(rows.SortColumn(), -1);
+    EXPECT_TRUE(rows.IsAscending());
+    EXPECT_EQ(rows.KeptSortColumn(), 0);
+    EXPECT_FALSE(rows.IsKeptAscending());
     rows.SetTable(nullptr);
     EXPECT_EQ(rows.RowCount(), 0);
     EXPECT_FALSE(rows.ShowMarkedOnly());
     LogRows::SortJob job;
     EXPECT_FALSE(rows.BeginSort(job, 0, true));
+    rows.SetTable(MinuteTable());
+    EXPECT_EQ(rows.KeptSortColumn(), 0);
+    ASSERT_TRUE(Sort(rows, rows.KeptSortColumn(), rows.IsKeptAscending()));
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{5, 4, 0, 2, 1, 3}));
+    EXPECT_EQ(rows.SortColumn(), 0);
+    EXPECT_FALSE(rows.IsAscending());
+
+    // A sort of the whole order while marked only is no choice of the user's.
+    ASSERT_TRUE(rows.ShowMarkedOnly());
+    ASSERT_TRUE(Sort(rows, 3, true));
+    ASSERT_TRUE(Sort(rows, 1, false, true));
+    EXPECT_EQ(rows.KeptSortColumn(), 3);
+    EXPECT_TRUE(rows.IsKeptAscending());
+    rows.SetTable(MinuteTable());
+    rows.ForgetKeptSort();  // as after the sort of these rows was cancelled
+    rows.SetTable(MinuteTable());
+    EXPECT_EQ(rows.KeptSortColumn(), -1);
+}
+
+// A record found again by its time, wherever its row went.
+TEST(LogRowsTest, RowOfTimeFindsTheFirstRecordOfThatTimeInTheShownOrder) {
+    LogRows rows;
+    EXPECT_EQ(rows.RowOfTime(0), -1);
+    const auto pTable = MinuteTable();
+    rows.SetTable(pTable);
+    const int32_t t0 = LogTimeOf(2024, 3, 15, 10, 0, 0);
+    EXPECT_EQ(rows.RowOfTime(t0 + 60), 2);
+    EXPECT_EQ(rows.RowOfTime(t0 + 61), -1);
+    ASSERT_TRUE(Sort(rows, 0, true));
+    EXPECT_EQ(rows.RowOfTime(t0 + 60), 2);
+    EXPECT_EQ(rows.RowOfTime(t0 + 240), 5);
+    EXPECT_EQ(rows.RowOfTime(t0), 0);
+    ASSERT_TRUE(Sort(rows, 0, false));
+    EXPECT_EQ(rows.RowOfTime(t0), 5);
 }
 
 // The searches walk the shown order whether it is spelt out or the file order.

@@ -5,11 +5,16 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
+#include <QTimer>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ListFixture.h"
+#include "datalog/LogTable.h"
+#include "platform/ui/BackgroundWork.h"
 #include "platform/ui/qt/ListView.h"
+#include "tests/datalog/LogFixture.h"
 
 BEGIN_MESSAGE_MAP(CParentWindow, CWnd)
 ON_NOTIFY(LVN_COLUMNCLICK, kListId, OnListColumnClick)
@@ -236,6 +241,151 @@ TEST_F(ClickTest, ClickOnEmptyListStillSetsTheMark) {
     m_list.DeleteAllRows();
     Click(2);
     ExpectState(2, TRUE);
+}
+
+}  // namespace
+
+namespace {
+
+// The log's list over a table: a new table's rows come in file order without a mark, until
+// SortAsBefore puts them in the sort the user last chose; the mark tells which at each step.
+class LogListTest : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        ASSERT_TRUE(m_view.Create(LVS_REPORT | LVS_OWNERDATA, RECT{0, 0, 680, 280}, &m_parent,
+                                  kListId + 1));
+        ASSERT_TRUE(m_view.SetColumns(kLogColumns));
+        m_pParentWidget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pParentWidget.get()));
+    }
+    void TearDown() override {
+        if (m_view.m_hWnd != nullptr) {
+            m_view.DestroyWindow();
+        }
+        ListTest::TearDown();
+    }
+    // Samples whose values fall as their times rise: n - 1, ..., 0 in "Last Value".
+    static std::shared_ptr<const LogTable> Samples(uint32_t n) {
+        Bytes log;
+        log.reserve(size_t{n} * kSampleRecordSize);
+        for (uint32_t i = 0; i < n; ++i) {
+            AppendSample(log, 1000000000 + static_cast<int32_t>(i), 0,
+                         static_cast<float>(n - 1 - i));
+        }
+        return LogTable::FromBytes(LogKind::Sample, log.data(), log.size());
+    }
+    void Click(int nColumn) {
+        QHeaderView* pHeader = static_cast<uiqt::ListView*>(m_view.GetWidget())->Header();
+        const int x = pHeader->sectionViewportPosition(nColumn) + pHeader->sectionSize(nColumn) / 2;
+        QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    }
+    void ExpectMark(int nColumn, BOOL bAscending) {
+        EXPECT_EQ(m_view.GetSortColumn(), nColumn);
+        EXPECT_EQ(m_view.GetSortHeader().GetSortColumn(), nColumn);
+        if (nColumn >= 0) {
+            EXPECT_EQ(m_view.IsAscending(), bAscending);
+            EXPECT_EQ(m_view.GetSortHeader().IsAscending(), bAscending);
+        }
+    }
+    bool InFileOrder() const {
+        for (int nRow = 0; nRow < m_view.GetItemCount(); ++nRow) {
+            if (m_view.RecordOfRow(nRow) != static_cast<uint32_t>(nRow)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    CSortListCtrl m_view;
+};
+
+struct KeptSortCase {
+    const char* name;
+    std::vector<int> clicks;  // on the first table's headings
+    int nColumn;              // the sort of the second table after SortAsBefore; -1: none
+    BOOL bAscending;
+};
+
+class KeptSortTest : public LogListTest, public testing::WithParamInterface<KeptSortCase> {};
+
+TEST_P(KeptSortTest, NewTableIsUnmarkedInFileOrderThenSortedAsChosen) {
+    const KeptSortCase& c = GetParam();
+    ASSERT_TRUE(m_view.SetRecords(Samples(5)));
+    for (int nColumn : c.clicks) {
+        Click(nColumn);
+    }
+    ASSERT_TRUE(m_view.SetRecords(Samples(4)));
+    ExpectMark(-1, TRUE);
+    EXPECT_TRUE(InFileOrder());
+    EXPECT_TRUE(m_view.SortAsBefore());
+    ExpectMark(c.nColumn, c.bAscending);
+    char szText[32];
+    m_view.GetItemText(0, 3, szText, sizeof szText);
+    // Values fall as the records go: ascending by value is the file order turned round.
+    const bool bReversed = c.nColumn == 3 ? c.bAscending != FALSE : c.nColumn == 0 && !c.bAscending;
+    EXPECT_EQ(m_view.RecordOfRow(0), bReversed ? 3u : 0u) << szText;
+    // The next click goes on from the mark shown: the other way on its column.
+    const int nNext = c.nColumn >= 0 ? c.nColumn : 3;
+    Click(nNext);
+    ExpectMark(nNext, c.nColumn >= 0 && c.bAscending ? FALSE : TRUE);
+}
+
+const KeptSortCase kKeptSortCases[] = {
+    {"NoSortChosen", {}, -1, TRUE},
+    {"Ascending", {3}, 3, TRUE},
+    {"Descending", {3, 3}, 3, FALSE},
+    {"LastColumnClicked", {3, 0, 0}, 0, FALSE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clicks, KeptSortTest, testing::ValuesIn(kKeptSortCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A re-sort the user cancels leaves the new rows in file order and says so: no mark, the
+// next click ascends, and the next table is not sorted either.
+TEST_F(LogListTest, CancelledSortAsBeforeLeavesFileOrderWithoutAMark) {
+    ASSERT_TRUE(m_view.SetRecords(Samples(4)));
+    Click(3);
+    Click(3);
+    ExpectMark(3, FALSE);
+    // Large enough that the sort is still at its keys when the wait first looks at events.
+    ASSERT_TRUE(m_view.SetRecords(Samples(3000000)));
+    QTimer cancel;
+    bool bCancelled = false;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (IsBackgroundWorkRunning()) {
+            CancelBackgroundWork();
+            bCancelled = true;
+        }
+    });
+    cancel.start(0);
+    EXPECT_FALSE(m_view.SortAsBefore());
+    cancel.stop();
+    ASSERT_TRUE(bCancelled);
+    ExpectMark(-1, TRUE);
+    EXPECT_EQ(m_view.RecordOfRow(0), 0u);
+    EXPECT_EQ(m_view.RecordOfRow(2999999), 2999999u);
+
+    ASSERT_TRUE(m_view.SetRecords(Samples(4)));
+    EXPECT_TRUE(m_view.SortAsBefore());
+    ExpectMark(-1, TRUE);
+    EXPECT_TRUE(InFileOrder());
+    Click(3);
+    ExpectMark(3, TRUE);
+}
+
+// The rows given one by one keep the old rule: see RefillKeepsSortStateAndAddedOrder.
+TEST_F(ListTest, SortAsBeforeLeavesARowByRowListAlone) {
+    ASSERT_TRUE(m_list.SetColumns("N,60"));
+    m_list.AddRow("2");
+    m_list.AddRow("1");
+    ASSERT_TRUE(m_list.SortByColumn(0, TRUE));
+    m_list.DeleteAllRows();
+    m_list.AddRow("2");
+    m_list.AddRow("1");
+    EXPECT_TRUE(m_list.SortAsBefore());
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(m_list.GetSortHeader().GetSortColumn(), 0);
 }
 
 }  // namespace
