@@ -45,6 +45,8 @@ void LogRows::SetTable(std::shared_ptr<const LogTable> pTable) {
     m_bFileOrder = true;
     m_bAllFileOrder = true;
     m_bMarkedOnly = false;
+    m_bProblemsOnly = false;
+    m_pProblems.reset();
     m_bSortedSinceFilter = false;
     // The new rows are in no sort yet, and the mark must not say otherwise; what the user
     // chose stays for the sort that puts them in it.
@@ -133,7 +135,7 @@ std::string_view LogRows::CellText(int nRow, int nColumn) {
 bool LogRows::BeginSort(SortJob& job, int nColumn, bool bAscending, bool bWhole) {
     job.nColumn = nColumn;
     job.bAscending = bAscending;
-    job.bWhole = bWhole && m_bMarkedOnly;
+    job.bWhole = bWhole && IsFiltered();
     job.result = RecordSort::Result::Unchanged;
     if (!m_pTable) {
         return false;
@@ -173,16 +175,14 @@ void LogRows::FinishSort(SortJob& job) {
     ForgetTexts();
 }
 
-bool LogRows::ShowMarkedOnly() {
-    if (!m_pTable || m_bMarkedOnly) {
-        return false;
-    }
-    std::vector<uint32_t> marked;
+template <class Keep>
+bool LogRows::ShowOnly(Keep keep) {
+    std::vector<uint32_t> kept;
     try {
         for (size_t nRow = 0; nRow < m_nRows; ++nRow) {
             const uint32_t nRecord = RecordOfRow(static_cast<int>(nRow));
-            if (m_pTable->Mark(nRecord)) {
-                marked.push_back(nRecord);
+            if (keep(nRecord)) {
+                kept.push_back(nRecord);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -190,17 +190,96 @@ bool LogRows::ShowMarkedOnly() {
     }
     m_allOrder.swap(m_order);
     m_bAllFileOrder = m_bFileOrder;
-    m_order.swap(marked);
+    m_order.swap(kept);
     m_bFileOrder = false;
     m_nRows = m_order.size();
-    m_bMarkedOnly = true;
     m_bSortedSinceFilter = false;
     ForgetTexts();
     return true;
 }
 
+bool LogRows::ShowMarkedOnly() {
+    if (!m_pTable || IsFiltered()) {
+        return false;
+    }
+    const LogTable& table = *m_pTable;
+    m_bMarkedOnly = ShowOnly([&table](uint32_t nRecord) { return table.Mark(nRecord); });
+    return m_bMarkedOnly;
+}
+
+bool LogRows::ShowProblemsOnly() {
+    if (!m_pTable || !m_pProblems || IsFiltered()) {
+        return false;
+    }
+    const std::vector<ProblemRecord>& problems = m_pProblems->records;
+    try {
+        if (m_bFileOrder) {
+            // The problem records are in file order too: one step along them per row.
+            size_t nAt = 0;
+            m_bProblemsOnly = ShowOnly([&](uint32_t nRecord) {
+                if (nAt < problems.size() && problems[nAt].nRecord == nRecord) {
+                    ++nAt;
+                    return true;
+                }
+                return false;
+            });
+            return m_bProblemsOnly;
+        }
+        std::vector<bool> isProblem(m_pTable->Count());
+        for (const ProblemRecord& problem : problems) {
+            isProblem[problem.nRecord] = true;
+        }
+        m_bProblemsOnly = ShowOnly([&](uint32_t nRecord) { return isProblem[nRecord]; });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return m_bProblemsOnly;
+}
+
+bool LogRows::SetProblems(std::shared_ptr<const LogProblems> pProblems) {
+    if (!pProblems || !m_pTable || !pProblems->IsOf(m_pTable.get())) {
+        return false;
+    }
+    m_pProblems = std::move(pProblems);
+    return true;
+}
+
+RowShade LogRows::ShadeOf(int nRow) {
+    const uint32_t nRecord = RecordOfRow(nRow);
+    if (!m_pTable || nRecord == UINT32_MAX) {
+        return RowShade::None;
+    }
+    if (m_pProblems && m_pProblems->ReasonsOf(nRecord) != 0) {
+        return RowShade::Problem;
+    }
+    const uint16_t wStatus = m_pTable->Status(nRecord);
+    return AL(wStatus) != 0 || Q(wStatus) != 0 || P(wStatus) != 0 ? RowShade::Flagged
+                                                                  : RowShade::None;
+}
+
+std::string_view LogRows::RowTip(int nRow) {
+    const uint32_t nRecord = RecordOfRow(nRow);
+    const uint8_t reasons =
+        m_pProblems && nRecord != UINT32_MAX ? m_pProblems->ReasonsOf(nRecord) : 0;
+    m_strTip.clear();
+    const std::pair<uint8_t, const std::string*> words[] = {
+        {kProblemRepeat, &m_problemWords.strRepeat},
+        {kProblemOffPeriod, &m_problemWords.strOffPeriod},
+        {kProblemOutOfOrder, &m_problemWords.strOutOfOrder},
+    };
+    for (const auto& [reason, pWords] : words) {
+        if ((reasons & reason) != 0 && !pWords->empty()) {
+            if (!m_strTip.empty()) {
+                m_strTip += m_problemWords.strSeparator;
+            }
+            m_strTip += *pWords;
+        }
+    }
+    return m_strTip;
+}
+
 bool LogRows::ShowAll() {
-    if (!m_bMarkedOnly) {
+    if (!IsFiltered()) {
         return false;
     }
     m_order.swap(m_allOrder);
@@ -212,6 +291,7 @@ bool LogRows::ShowAll() {
     }
     m_nRows = m_pTable ? m_pTable->Count() : 0;
     m_bMarkedOnly = false;
+    m_bProblemsOnly = false;
     ForgetTexts();
     return true;
 }

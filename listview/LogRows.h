@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "datalog/LogProblems.h"
 #include "datalog/LogTable.h"
 #include "listview/RecordOrder.h"
 #include "listview/RowOrder.h"
@@ -41,6 +43,24 @@ public:
     int RowCount() const override { return static_cast<int>(m_nRows); }
     void PrepareRows(int nFirst, int nLast) override;
     std::string_view CellText(int nRow, int nColumn) override;
+    // A problem record of the check shows as a problem; else a record whose status has an
+    // alarm level, Q or P, as flagged. The tip gives the problem's reasons in words.
+    RowShade ShadeOf(int nRow) override;
+    std::string_view RowTip(int nRow) override;
+
+    // The words of the tips, one per problem reason, and what stands between two; the
+    // window's, set once.
+    struct ProblemWords {
+        std::string strRepeat;
+        std::string strOffPeriod;
+        std::string strOutOfOrder;
+        std::string strSeparator = "; ";
+    };
+    void SetProblemWords(ProblemWords words) { m_problemWords = std::move(words); }
+    // A check's result for the table shown: it shades and filters the rows until the next
+    // table. False, with nothing changed, when it was made of another table.
+    bool SetProblems(std::shared_ptr<const LogProblems> pProblems);
+    const std::shared_ptr<const LogProblems>& Problems() const { return m_pProblems; }
 
     // The record shown in nRow, or UINT32_MAX for a row there is not.
     uint32_t RecordOfRow(int nRow) const;
@@ -67,6 +87,7 @@ public:
     // or its row is not shown.
     int RowOfTime(int32_t nTime) const;
     bool IsMarkedOnly() const { return m_bMarkedOnly; }
+    bool IsProblemsOnly() const { return m_bProblemsOnly; }
 
     struct SortJob {
         RecordSort sort;
@@ -87,6 +108,10 @@ public:
     // Shows only the records marked X, in the order they are shown. False when nothing
     // changed: no table, already so, or no memory.
     bool ShowMarkedOnly();
+    // Shows only the problem records of the check's result, in the order they are shown.
+    // False when nothing changed: no table or result, another filter or this one on, or no
+    // memory. ShowAll ends it as it ends marked only.
+    bool ShowProblemsOnly();
     // Shows every record again, in the order of the last job (begun with bWhole) when sorts
     // were made since ShowMarkedOnly, else as before it. False when not marked only.
     bool ShowAll();
@@ -107,6 +132,10 @@ public:
 
 private:
     void ForgetTexts() { m_nCacheCount = 0; }
+    bool IsFiltered() const { return m_bMarkedOnly || m_bProblemsOnly; }
+    // Keeps of the shown rows those whose record is kept; sets the filter on.
+    template <class Keep>
+    bool ShowOnly(Keep keep);
 
     std::shared_ptr<const LogTable> m_pTable;
     // Per row, its record; empty with m_bFileOrder while the rows are in file order.
@@ -119,6 +148,10 @@ private:
     bool m_bAllFileOrder = true;
     bool m_bMarkedOnly = false;
     bool m_bSortedSinceFilter = false;
+    bool m_bProblemsOnly = false;
+    std::shared_ptr<const LogProblems> m_pProblems;
+    ProblemWords m_problemWords;
+    std::string m_strTip;
     int m_nSortColumn = -1;
     bool m_bAscending = true;
     int m_nKeptColumn = -1;

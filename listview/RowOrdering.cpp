@@ -110,17 +110,34 @@ BOOL CSortListCtrl::SortRecords(int nColumn, BOOL bAscending) {
 }
 
 BOOL CSortListCtrl::ShowMarkedOnly(BOOL bOn) {
-    if (!m_rows.Table() || (bOn != FALSE) == m_rows.IsMarkedOnly()) {
+    return ShowOnly(false, bOn);
+}
+
+BOOL CSortListCtrl::ShowProblemsOnly(BOOL bOn) {
+    return ShowOnly(true, bOn);
+}
+
+BOOL CSortListCtrl::ShowOnly(bool bProblems, BOOL bOn) {
+    const bool bIsOn = bProblems ? m_rows.IsProblemsOnly() : m_rows.IsMarkedOnly();
+    if (!m_rows.Table() || (bOn != FALSE) == bIsOn) {
         return FALSE;
     }
-    if (bOn) {
-        const LogRows::Selection selection = TakeSelection();
-        if (!m_rows.ShowMarkedOnly()) {
-            return FALSE;
-        }
-        ShowOrder(selection);
-        return TRUE;
+    if (!bOn) {
+        return ShowAllRows();
     }
+    // One filter at a time: the other one ends first, as its own toggle would end it.
+    if ((m_rows.IsMarkedOnly() || m_rows.IsProblemsOnly()) && !ShowAllRows()) {
+        return FALSE;
+    }
+    const LogRows::Selection selection = TakeSelection();
+    if (!(bProblems ? m_rows.ShowProblemsOnly() : m_rows.ShowMarkedOnly())) {
+        return FALSE;
+    }
+    ShowOrder(selection);
+    return TRUE;
+}
+
+BOOL CSortListCtrl::ShowAllRows() {
     // Sorts made meanwhile sorted what was shown: the whole order follows the last of them,
     // as a click on the whole list would have ordered it.
     LogRows::SortJob job;
@@ -135,6 +152,17 @@ BOOL CSortListCtrl::ShowMarkedOnly(BOOL bOn) {
     }
     m_rows.ShowAll();
     ShowOrder(selection);
+    return TRUE;
+}
+
+BOOL CSortListCtrl::SetProblems(std::shared_ptr<const LogProblems> pProblems) {
+    if (!m_rows.SetProblems(std::move(pProblems))) {
+        return FALSE;
+    }
+    // The shades of the rows in view follow at once.
+    if (m_rows.RowCount() > 0) {
+        RedrawItems(0, m_rows.RowCount() - 1);
+    }
     return TRUE;
 }
 

@@ -80,6 +80,16 @@ public:
     // table, already so, no memory, or a cancelled sort of all the records.
     BOOL ShowMarkedOnly(BOOL bOn);
     BOOL IsMarkedOnly() const { return m_rows.IsMarkedOnly() ? TRUE : FALSE; }
+    // The same for the problem records of the check's result (SetProblems); one of the two
+    // filters at a time, the other ending first.
+    BOOL ShowProblemsOnly(BOOL bOn);
+    BOOL IsProblemsOnly() const { return m_rows.IsProblemsOnly() ? TRUE : FALSE; }
+    // A check's result for the records shown: the rows are shaded by it, and the rows in
+    // view painted again. FALSE when it is of another table (then nothing changes).
+    BOOL SetProblems(std::shared_ptr<const LogProblems> pProblems);
+    const std::shared_ptr<const LogProblems>& GetProblems() const { return m_rows.Problems(); }
+    // The words of the problem rows' tips (LogRows::ProblemWords).
+    void SetProblemWords(LogRows::ProblemWords words) { m_rows.SetProblemWords(std::move(words)); }
     // The records of the table, shown or not.
     uint32_t GetRecordCount() const { return m_rows.RecordCount(); }
 
@@ -131,6 +141,9 @@ private:
     // Says that a sort by nColumn found no memory, when a text for it was given.
     void TellSortFoundNoMemory(int nColumn);
     LogRows::Selection TakeSelection() const;
+    // Shows only the marked records, or the problem records; or all of them again.
+    BOOL ShowOnly(bool bProblems, BOOL bOn);
+    BOOL ShowAllRows();
     // Selects the rows now showing the records, without scrolling.
     void RestoreSelection(const LogRows::Selection& selection);
     // Shows the rows anew, their number changed, keeping the selection and the view on the

@@ -257,3 +257,142 @@ TEST(LogRowsTest, SearchesWalkTheShownOrder) {
     EXPECT_EQ(FindRowWithText(*pTable, rows.Shown(), -1, true, "5.00", 3).nRow, 5);
     EXPECT_EQ(FindMarkedRow(*pTable, rows.Shown(), -1, true).nRow, 1);  // record 1, after 0.5
 }
+
+namespace {
+
+// Six minute records: record 1 shares record 3's minute, off it and out of order (dropped by
+// a repair); record 3 is out of order; record 4 is off its minute. Records 1, 2 and 4 carry
+// a status flag: an alarm level, Q and P.
+std::shared_ptr<const LogTable> ProblemTable() {
+    Bytes log;
+    const int32_t t0 = LogTimeOf(2024, 3, 15, 10, 0, 0);
+    const struct {
+        int32_t time;
+        uint16_t status;
+        float last;
+    } records[] = {{t0 + 120, 0x0000, 3.0f}, {t0 + 7, 0x0003, 1.0f},   {t0 + 60, 0x0200, 5.0f},
+                   {t0, 0x0000, 2.0f},       {t0 + 185, 0x0400, 4.0f}, {t0 + 240, 0x0000, 0.5f}};
+    for (const auto& r : records) {
+        AppendSummary(log, r.time, r.status, r.last, r.last, r.last, r.last);
+    }
+    return LogTable::FromBytes(LogKind::Minute, log.data(), log.size());
+}
+
+std::shared_ptr<const LogProblems> ProblemsOf(const std::shared_ptr<const LogTable>& pTable) {
+    return CheckLogProblems(pTable).pProblems;
+}
+
+LogRows::ProblemWords TestWords() {
+    return {"repeat", "off", "order", " / "};
+}
+
+}  // namespace
+
+// A problem record shades as a problem whatever its status; a flag shades the others; before
+// a check, and after a check of another table, only the flags show.
+TEST(LogRowsTest, ShadesAndTipsFollowTheChecksResult) {
+    const auto pTable = ProblemTable();
+    struct Case {
+        const char* name;
+        bool bCheck;
+        RowShade shades[6];
+        const char* tips[6];
+    };
+    constexpr RowShade N = RowShade::None, P = RowShade::Problem, F = RowShade::Flagged;
+    const Case cases[] = {
+        {"no check", false, {N, F, F, N, F, N}, {"", "", "", "", "", ""}},
+        {"checked", true, {N, P, F, P, P, N}, {"", "repeat / off / order", "", "order", "off", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogRows rows;
+        rows.SetProblemWords(TestWords());
+        rows.SetTable(pTable);
+        if (c.bCheck) {
+            ASSERT_TRUE(rows.SetProblems(ProblemsOf(pTable)));
+        }
+        rows.PrepareRows(0, 5);
+        for (int nRow = 0; nRow < 6; ++nRow) {
+            EXPECT_EQ(rows.ShadeOf(nRow), c.shades[nRow]) << nRow;
+            EXPECT_EQ(std::string(rows.RowTip(nRow)), c.tips[nRow]) << nRow;
+        }
+        EXPECT_EQ(rows.ShadeOf(6), RowShade::None);
+        EXPECT_EQ(std::string(rows.RowTip(-1)), "");
+    }
+    // Sorted, the shade goes with the record, not the row.
+    LogRows rows;
+    rows.SetTable(pTable);
+    ASSERT_TRUE(rows.SetProblems(ProblemsOf(pTable)));
+    ASSERT_TRUE(Sort(rows, 0, true));
+    ASSERT_EQ(Shown(rows), (std::vector<uint32_t>{3, 1, 2, 0, 4, 5}));
+    EXPECT_EQ(rows.ShadeOf(0), RowShade::Problem);
+    EXPECT_EQ(rows.ShadeOf(3), RowShade::None);
+}
+
+TEST(LogRowsTest, AResultOfAnotherTableIsIgnoredAndANewTableDropsIt) {
+    const auto pTable = ProblemTable();
+    const auto pOther = ProblemTable();
+    LogRows rows;
+    EXPECT_FALSE(rows.SetProblems(ProblemsOf(pTable)));  // no table yet
+    rows.SetTable(pTable);
+    EXPECT_FALSE(rows.SetProblems(ProblemsOf(pOther)));
+    EXPECT_FALSE(rows.SetProblems(nullptr));
+    EXPECT_EQ(rows.Problems(), nullptr);
+    EXPECT_EQ(rows.ShadeOf(3), RowShade::None);
+    EXPECT_TRUE(rows.SetProblems(ProblemsOf(pTable)));
+    EXPECT_EQ(rows.ShadeOf(3), RowShade::Problem);
+    ASSERT_TRUE(rows.ShowProblemsOnly());
+    rows.SetTable(pOther);
+    EXPECT_EQ(rows.Problems(), nullptr);
+    EXPECT_FALSE(rows.IsProblemsOnly());
+    EXPECT_EQ(rows.RowCount(), 6);
+    EXPECT_EQ(rows.ShadeOf(3), RowShade::None);
+}
+
+// Problems only shows the problem records in the order shown, from file order and from a
+// sort alike; a sort while it shows sorts them, and all come back in that sort's order, as
+// marked only does. One filter at a time.
+TEST(LogRowsTest, ProblemsOnlyFiltersLikeMarkedOnly) {
+    const auto pTable = ProblemTable();
+    LogRows rows;
+    rows.SetTable(pTable);
+    EXPECT_FALSE(rows.ShowProblemsOnly());  // no check yet
+    ASSERT_TRUE(rows.SetProblems(ProblemsOf(pTable)));
+
+    ASSERT_TRUE(rows.ShowProblemsOnly());
+    EXPECT_TRUE(rows.IsProblemsOnly());
+    EXPECT_FALSE(rows.IsMarkedOnly());
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{1, 3, 4}));
+    EXPECT_FALSE(rows.ShowProblemsOnly());
+    EXPECT_FALSE(rows.ShowMarkedOnly());
+    EXPECT_EQ(rows.RecordCount(), 6u);
+
+    ASSERT_TRUE(Sort(rows, 3, false));  // by last value, descending
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{4, 3, 1}));
+    ASSERT_TRUE(rows.SortedSinceFilter());
+    ASSERT_TRUE(Sort(rows, 3, false, true));
+    ASSERT_TRUE(rows.ShowAll());
+    EXPECT_FALSE(rows.IsProblemsOnly());
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{2, 4, 0, 3, 1, 5}));
+
+    // From a sorted order: the problem records in it.
+    ASSERT_TRUE(rows.ShowProblemsOnly());
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{4, 3, 1}));
+    ASSERT_TRUE(rows.ShowAll());
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{2, 4, 0, 3, 1, 5}));
+
+    // Marked only keeps its own records and is ended the same way.
+    ASSERT_TRUE(rows.ShowMarkedOnly());
+    EXPECT_FALSE(rows.ShowProblemsOnly());
+    EXPECT_EQ(Shown(rows), (std::vector<uint32_t>{4, 1}));
+    ASSERT_TRUE(rows.ShowAll());
+
+    // A log without problems shows none.
+    Bytes log;
+    AppendSummary(log, LogTimeOf(2024, 3, 15, 10, 0, 0));
+    const auto pClean = LogTable::FromBytes(LogKind::Minute, log.data(), log.size());
+    rows.SetTable(pClean);
+    ASSERT_TRUE(rows.SetProblems(ProblemsOf(pClean)));
+    ASSERT_TRUE(rows.ShowProblemsOnly());
+    EXPECT_EQ(rows.RowCount(), 0);
+}
