@@ -12,6 +12,7 @@
 #include "datalog/LogColumns.h"
 #include "datalog/LogFormat.h"
 #include "listview/RecordSearch.h"
+#include "listview/TypedTime.h"
 #include "platform/os/Signals.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/ListSelection.h"
@@ -503,6 +504,24 @@ void CLogViewDialog::GoToRow(int nRow) {
     }
 }
 
+namespace {
+
+// The message for a typed time that is not read; each says what to type instead.
+UINT GoToRefusalText(TypedTimeStatus status) {
+    switch (status) {
+        case TypedTimeStatus::DayMonthOrder:
+            return IDS_GOTO_DAY_MONTH;
+        case TypedTimeStatus::Zoned:
+            return IDS_GOTO_ZONED;
+        case TypedTimeStatus::Read:
+        case TypedTimeStatus::Unreadable:
+            break;
+    }
+    return IDS_GOTO_UNREADABLE;
+}
+
+}  // namespace
+
 void CLogViewDialog::OnGoToTime() {
     if (!CanSearch()) {
         return;
@@ -516,27 +535,44 @@ void CLogViewDialog::OnGoToTime() {
         m_wndList.GetItemText(nCurrent, 1, szText, sizeof szText);
         strTime = szText;
     }
-    int nUnused = 0;
-    if (!AskForText(*this, LoadText(IDS_GOTO_TITLE), LoadText(IDS_GOTO_PROMPT), strTime, {},
-                    nUnused) ||
-        strTime.IsEmpty()) {
-        return;
+    const LogTable& table = *m_wndList.GetRecords();
+    const RowOrder order = m_wndList.GetShownOrder();
+    // A time typed alone lies on the current record's day (the first row's, without one).
+    const uint32_t nDayOf = table.CalendarSeconds(order[nCurrent >= 0 ? nCurrent : 0]);
+    TypedTime typed;
+    for (;;) {
+        int nUnused = 0;
+        if (!AskForText(*this, LoadText(IDS_GOTO_TITLE), LoadText(IDS_GOTO_PROMPT), strTime, {},
+                        nUnused) ||
+            strTime.IsEmpty()) {
+            return;
+        }
+        typed = ReadTypedTime(strTime, nDayOf);
+        if (typed.status == TypedTimeStatus::Read) {
+            break;
+        }
+        // Nothing moves; the text comes back to be mended.
+        CString strText;
+        strText.Format(LoadText(GoToRefusalText(typed.status)), strTime.GetString());
+        Tell(strText, MB_ICONWARNING);
     }
     m_strGoToTime = strTime;
     TimeRow found;
-    const LogTable& table = *m_wndList.GetRecords();
-    const RowOrder order = m_wndList.GetShownOrder();
+    const std::optional<uint32_t> nFirst =
+        typed.bPastEnd ? std::nullopt : std::optional<uint32_t>(typed.nSeconds);
     if (RunBackgroundWork(m_wndList, LoadText(IDS_WORK_FINDING), [&](WorkProgress&) {
-            found = FindRowOfTime(table, order, strTime);
+            found = FindRowOfTime(table, order, nFirst);
         }) != WorkEnd::Done) {
         return;
     }
-    GoToRow(found.nRow);
     if (found.bNoneAfter) {
+        // The selection stays: the latest record would pass for an answer it is not.
         CString strText;
         strText.Format(LoadText(IDS_GOTO_NONE_AFTER), strTime.GetString());
         Tell(strText, MB_ICONINFORMATION);
+        return;
     }
+    GoToRow(found.nRow);
 }
 
 void CLogViewDialog::OnFind() {

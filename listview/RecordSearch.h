@@ -1,7 +1,9 @@
 // Finding records among the rows shown: the row of a time, the next row whose text holds
 // what the user typed, the next row marked X. Rows are positions in the shown order, whose
 // entries are record indices of the table; the scans look at the records, not at texts kept
-// per row, so they work alike on a million rows and on a year of samples.
+// per row, so they work alike on a million rows and on a year of samples. The text search
+// formats only the columns whose texts could hold what was typed, and a long one runs on
+// the processors the process may use, the first match in the walk's order winning.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +14,14 @@
 
 class WorkProgress;
 
-// The first calendar second whose "Date time" text is at or after pszTyped, the two compared
-// as texts, so that a prefix ("2024/03/15 10:05") stands for its smallest completion; none
-// when every text is before it.
-std::optional<uint32_t> FirstSecondAtOrAfter(const char* pszTyped);
-
 struct TimeRow {
-    int nRow = -1;            // -1: no rows at all
-    bool bNoneAfter = false;  // nothing at or after the time: nRow is the latest record's
+    int nRow = -1;            // -1: no rows, or nothing at or after the time
+    bool bNoneAfter = false;  // rows there are, but none at or after the time
 };
-// The row of the earliest record in "Date time" order whose text is at or after pszTyped,
-// whatever the shown order; of records with the same time, the one shown first.
-TimeRow FindRowOfTime(const LogTable& table, RowOrder order, const char* pszTyped);
+// The row of the earliest record at or after nFirst (calendar seconds, as
+// LogTable::CalendarSeconds counts them; none: a moment past every time a log can hold),
+// compared as times whatever the shown order; of records with that time, the one shown first.
+TimeRow FindRowOfTime(const LogTable& table, RowOrder order, std::optional<uint32_t> nFirst);
 
 struct FoundRow {
     int nRow = -1;          // -1: none matches, or the search was cancelled

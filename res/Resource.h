@@ -145,6 +145,11 @@ inline constexpr UINT IDS_FIX_BACKUP_NAME = 320;
 // Blocks kept apart so that work on different parts of the window adds its texts and
 // commands without meeting: each adds below its own line only.
 // -- going to a time and finding (330-349; commands 0x8010-0x801F)
+// A typed time that cannot be read, listing the forms read; one whose day and month could be
+// either way round; one with a time zone (each: the text typed).
+inline constexpr UINT IDS_GOTO_UNREADABLE = 330;
+inline constexpr UINT IDS_GOTO_DAY_MONTH = 331;
+inline constexpr UINT IDS_GOTO_ZONED = 332;
 // -- words of the repair and the window (350-369)
 // -- paths and files written (370-379)
 // -- problems in view (380-409; commands 0x8020-0x802F)

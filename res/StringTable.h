@@ -54,8 +54,10 @@ inline constexpr StringResource kStringTable[] = {
     {IDS_MENU_PREVIOUS_MARKED, "上一筆標記 X 的記錄(&R)"},
     {IDS_MENU_MARKED_ONLY, "只顯示標記 X 的記錄(&X)"},
     {IDS_GOTO_TITLE, "跳至時間"},
-    {IDS_GOTO_PROMPT, "時間，照「Date time」欄的寫法；可只寫開頭，例如 2024/03/15 10:05："},
-    {IDS_GOTO_NONE_AFTER, "%s 以後沒有記錄；已選取時間最晚的記錄。"},
+    {IDS_GOTO_PROMPT,
+     "時間，年/月/日 時:分[:秒]，例如 2024/3/15 10:05、2024-03-15T10:05:30、2024/3/15；"
+     "只寫 10:05 則是目前記錄的那一天："},
+    {IDS_GOTO_NONE_AFTER, "%s 當時或之後沒有任何記錄；選取的記錄不變。"},
     {IDS_FIND_TITLE, "尋找"},
     {IDS_FIND_PROMPT, "要尋找的文字（不分英文大小寫），以及要找的欄位："},
     {IDS_FIND_ALL_COLUMNS, "所有欄位"},
@@ -123,6 +125,18 @@ inline constexpr StringResource kStringTable[] = {
      "%s 在讀取期間被改動了（被截短、加長、換掉或刪除）：\n列出的是讀到的 %s 筆記錄，"
      "不一定是檔案現在的內容。"},
     // -- going to a time and finding
+    {IDS_GOTO_UNREADABLE,
+     "看不懂「%s」這個時間。請用以下寫法（年寫在前面，月、日、時、分、秒可不補 0）：\n"
+     "2024/3/15 10:05\n"
+     "2024-03-15 10:05:30\n"
+     "2024-03-15T10:05\n"
+     "2024/3/15（當天 00:00:00）\n"
+     "10:05 或 10:05:30（目前記錄的那一天）"},
+    {IDS_GOTO_DAY_MONTH,
+     "「%s」看不出哪一個是日、哪一個是月。請把年寫在前面，依年/月/日的順序，例如 2024/3/15。"},
+    {IDS_GOTO_ZONED,
+     "記錄的時間不帶時區：「%s」裡的時區或 UTC 偏移無法換算。請照「Date time」欄顯示的時間"
+     "輸入，不加時區，例如 2024/3/15 10:05。"},
     // -- words of the repair and the window
     // -- paths and files written
     // -- problems in view
