@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,14 @@ intptr_t CallDefault(Window hWnd, uint32_t message, uintptr_t wParam, intptr_t l
 
 // A file dropped on a window that takes drops: lParam is its path, const char* UTF-8.
 inline constexpr uint32_t kFileDropped = 0x8000 + 0x51;  // WM_APP + 0x51
+
+// A window's queue of work to run on its thread, fed from any thread; it runs in posting
+// order between the thread's messages, and what is left when the window goes is dropped.
+struct PostQueue;
+// The window's queue, made on the window's thread the first time; null for no window.
+std::shared_ptr<PostQueue> PostQueueOf(Window hWnd);
+// Adds fn to the queue and wakes the window's thread; from any thread.
+void PostTo(PostQueue& queue, std::function<void()> fn);
 
 // ---- Process ----------------------------------------------------------------------------
 

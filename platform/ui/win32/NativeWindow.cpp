@@ -112,6 +112,7 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     const WNDPROC pfnOld = pState->pfnOld;
     switch (message) {
         case WM_NCDESTROY:
+            ForgetPosts(hWnd);
             SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnOld));
             {
                 const std::lock_guard<std::mutex> lock(g_statesMutex);
@@ -119,6 +120,9 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
             }
             delete pState;
             return CallWindowProcW(pfnOld, hWnd, message, wParam, lParam);
+        case kPostArrived:
+            RunPosts(hWnd);
+            return 0;
         case WM_SETCURSOR:
             if (g_bBusy) {
                 SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));

@@ -65,5 +65,10 @@ void AnswerRowRequest(const WindowState& list, NMHDR* pRequest);
 HWND CreateDialogFrom(const DialogLayout& layout, HWND hOwner, DLGPROC pfnProc, LPARAM lParam);
 // While work runs beside the window, the windows that take the mouse show it.
 void SetBusy(bool bBusy);
+// Work posted to a window (PostQueueOf) has come: kPostArrived runs it; at WM_NCDESTROY
+// the queue lets go of what is left.
+inline constexpr UINT kPostArrived = WM_APP + 0x5A;
+void RunPosts(HWND hWnd);
+void ForgetPosts(HWND hWnd);
 
 }  // namespace native
