@@ -38,7 +38,7 @@ BOOL EnableDialogResizing(CWnd& dialog, std::span<const ControlAnchor> anchors);
 BOOL AcceptFileDrops(CWnd& window, std::function<void(const CString& strPath)> onDrop);
 
 struct ContextMenuItem {
-    UINT nID;                      // the command; 0 for a separator
+    UINT nID;                      // the command; 0: a separator, or with a text a heading
     CString strText;               // with "&" before its access key
     const char* pszShortcut = "";  // "Ctrl+C" and the like; empty for none
 };

@@ -36,6 +36,8 @@ public:
     QWidget* FirstTabStop() const { return m_firstTabStop; }
     bool IsPainting() const { return m_bPainting; }
     void CentreOnOwner();
+    // The window was put where it stood before: its first showing leaves it there.
+    void KeepPlace() { m_bCentred = true; }
 
     // Escape reaches QDialog as reject(): it is the IDCANCEL command here.
     void reject() override;

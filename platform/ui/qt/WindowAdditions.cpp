@@ -232,8 +232,11 @@ BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items) {
     const HWND hControl = uiqt::ToHwnd(pControl);
     for (const ContextMenuItem& item : items) {
         auto* pAction = new QAction(pControl);
-        if (item.nID == 0) {
+        if (item.nID == 0 && item.strText.IsEmpty()) {
             pAction->setSeparator(true);
+        } else if (item.nID == 0) {
+            pAction->setText(uiqt::ToQString(item.strText));
+            pAction->setEnabled(false);  // a heading over the items below it
         } else {
             pAction->setText(uiqt::ToQString(item.strText));
             if (item.pszShortcut != nullptr && *item.pszShortcut != '\0') {

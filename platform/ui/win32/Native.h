@@ -227,7 +227,7 @@ bool EnableResizing(Window hDialog, const std::vector<Anchor>& anchors);
 bool AcceptDrops(Window hWnd);
 
 struct MenuEntry {
-    uint32_t nID;  // 0: a separator
+    uint32_t nID;  // 0: a separator, or with a text a heading
     std::string text;
     std::string shortcut;  // "Ctrl+Shift+X", "F3"; empty for none
 };

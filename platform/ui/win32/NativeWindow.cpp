@@ -84,8 +84,12 @@ void ShowContextMenu(HWND hControl, WindowState& state, LPARAM lParam) {
     }
     HMENU hMenu = CreatePopupMenu();
     for (const MenuEntry& entry : state.menu) {
-        if (entry.nID == 0) {
+        if (entry.nID == 0 && entry.text.empty()) {
             AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        if (entry.nID == 0) {  // a heading over the items below it
+            AppendMenuW(hMenu, MF_STRING | MF_GRAYED, 0, Widen(entry.text).c_str());
             continue;
         }
         std::wstring text = Widen(entry.text);
@@ -611,10 +615,13 @@ void ShowDialog(Window hDialog) {
     GetWindowRect(hWnd, &frame);
     const int cx = frame.right - frame.left;
     const int cy = frame.bottom - frame.top;
-    SetWindowPos(hWnd, nullptr, area.left + (area.right - area.left - cx) / 2,
-                 std::max<LONG>(area.top, area.top + (area.bottom - area.top - cy) / 2), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(hWnd, SW_SHOW);
+    const WindowState* pState = StateOf(hWnd);
+    if (pState == nullptr || !pState->bPlaced) {
+        SetWindowPos(hWnd, nullptr, area.left + (area.right - area.left - cx) / 2,
+                     std::max<LONG>(area.top, area.top + (area.bottom - area.top - cy) / 2), 0,
+                     0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(hWnd, pState != nullptr && pState->bShowMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     SetForegroundWindow(hWnd);
 }
 

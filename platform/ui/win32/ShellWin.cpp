@@ -186,7 +186,7 @@ BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items) {
     std::vector<native::MenuEntry> entries;
     for (const ContextMenuItem& item : items) {
         entries.push_back(native::MenuEntry{
-            item.nID, item.nID != 0 ? std::string(item.strText.GetString()) : std::string(),
+            item.nID, std::string(item.strText.GetString()),
             item.pszShortcut != nullptr ? item.pszShortcut : ""});
     }
     return native::SetContextMenu(control.m_hWnd, entries);

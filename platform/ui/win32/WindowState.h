@@ -24,6 +24,9 @@ struct WindowState {
     WNDPROC pfnOld = nullptr;
     bool bModal = false;
     bool bEnded = false;
+    // Put where it stood before (SetWindowPlace): shown there, not centred; maximised.
+    bool bPlaced = false;
+    bool bShowMaximized = false;
     // Resizing: the client size it may not go under and the controls' first places.
     bool bResizable = false;
     SIZE minTrack{0, 0};
