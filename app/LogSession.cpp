@@ -118,8 +118,7 @@ int LogSession::ExportRows(const CString& strPath, ListingFormat format, RowOrde
     // Written in pieces as the rows are made, never whole in memory.
     int nError = 0;
     const WorkEnd end = m_runWork(Work::Exporting, [&](WorkProgress& progress) {
-        nError = WriteFileWhole(strPath, [&](std::FILE* pFile) {
-            OutputBuffer out(pFile);
+        nError = WriteFileWhole(strPath, [&](OutputBuffer& out) {
             return WriteRows(out, format, records, &progress);
         });
     });

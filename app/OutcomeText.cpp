@@ -81,6 +81,9 @@ CString ReasonText(int nError) {
         {EFBIG, IDS_REASON_FBIG},     {ENAMETOOLONG, IDS_REASON_NAMETOOLONG},
         {ENOTDIR, IDS_REASON_NOTDIR}, {ELOOP, IDS_REASON_LOOP},
         {EDQUOT, IDS_REASON_DQUOT},
+        // Windows: a program that holds the file without sharing it keeps it from being
+        // replaced, whether it reads or writes.
+        {EREADERHOLDS, IDS_REASON_OPEN_ELSEWHERE}, {EHELDUNSHARED, IDS_REASON_OPEN_ELSEWHERE},
     };
     for (const auto& reason : kReasons) {
         if (reason.nError == nError) {

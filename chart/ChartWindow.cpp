@@ -1,6 +1,7 @@
 #include "chart/ChartWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,8 +41,7 @@ std::pair<size_t, size_t> VisibleRecords(const LogSeries& series, double from, d
     return {first, FirstAtOrAfter(series.times(), first, series.size(), to)};
 }
 
-int WriteCsv(const LogSeries& series, size_t first, size_t end, std::FILE* file) {
-    OutputBuffer out(file);
+int WriteCsv(const LogSeries& series, size_t first, size_t end, OutputBuffer& out) {
     ListingWriter writer(ListingFormat::Csv, out);
     writer.WriteHeadings();
     LogRowTexts row;
@@ -51,6 +51,23 @@ int WriteCsv(const LogSeries& series, size_t first, size_t end, std::FILE* file)
     }
     return out.Flush() ? 0 : out.Error();
 }
+
+#ifdef QUARNEL_CHART_SVG
+// The view's picture as SVG into device; false when nothing could be drawn.
+bool RenderSvg(LogChartView& view, const QString& title, QIODevice& device) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&device);
+    svg.setSize(view.size());
+    svg.setViewBox(view.rect());
+    svg.setTitle(title);
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        return false;
+    }
+    view.renderPicture(&painter);
+    return painter.end() && device.size() > 0;
+}
+#endif
 
 }  // namespace
 
@@ -105,22 +122,26 @@ void ChartWindow::showRecord(qint64 fileIndex) {
 }
 
 bool ChartWindow::saveImage(const QString& fileName) {
+    // Made in memory, then written as the exports are: aside, and over the chosen name only
+    // when whole, so that a failed save leaves an earlier picture as it was.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    bool bMade = false;
 #ifdef QUARNEL_CHART_SVG
     if (fileName.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setFileName(fileName);
-        svg.setSize(m_view->size());
-        svg.setViewBox(m_view->rect());
-        svg.setTitle(windowTitle());
-        QPainter painter;
-        if (!painter.begin(&svg)) {
-            return false;
-        }
-        m_view->renderPicture(&painter);
-        return painter.end() && QFileInfo(fileName).size() > 0;
-    }
+        bMade = RenderSvg(*m_view, windowTitle(), buffer);
+    } else
 #endif
-    return m_view->picture().save(fileName, "PNG");
+    {
+        bMade = m_view->picture().save(&buffer, "PNG");
+    }
+    return bMade && WriteFileWhole(fileName.toUtf8().constData(), [&bytes](OutputBuffer& out) {
+                        out.Append(bytes.constData(), static_cast<size_t>(bytes.size()));
+                        return 0;
+                    }) == 0;
 }
 
 void ChartWindow::copyImage() {
@@ -135,8 +156,8 @@ int ChartWindow::exportVisibleCsv(const QString& fileName) {
     const auto [first, end] = VisibleRecords(*series, m_view->visibleFrom(), m_view->visibleTo());
     // Written aside and renamed over the chosen name only when whole, as the list's export
     // is, so a full disk leaves an earlier export as it was.
-    return WriteFileWhole(fileName.toLocal8Bit().constData(),
-                          [&](std::FILE* file) { return WriteCsv(*series, first, end, file); });
+    return WriteFileWhole(fileName.toUtf8().constData(),
+                          [&](OutputBuffer& out) { return WriteCsv(*series, first, end, out); });
 }
 
 void ChartWindow::showContextMenu(QPoint pos) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/os/Files.h"
 
@@ -11,6 +12,9 @@ OutputBuffer::OutputBuffer(std::FILE* pFile) : m_pBlock(new char[kCapacity]), m_
 
 OutputBuffer::OutputBuffer(std::string& strOut)
     : m_pBlock(new char[kCapacity]), m_pString(&strOut) {}
+
+OutputBuffer::OutputBuffer(Writer write)
+    : m_pBlock(new char[kCapacity]), m_write(std::move(write)) {}
 
 char* OutputBuffer::Reserve(size_t nBytes) {
     if (kCapacity - m_nUsed < nBytes) {
@@ -43,6 +47,10 @@ void OutputBuffer::WriteOut() {
         }
         return;
     }
+    if (m_write) {
+        m_nError = m_write(m_pBlock.get(), m_nUsed);
+        return;
+    }
     errno = 0;
     if (std::fwrite(m_pBlock.get(), 1, m_nUsed, m_pFile) != m_nUsed) {
         m_nError = errno ? errno : EIO;
@@ -63,30 +71,49 @@ bool OutputBuffer::Flush() {
     return m_nError == 0;
 }
 
-int WriteFileWhole(const char* pszPath, const std::function<int(std::FILE* pFile)>& write) {
+namespace {
+
+// The layer's error of the call that just failed; EIO where it gave none.
+int LastError() {
+    const DWORD dwError = GetLastError();
+    return dwError != 0 ? static_cast<int>(dwError) : EIO;
+}
+
+}  // namespace
+
+int WriteFileWhole(const char* pszPath, const std::function<int(OutputBuffer& out)>& write) {
     const std::string strPart = std::string(pszPath) + ".part";
-    errno = 0;
-    std::FILE* pFile = std::fopen(strPart.c_str(), "wb");
-    if (pFile == nullptr) {
-        return errno ? errno : EIO;
+    HANDLE hPart =
+        CreateFileA(strPart.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (hPart == INVALID_HANDLE_VALUE) {
+        return LastError();
     }
     int nError = 0;
     try {
-        nError = write(pFile);
+        OutputBuffer out([hPart](const char* p, size_t n) {
+            DWORD nWritten = 0;
+            return WriteFile(hPart, p, static_cast<DWORD>(n), &nWritten, nullptr) ? 0 : LastError();
+        });
+        nError = write(out);
+        if (nError == 0 && !out.Flush()) {
+            nError = out.Error();
+        }
     } catch (const std::bad_alloc&) {
         nError = ENOMEM;
     }
-    errno = 0;
-    if (std::fclose(pFile) != 0 && nError == 0) {
-        nError = errno ? errno : EIO;
+    // On the disk before it takes the name: a crash then leaves the earlier file or this
+    // one, never a name over an empty file.
+    if (nError == 0 && !FlushFileBuffers(hPart)) {
+        nError = LastError();
     }
-    // The C library's rename will not replace a file on Windows, where an export over an
-    // earlier one would then fail.
+    if (!CloseHandle(hPart) && nError == 0) {
+        nError = LastError();
+    }
     if (nError == 0 && !MoveFileExA(strPart.c_str(), pszPath, MOVEFILE_REPLACE_EXISTING)) {
-        nError = static_cast<int>(GetLastError());
+        nError = LastError();
     }
     if (nError != 0) {
-        std::remove(strPart.c_str());
+        DeleteFileA(strPart.c_str());
     }
     return nError;
 }

@@ -1,6 +1,7 @@
-// Output through one large block, to a C stream (standard output, an exported file) or to
-// a string (the clipboard's text): a listing of a million rows is some fifty megabytes,
-// and handing it on field by field would cost more than making it.
+// Output through one large block, to a C stream (standard output), to a writer of the
+// caller's (an exported file, through the file layer) or to a string (the clipboard's
+// text): a listing of a million rows is some fifty megabytes, and handing it on field by
+// field would cost more than making it.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,9 @@ public:
     explicit OutputBuffer(std::FILE* pFile = stdout);
     // Flushes by appending to strOut, which must outlive the buffer.
     explicit OutputBuffer(std::string& strOut);
+    // Flushes through write, which takes all n bytes at p or gives the errno of its failure.
+    using Writer = std::function<int(const char* p, size_t n)>;
+    explicit OutputBuffer(Writer write);
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -43,10 +47,15 @@ private:
     int m_nError = 0;
     std::FILE* m_pFile = nullptr;
     std::string* m_pString = nullptr;
+    Writer m_write;
 };
 
 // Writes the file at pszPath through a file beside it (pszPath with ".part"), which write
-// fills and which is renamed over pszPath only when write gave 0 and the file closed well,
-// so that a full disk or a cancel leaves an earlier file as it was. Gives 0, or the errno of
-// the failure (write's own, ENOMEM when it ran out of memory); nothing stays of the part.
-int WriteFileWhole(const char* pszPath, const std::function<int(std::FILE* pFile)>& write);
+// fills and which replaces pszPath in one step only when write gave 0 and the file was
+// flushed and closed well, so that a full disk or a cancel leaves an earlier file as it
+// was. Every step goes through the file layer: the path is UTF-8 and may be as long as the
+// system takes, on every platform. A new file gets the permissions a new file gets.
+// Gives 0, or the errno of the failure (write's own, ENOMEM when it ran out of memory;
+// on Windows EREADERHOLDS or EHELDUNSHARED when another program holds the earlier file
+// and does not let it be replaced); nothing stays of the part.
+int WriteFileWhole(const char* pszPath, const std::function<int(OutputBuffer& out)>& write);

@@ -152,6 +152,8 @@ inline constexpr UINT IDS_GOTO_DAY_MONTH = 331;
 inline constexpr UINT IDS_GOTO_ZONED = 332;
 // -- words of the repair and the window (350-369)
 // -- paths and files written (370-379)
+inline constexpr UINT IDS_CHOSEN_PATH_TOO_LONG = 370;  // the most bytes a path may take
+inline constexpr UINT IDS_REASON_OPEN_ELSEWHERE = 371;
 // -- problems in view (380-409; commands 0x8020-0x802F)
 // -- the list's look: shading, the line under the rows, the empty list's hint (410-419)
 // -- sort kept and focus (420-429)

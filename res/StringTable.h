@@ -139,6 +139,10 @@ inline constexpr StringResource kStringTable[] = {
      "輸入，不加時區，例如 2024/3/15 10:05。"},
     // -- words of the repair and the window
     // -- paths and files written
+    {IDS_CHOSEN_PATH_TOO_LONG,
+     "選擇的路徑太長，超過本程式能接受的 %u 個位元組。\n"
+     "請把檔案移到較短的路徑下，或把資料夾改用較短的名稱，再試一次。"},
+    {IDS_REASON_OPEN_ELSEWHERE, "檔案正被另一個程式開啟；請先在那個程式中關閉它"},
     // -- problems in view
     // -- the list's look: shading, the line under the rows, the empty list's hint
     // -- sort kept and focus

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/Errors.h"
 #include "platform/ui/Messages.h"
 
 namespace {
@@ -312,6 +313,22 @@ TEST(ListingOutcome, SaysNothingForAWholeLogAndWhyForTheRest) {
     result.status = LogOpenStatus::OpenFailed;
     result.nError = ENODEV;
     EXPECT_PRED2(Has, ListingOutcome(result, kPath).strText, "這不是一般檔案");
+}
+
+// A program that keeps a file from being replaced (on Windows, a spreadsheet holding an
+// earlier export) is named in the window's words, whichever way it holds the file.
+TEST(ReasonText, FileHeldByAnotherProgramIsSaidSo) {
+    const struct {
+        int nError;
+        const char* text;
+    } cases[] = {
+        {EREADERHOLDS, "檔案正被另一個程式開啟；請先在那個程式中關閉它"},
+        {EHELDUNSHARED, "檔案正被另一個程式開啟；請先在那個程式中關閉它"},
+        {EBUSY, "檔案被鎖定：另一個程式正開著它寫入"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(ReasonText(c.nError).GetString(), c.text) << c.nError;
+    }
 }
 
 }  // namespace
