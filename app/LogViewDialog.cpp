@@ -1,6 +1,7 @@
 #include "app/LogViewDialog.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -57,6 +58,10 @@ struct ListMenuEntry {
     const char* pszShortcut;
 };
 constexpr ListMenuEntry kListMenu[] = {
+    {ID_FILE_BROWSE, IDS_MENU_BROWSE, "Ctrl+O"},
+    {ID_FILE_REREAD, IDS_MENU_REREAD, "F5"},
+    {ID_FILE_FIX_DATA, IDS_MENU_FIX_DATA, ""},
+    {0, 0, ""},
     {ID_EDIT_COPY, IDS_MENU_COPY, "Ctrl+C"},
     {ID_EDIT_SELECT_ALL, IDS_MENU_SELECT_ALL, "Ctrl+A"},
     {0, 0, ""},
@@ -98,6 +103,35 @@ size_t RowsIn(const std::vector<std::pair<int, int>>& runs) {
     return nRows;
 }
 
+// Above this many rows a copy is offered as a file instead: the clipboard would hold the
+// text for as long as the program runs, and a spreadsheet's sheet takes 1,048,576 rows.
+constexpr size_t kClipboardRows = 1000000;
+
+// A size of many bytes in words: "85 MB", "2.4 GB".
+CString SizeInWords(uint64_t nBytes) {
+    constexpr double kMega = 1024.0 * 1024.0;
+    const double fMega = static_cast<double>(nBytes) / kMega;
+    CString strNumber;
+    CString strSize;
+    if (fMega < 1024.0) {
+        strSize.Format(LoadText(IDS_SIZE_MB),
+                       GroupedCount(static_cast<long long>(fMega + 0.5)).GetString());
+    } else {
+        strNumber.Format("%.1f", fMega / 1024.0);
+        strSize.Format(LoadText(IDS_SIZE_GB), strNumber.GetString());
+    }
+    return strSize;
+}
+
+// A save dialog's filter as the string table keeps it, with '|' between its texts.
+std::string FilterOf(UINT nID) {
+    std::string strFilter(LoadText(nID).GetString());
+    for (char& c : strFilter) {
+        c = c == '|' ? '\0' : c;
+    }
+    return strFilter;
+}
+
 // The export's first proposal: the log's path with ".csv" for its extension.
 CString CsvNameFor(const CString& strLogPath) {
     if (strLogPath.IsEmpty()) {
@@ -115,6 +149,9 @@ ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_FIX_DATA, OnFixData)
+ON_COMMAND(ID_FILE_BROWSE, OnOK)
+ON_COMMAND(ID_FILE_REREAD, OnReread)
+ON_COMMAND(ID_FILE_FIX_DATA, OnFixData)
 ON_COMMAND(ID_VIEW_CHART, OnChart)
 ON_COMMAND(ID_EDIT_COPY, OnCopy)
 ON_COMMAND(ID_EDIT_SELECT_ALL, OnSelectAll)
@@ -184,6 +221,7 @@ BOOL CLogViewDialog::OnInitDialog() {
 
     EnableDialogResizing(*this, kAnchors);
     AcceptFileDrops(*this, [this](const CString& strPath) { OpenLog(strPath); });
+    SetListEmptyHint(m_wndList, LoadText(IDS_EMPTY_LIST_HINT));
     BuildListMenu();
     if (!m_strStartPath.IsEmpty()) {
         OpenLog(AbsolutePath(m_strStartPath));
@@ -199,6 +237,47 @@ void CLogViewDialog::BuildListMenu() {
             {entry.nID, entry.nID != 0 ? LoadText(entry.nTextID) : CString(), entry.pszShortcut});
     }
     SetContextMenu(m_wndList, items);
+    SetContextMenuCheck(m_wndList, [this](UINT nID) { return CanRun(nID); });
+}
+
+bool CLogViewDialog::CanRun(UINT nID) const {
+    if (IsBackgroundWorkRunning()) {
+        return false;
+    }
+    const bool bListed = !m_strListedPath.IsEmpty();
+    const bool bRows = m_wndList.GetItemCount() > 0;
+    switch (nID) {
+        case ID_FILE_REREAD:
+            return bListed;
+        case ID_FILE_FIX_DATA:
+            return !m_strPath.IsEmpty();
+        case ID_EDIT_COPY:
+            return m_wndList.GetSelectedCount() > 0;
+        case ID_EDIT_SELECT_ALL:
+        case ID_EDIT_GOTO_TIME:
+        case ID_EDIT_FIND:
+        case ID_EDIT_FIND_NEXT:
+        case ID_EDIT_FIND_PREVIOUS:
+        case ID_EDIT_NEXT_MARKED:
+        case ID_EDIT_PREVIOUS_MARKED:
+        case ID_EDIT_NEXT_PROBLEM:
+        case ID_EDIT_PREVIOUS_PROBLEM:
+            return bRows;
+        case ID_VIEW_MARKED_ONLY:
+        case ID_VIEW_PROBLEMS_ONLY:
+        case ID_FILE_EXPORT_CSV:
+        case ID_VIEW_CHART:
+            return bListed && m_wndList.GetRecords() != nullptr;
+        default:
+            return true;
+    }
+}
+
+void CLogViewDialog::OnReread() {
+    // The listed log as it stands now, as a Browse that chose it again would list it.
+    if (!m_strListedPath.IsEmpty()) {
+        OpenLog(CString(m_strListedPath));
+    }
 }
 
 void CLogViewDialog::OnSysCommand(UINT nID, LPARAM lParam) {
@@ -421,6 +500,15 @@ void CLogViewDialog::OnCopy() {
         const RowOrder shown = m_wndList.GetShownOrder();
         const bool bAll = runs.size() == 1 && runs[0].first == 0 &&
                           static_cast<size_t>(runs[0].second) + 1 == shown.size();
+        if (RowsIn(runs) > kClipboardRows) {
+            if (bAll) {
+                OfferRowsAsFile(shown);
+            } else {
+                const std::vector<uint32_t> records = RecordsOfRuns(runs);
+                OfferRowsAsFile(RowOrder(records));
+            }
+            return;
+        }
         nError = bAll ? m_session.CopyText(shown, strText)
                       : m_session.CopyText(RecordsOfRuns(runs), strText);
     } catch (const std::bad_alloc&) {
@@ -446,15 +534,57 @@ void CLogViewDialog::OnSelectAll() {
     m_wndList.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
+void CLogViewDialog::OfferRowsAsFile(RowOrder records) {
+    // What a row takes as text, from the first one: the values' widths vary little.
+    uint64_t nRowBytes = 96;
+    if (const auto& pTable = m_session.Table(); pTable && records.size() > 0 &&
+                                                records[0] < pTable->Count()) {
+        LogRowTexts row;
+        pTable->FormatRow(records[0], row);
+        nRowBytes = kLogColumnCount;  // the tabs and the line's end
+        for (const char* pszText : row.pszTexts) {
+            nRowBytes += std::strlen(pszText);
+        }
+    }
+    CString strQuestion;
+    strQuestion.Format(LoadText(IDS_COPY_TOO_MANY),
+                       GroupedCount(static_cast<long long>(records.size())).GetString(),
+                       SizeInWords(nRowBytes * records.size()).GetString());
+    if (MessageBox(strQuestion, LoadText(IDS_MESSAGE_CAPTION), MB_YESNO | MB_ICONWARNING) !=
+        IDYES) {
+        return;
+    }
+    const std::string strFilter = FilterOf(IDS_COPY_FILE_FILTER);
+    const CString strProposal = CsvNameFor(m_strListedPath);
+    CFileChooser chooser(FALSE, "csv", strProposal.IsEmpty() ? nullptr : strProposal.GetString(),
+                         OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter.c_str(), this);
+    if (chooser.RunDialog() != IDOK) {
+        return;
+    }
+    LPSTR pos = chooser.GetPathStart();
+    const CString strPath = pos != nullptr ? chooser.GetNextPath(pos) : CString();
+    if (strPath.IsEmpty()) {
+        return;
+    }
+    // A ".txt" name takes the clipboard's own tab-separated text; any other, CSV.
+    const std::string strExtension = PathOf(strPath.GetString()).extension().string();
+    const bool bText = strExtension.size() == 4 && (strExtension[1] | 0x20) == 't' &&
+                       (strExtension[2] | 0x20) == 'x' && (strExtension[3] | 0x20) == 't';
+    const int nError =
+        m_session.ExportRows(strPath, bText ? ListingFormat::Tabs : ListingFormat::Csv, records);
+    if (nError != 0 && nError != ECANCELED) {
+        CString strText;
+        strText.Format(LoadText(IDS_EXPORT_FAILED), strPath.GetString(),
+                       ReasonText(nError).GetString());
+        Tell(strText, MB_ICONERROR);
+    }
+}
+
 void CLogViewDialog::OnExportCsv() {
     if (IsBackgroundWorkRunning()) {
         return;
     }
-    // The filter's texts are kept with '|' between them in the string table.
-    std::string strFilter(LoadText(IDS_EXPORT_FILTER).GetString());
-    for (char& c : strFilter) {
-        c = c == '|' ? '\0' : c;
-    }
+    const std::string strFilter = FilterOf(IDS_EXPORT_FILTER);
     const CString strProposal = CsvNameFor(m_strPath);
     CFileChooser chooser(FALSE, "csv", strProposal.IsEmpty() ? nullptr : strProposal.GetString(),
                          OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter.c_str(), this);

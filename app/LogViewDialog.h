@@ -52,6 +52,7 @@ protected:
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnFixData();
+    void OnReread();
     void OnChart();
     void OnCopy();
     void OnSelectAll();
@@ -77,6 +78,8 @@ protected:
 private:
     // The list's context menu, built in this one place.
     void BuildListMenu();
+    // Whether the list menu's command can act now; the menu greys those that cannot.
+    bool CanRun(UINT nID) const;
     // The session's run of its long work, beside the window with the work's name.
     WorkEnd RunWork(LogSession::Work what, const std::function<void(WorkProgress&)>& work);
     // Browse's and a drop's listing of strPath, with what went wrong said. Nothing when the
@@ -90,6 +93,8 @@ private:
     // The records of runs of rows (first and last row each), in the order shown.
     std::vector<uint32_t> RecordsOfRuns(const std::vector<std::pair<int, int>>& runs) const;
     void Tell(const CString& strText, UINT nIcon);
+    // Too many rows for the clipboard: offers to write them to a file, CSV or tab text.
+    void OfferRowsAsFile(RowOrder records);
     bool CanSearch() const;
     void GoToRow(int nRow);
     void FindAgain(bool bForward);

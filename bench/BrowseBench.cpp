@@ -17,7 +17,10 @@
 #include <time.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -44,6 +47,7 @@
 #include "app/LogViewDialog.h"
 #include "datalog/LogFormat.h"
 #include "platform/os/Memory.h"
+#include "platform/ui/ListSelection.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/qt/ListView.h"
 #include "res/Resource.h"
@@ -65,6 +69,8 @@ constexpr double kChartBytesPerRecord = 8;    // more, with the chart open
 // A step the window has not finished by then has failed.
 constexpr double kStepTimeoutSeconds = 300;
 constexpr int kPageDowns = 200;
+// The most rows the window copies to the clipboard.
+constexpr int kClipboardRows = 1000000;
 
 double ProcessCpuSeconds() {
     timespec now{};
@@ -357,7 +363,12 @@ int main(int argc, char** argv) {
     QObject::connect(&answer, &QTimer::timeout, [&messages] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             messages.push_back(box->text().toStdString());
-            box->accept();
+            // A question (rows to a file instead of the clipboard) is answered yes.
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                yes->click();
+            } else {
+                box->accept();
+            }
         }
     });
     answer.start(20);
@@ -430,6 +441,47 @@ int main(int argc, char** argv) {
             sort.shown = Ends(view, column);
             steps.push_back(sort);
         }
+
+        // Copies: a million rows to the clipboard, then every row, which the window offers to
+        // write to a file instead.
+        const int copied = std::min(expectedRows, kClipboardRows);
+        SelectRowRuns(dialog.GetList(), {{0, copied - 1}}, 0);
+        QGuiApplication::clipboard()->clear();
+        window->activateWindow();
+        view->setFocus();  // as a click on a row gives it
+        QApplication::processEvents();
+        ResetPeak();
+        const Mark copyStart;
+        testing_modal::PressKey(window, Qt::Key_C, Qt::ControlModifier);
+        if (WaitUntil([] {
+                return !ShowsProgress() && !QGuiApplication::clipboard()->text().isEmpty();
+            })) {
+            Step copy = Finish("copy " + std::to_string(copied) + " rows", copyStart);
+            copy.shown = std::to_string(QGuiApplication::clipboard()->text().size()) +
+                         " characters on the clipboard";
+            steps.push_back(copy);
+        } else {
+            failures.push_back("the copy did not finish");
+        }
+        QGuiApplication::clipboard()->clear();
+        const QString rowsFile = QDir::temp().filePath(QStringLiteral("bench-browse-rows.txt"));
+        QFile::remove(rowsFile);
+        testing_modal::WhenModal<QFileDialog>([&](QFileDialog* chooser) {
+            chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(rowsFile);
+            QMetaObject::invokeMethod(chooser, "accept");
+        });
+        testing_modal::PressKey(window, Qt::Key_A, Qt::ControlModifier);
+        ResetPeak();
+        const Mark allStart;
+        testing_modal::PressKey(window, Qt::Key_C, Qt::ControlModifier);
+        if (WaitUntil([&] { return !ShowsProgress() && QFile::exists(rowsFile); })) {
+            Step all = Finish("Ctrl+A, Ctrl+C to a file", allStart);
+            all.shown = std::to_string(QFileInfo(rowsFile).size() / 1048576) + " MiB of tab text";
+            steps.push_back(all);
+        } else {
+            failures.push_back("the rows were not written to a file");
+        }
+        QFile::remove(rowsFile);
 
         // Ctrl+G: the chart on top, then one more sort under it.
         window->activateWindow();

@@ -158,3 +158,15 @@ inline constexpr UINT IDS_REASON_OPEN_ELSEWHERE = 371;
 // -- the list's look: shading, the line under the rows, the empty list's hint (410-419)
 // -- sort kept and focus (420-429)
 // -- copying, the menu, settings and polish (430-459; commands 0x8030-0x803F)
+inline constexpr UINT IDS_COPY_TOO_MANY = 430;     // rows, their size in words
+inline constexpr UINT IDS_COPY_FILE_FILTER = 431;  // the save dialog's filter, '|' between texts
+inline constexpr UINT IDS_SIZE_MB = 432;           // megabytes
+inline constexpr UINT IDS_SIZE_GB = 433;           // gigabytes, one decimal
+inline constexpr UINT IDS_MENU_BROWSE = 434;
+inline constexpr UINT IDS_MENU_REREAD = 435;
+inline constexpr UINT IDS_MENU_FIX_DATA = 436;
+inline constexpr UINT IDS_EMPTY_LIST_HINT = 437;  // the empty list's hint of how to open a log
+// Browse (Ctrl+O), reading the listed log again (F5) and Fix Data from the list's menu.
+inline constexpr UINT ID_FILE_BROWSE = 0x8030;
+inline constexpr UINT ID_FILE_REREAD = 0x8031;
+inline constexpr UINT ID_FILE_FIX_DATA = 0x8032;

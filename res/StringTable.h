@@ -147,4 +147,15 @@ inline constexpr StringResource kStringTable[] = {
     // -- the list's look: shading, the line under the rows, the empty list's hint
     // -- sort kept and focus
     // -- copying, the menu, settings and polish
+    {IDS_COPY_TOO_MANY,
+     "選取了 %s 列，約 %s：太多了，不放到剪貼簿。剪貼簿會一直佔用這麼多記憶體，"
+     "試算表的一張工作表也只容納 1,048,576 列。\n\n要把這些列寫入檔案嗎？"},
+    {IDS_COPY_FILE_FILTER, "CSV 檔案|*.csv|Tab 分隔的文字檔|*.txt|所有檔案|*.*|"},
+    {IDS_SIZE_MB, "%s MB"},
+    {IDS_SIZE_GB, "%s GB"},
+    {IDS_MENU_BROWSE, "瀏覽(&B)..."},
+    {IDS_MENU_REREAD, "重新讀取(&U)"},
+    {IDS_MENU_FIX_DATA, "Fix Data(&D)"},
+    {IDS_EMPTY_LIST_HINT,
+     "按「瀏覽」選擇記錄檔，或把記錄檔拖放到這裡。\n也可以在命令列開啟：quarnel 檔案"},
 };

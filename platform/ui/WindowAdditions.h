@@ -47,6 +47,9 @@ struct ContextMenuItem {
 // items, in this order. A chosen item, or its shortcut pressed while the control's
 // window is active, sends WM_COMMAND with its nID to the control's parent.
 BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items);
+// Asked as the control's context menu opens, item by item: whether its command can act now.
+// An item that cannot is shown greyed. Without it every item is enabled.
+BOOL SetContextMenuCheck(CWnd& control, std::function<bool(UINT nID)> canRun);
 
 // Asks for a line of text in a small modal box owned by owner: strTitle, a prompt above the
 // text, strText to start from (the answer, on OK). With choices, a list to pick one of them

@@ -69,6 +69,21 @@ void WhenPopup(QStringList* items, const QString& choose) {
     });
 }
 
+// The texts of the items of the popup menu that shows up next that can be chosen; the menu
+// is then closed.
+void WhenPopupEnabled(QStringList* enabled) {
+    QTimer::singleShot(30, [enabled] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && action->isEnabled()) {
+                    *enabled << action->text();
+                }
+            }
+            menu->close();
+        }
+    });
+}
+
 void RightClick(uiqt::ListView* view, int row) {
     const QPoint at = view->visualRect(view->model()->index(row, 1)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
@@ -334,13 +349,58 @@ TEST_F(DailyTest, ExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     EXPECT_FALSE(QFile::exists(csv));
 }
 
+TEST_F(DailyTest, ContextMenuGreysWhatCannotActNow) {
+    const std::string path = UnorderedLog();
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
+        QStringList enabled;
+        WhenPopupEnabled(&enabled);
+        RightClick(view, 0);
+        EXPECT_EQ(enabled, (QStringList{"瀏覽(&B)...", "關於 Quarnel..."}));
+
+        Browse(window, path);
+        dialog.GetList().SetItemState(-1, 0, LVIS_SELECTED);
+        enabled.clear();
+        WhenPopupEnabled(&enabled);
+        RightClick(view, 0);
+        EXPECT_TRUE(enabled.contains(QStringLiteral("重新讀取(&U)")));
+        EXPECT_TRUE(enabled.contains(QStringLiteral("Fix Data(&D)")));
+        EXPECT_TRUE(enabled.contains(QStringLiteral("匯出 CSV(&E)...")));
+        EXPECT_FALSE(enabled.contains(QStringLiteral("複製(&C)")));  // nothing selected
+
+        // Greyed only in the menu: the keys still reach their commands.
+        PressKey(window, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(dialog.GetList().GetSelectedCount(), 3u);
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
+TEST_F(DailyTest, RereadListsTheLogAsItNowStands) {
+    const std::string path = LongLog("grows_M.dat", 3);
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        Browse(window, path);
+        EXPECT_EQ(dialog.GetList().GetItemCount(), 3);
+        LongLog("grows_M.dat", 5);
+        PressKey(window, Qt::Key_F5);
+        EXPECT_EQ(dialog.GetList().GetItemCount(), 5);
+        EXPECT_EQ(Title(window), path);
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
 TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportChartAndAbout) {
     const std::string path = UnorderedLog();
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
         auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
-        const QStringList expected = {"複製(&C)",
+        const QStringList expected = {"瀏覽(&B)...",
+                                      "重新讀取(&U)",
+                                      "Fix Data(&D)",
+                                      "-",
+                                      "複製(&C)",
                                       "全選(&A)",
                                       "-",
                                       "跳至時間(&L)...",

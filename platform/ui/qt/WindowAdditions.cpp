@@ -184,10 +184,32 @@ private:
         QMenu menu(m_pControl);
         menu.setFont(m_pControl->window()->font());
         menu.addActions(m_pControl->actions());
+        // Greyed only while the menu shows: a shortcut reaches its command, which looks for
+        // itself whether it can act.
+        struct Greyed {
+            QList<QAction*> actions;
+            ~Greyed() {
+                for (QAction* pAction : actions) {
+                    pAction->setEnabled(true);
+                }
+            }
+        } greyed;
+        if (m_canRun) {
+            for (QAction* pAction : m_pControl->actions()) {
+                const UINT nID = pAction->data().toUInt();
+                if (nID != 0 && !m_canRun(nID)) {
+                    pAction->setEnabled(false);
+                    greyed.actions.push_back(pAction);
+                }
+            }
+        }
         menu.exec(globalPos);
     }
 
     QWidget* m_pControl;
+
+public:
+    std::function<bool(UINT nID)> m_canRun;
 };
 
 }  // namespace
@@ -245,6 +267,7 @@ BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items) {
                 pAction->setShortcutVisibleInContextMenu(true);
             }
             const UINT nID = item.nID;
+            pAction->setData(nID);
             QObject::connect(pAction, &QAction::triggered, pControl, [hControl, nID] {
                 if (CWnd* pControlWnd = CWnd::FromHandlePermanent(hControl)) {
                     if (CWnd* pParent = pControlWnd->GetParent()) {
@@ -261,6 +284,21 @@ BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items) {
         new uiqt::ContextMenu(pControl);
     }
     return TRUE;
+}
+
+BOOL SetContextMenuCheck(CWnd& control, std::function<bool(UINT nID)> canRun) {
+    QWidget* pControl = control.GetWidget();
+    if (pControl == nullptr) {
+        return FALSE;
+    }
+    // The menu has no meta-object of its own for findChild to tell it by.
+    for (QObject* pChild : pControl->children()) {
+        if (auto* pMenu = dynamic_cast<uiqt::ContextMenu*>(pChild)) {
+            pMenu->m_canRun = std::move(canRun);
+            return TRUE;
+        }
+    }
+    return FALSE;  // SetContextMenu first
 }
 
 BOOL AskForText(CWnd& owner, const CString& strTitle, const CString& strPrompt, CString& strText,

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +235,8 @@ struct MenuEntry {
 // The control's context menu, and its shortcuts while its window is active; a choice sends
 // WM_COMMAND with its id to the control's parent.
 bool SetContextMenu(Window hControl, const std::vector<MenuEntry>& entries);
+// Asked as the menu opens whether an item's command can act now; greyed when not.
+bool SetContextMenuCheck(Window hControl, std::function<bool(uint32_t nID)> canRun);
 
 // ---- Work beside the window -------------------------------------------------------------
 

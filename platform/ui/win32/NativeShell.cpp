@@ -350,6 +350,15 @@ bool SetContextMenu(Window hControl, const std::vector<MenuEntry>& entries) {
     return true;
 }
 
+bool SetContextMenuCheck(Window hControl, std::function<bool(uint32_t nID)> canRun) {
+    WindowState* pState = Subclass(H(hControl));
+    if (pState == nullptr) {
+        return false;
+    }
+    pState->canRun = std::move(canRun);
+    return true;
+}
+
 void SetBusyCursor(bool bBusy) {
     SetBusy(bBusy);
 }

@@ -97,7 +97,8 @@ void ShowContextMenu(HWND hControl, WindowState& state, LPARAM lParam) {
             text += L'\t';
             text += Widen(entry.shortcut);
         }
-        AppendMenuW(hMenu, MF_STRING, entry.nID, text.c_str());
+        const bool bCanRun = !state.canRun || state.canRun(entry.nID);
+        AppendMenuW(hMenu, MF_STRING | (bCanRun ? 0 : MF_GRAYED), entry.nID, text.c_str());
     }
     const UINT nChosen = static_cast<UINT>(
         TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,

@@ -192,6 +192,13 @@ BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items) {
     return native::SetContextMenu(control.m_hWnd, entries);
 }
 
+BOOL SetContextMenuCheck(CWnd& control, std::function<bool(UINT nID)> canRun) {
+    if (control.m_hWnd == nullptr) {
+        return FALSE;
+    }
+    return native::SetContextMenuCheck(control.m_hWnd, std::move(canRun));
+}
+
 BOOL AskForText(CWnd& owner, const CString& strTitle, const CString& strPrompt, CString& strText,
                 const std::vector<CString>& choices, int& nChoice) {
     std::string text = strText.GetString();

@@ -39,6 +39,7 @@ struct WindowState {
     std::vector<Placed> anchors;
     // A control's context menu, and on a top-level window the controls that have one.
     std::vector<MenuEntry> menu;
+    std::function<bool(uint32_t nID)> canRun;  // whether an item's command can act now
     std::vector<Shortcut> shortcuts;
     std::vector<HWND> menuControls;
     HWND hFooter = nullptr;
