@@ -15,8 +15,9 @@ constexpr UINT kTextFlags =
 constexpr double kLightEdgeContrast = 3.0;
 constexpr double kDarkEdgeContrast = 4.5;
 
-// The mark unit of an item of this height: the mark lies 3u + 2 from the item's right
-// edge, and the text keeps u from the item's left edge and 4u from its right.
+// The mark unit of an item of this height: the mark lies within 2u to 4u + 2 of the item's
+// right edge, a unit clear of the next heading (an owner-drawn item has no divider to keep
+// them apart), and the text keeps u from the item's left edge and 5u from its right.
 int MarkUnit(int nHeight) {
     return nHeight / 4;
 }
@@ -58,7 +59,7 @@ void CSortHeaderCtrl::FitHeadingBesideMark(int nColumn) {
     GetClientRect(&rcClient);
     const int u = MarkUnit(rcClient.bottom - rcClient.top);
     CClientDC dc(this);
-    const int nNeeded = static_cast<int>(dc.GetTextExtent(szText, -1).cx) + 5 * u;
+    const int nNeeded = static_cast<int>(dc.GetTextExtent(szText, -1).cx) + 6 * u;
     if (item.cxy < nNeeded) {
         HDITEM width{};
         width.mask = HDI_WIDTH;
@@ -138,7 +139,7 @@ void CSortHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     const int u = MarkUnit(rcItem.bottom - rcItem.top);
     const bool bSortColumn = static_cast<int>(lpDrawItemStruct->itemID) == m_nSortColumn;
     if (bSortColumn) {
-        rect.right -= 3 * u;
+        rect.right -= 4 * u;
     }
     rect.left += u;
     rect.right -= u;
@@ -148,7 +149,7 @@ void CSortHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     }
 
     if (bSortColumn) {
-        const int R = rcItem.right;
+        const int R = rcItem.right - u;  // the mark's own right edge, inside the item
         const int B = rcItem.bottom;
         const COLORREF crFace = GetSysColor(COLOR_BTNFACE);
         CPen penLight(

@@ -41,10 +41,11 @@ void PrintTo(const DrawCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The mark a unit (5) inside the item's right edge at 180.
 const std::vector<Line> kAscending = {
-    {{170, 5}, {175, 14}, true}, {{175, 14}, {163, 14}, true}, {{164, 14}, {170, 4}, false}};
+    {{165, 5}, {170, 14}, true}, {{170, 14}, {158, 14}, true}, {{159, 14}, {165, 4}, false}};
 const std::vector<Line> kDescending = {
-    {{174, 5}, {169, 15}, true}, {{168, 15}, {164, 5}, false}, {{164, 5}, {174, 5}, false}};
+    {{169, 5}, {164, 15}, true}, {{163, 15}, {159, 5}, false}, {{159, 5}, {169, 5}, false}};
 constexpr RECT kItem{100, 0, 180, 20};
 constexpr UINT kLeft = 0x8924;
 
@@ -125,15 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DrawCase{
             "ownerDrawnWithoutMark", 0, TRUE, 0, HDF_LEFT, kItem, RECT{105, 0, 175, 20}, kLeft, {}},
-        DrawCase{"ascending", 1, TRUE, 0, HDF_LEFT, kItem, RECT{105, 0, 160, 20}, kLeft,
+        DrawCase{"ascending", 1, TRUE, 0, HDF_LEFT, kItem, RECT{105, 0, 155, 20}, kLeft,
                  kAscending},
-        DrawCase{"descending", 1, FALSE, 0, HDF_LEFT, kItem, RECT{105, 0, 160, 20}, kLeft,
+        DrawCase{"descending", 1, FALSE, 0, HDF_LEFT, kItem, RECT{105, 0, 155, 20}, kLeft,
                  kDescending},
         DrawCase{"pressedTextMovesMarkStays", 1, TRUE, ODS_SELECTED, HDF_LEFT, kItem,
-                 RECT{106, 2, 161, 20}, kLeft, kAscending},
+                 RECT{106, 2, 156, 20}, kLeft, kAscending},
         DrawCase{"pressedWithFocusDoesNotMove", 1, TRUE, ODS_SELECTED | 0x10, HDF_LEFT, kItem,
-                 RECT{105, 0, 160, 20}, kLeft, kAscending},
-        DrawCase{"rightAligned", 1, TRUE, 0, HDF_RIGHT, kItem, RECT{105, 0, 160, 20}, 0x8926,
+                 RECT{105, 0, 155, 20}, kLeft, kAscending},
+        DrawCase{"rightAligned", 1, TRUE, 0, HDF_RIGHT, kItem, RECT{105, 0, 155, 20}, 0x8926,
                  kAscending},
         DrawCase{"centreTestedFirst",
                  0,
@@ -154,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                  RECT{100, 0, 125, 20},
                  std::nullopt,
                  0,
-                 {{{115, 5}, {120, 14}, true},
-                  {{120, 14}, {108, 14}, true},
-                  {{109, 14}, {115, 4}, false}}}),
+                 {{{110, 5}, {115, 14}, true},
+                  {{115, 14}, {103, 14}, true},
+                  {{104, 14}, {110, 4}, false}}}),
     [](const testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ListTest, SerializeRoundTripsWidthsAndRefusesAnotherCount) {
@@ -196,9 +197,10 @@ TEST_P(MarkPixelsTest, TriangleOnTheSortColumnOnly) {
     m_list.SortByColumn(1, bAscending);
     QHeaderView* pHeader = static_cast<uiqt::ListView*>(m_list.GetWidget())->Header();
     const QImage image = pHeader->grab().toImage();
-    const int R = pHeader->sectionViewportPosition(1) + pHeader->sectionSize(1);
     const int B = pHeader->height();
     const int u = B / 4;
+    // The mark's right edge, a unit inside the heading's.
+    const int R = pHeader->sectionViewportPosition(1) + pHeader->sectionSize(1) - u;
     const QRgb face =
         QColor(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
                GetBValue(GetSysColor(COLOR_BTNFACE)))
@@ -239,9 +241,15 @@ TEST_P(MarkPixelsTest, TriangleOnTheSortColumnOnly) {
         EXPECT_EQ(image.pixel(R - 2 * u - 2, B - u), dark);
         EXPECT_EQ(image.pixel(R - 2 * u - 1, B - u), face);  // end point left out
     }
+    // Two units clear of the next heading: no line of the mark there.
+    for (int x = R - u + 1; x < R + u; ++x) {
+        for (int y = 0; y < B; ++y) {
+            EXPECT_FALSE(image.pixel(x, y) == light || image.pixel(x, y) == dark) << x << "," << y;
+        }
+    }
     // Column 0 stays owner-drawn but carries no mark any more.
     const int R0 = pHeader->sectionViewportPosition(0) + pHeader->sectionSize(0);
-    for (int x = R0 - 4 * u; x < R0; ++x) {
+    for (int x = R0 - 5 * u; x < R0; ++x) {
         for (int y = 0; y < B; ++y) {
             EXPECT_EQ(image.pixel(x, y) == light || image.pixel(x, y) == dark, false)
                 << x << "," << y;
@@ -271,7 +279,7 @@ TEST_F(ListTest, SortedHeadingsOfTheLogListShowWhole) {
         ASSERT_TRUE(m_list.GetSortHeader().GetItem(nColumn, &item));
         m_list.SortByColumn(nColumn, TRUE);
         const int nText = pHeader->fontMetrics().horizontalAdvance(QString::fromUtf8(text));
-        EXPECT_EQ(pHeader->sectionSize(nColumn), std::max(kFirstWidths[nColumn], nText + 5 * u))
+        EXPECT_EQ(pHeader->sectionSize(nColumn), std::max(kFirstWidths[nColumn], nText + 6 * u))
             << text;
     }
 }
@@ -291,7 +299,7 @@ TEST_F(ListTest, SortedHeadingIsDrawnWhole) {
     const int nText = pHeader->fontMetrics().horizontalAdvance(QStringLiteral("AL Q P E"));
     const int x0 = pHeader->sectionViewportPosition(0) + u;
     const int x1 = pHeader->sectionViewportPosition(1) + u;
-    EXPECT_LE(x0 + nText, pHeader->sectionViewportPosition(0) + pHeader->sectionSize(0) - 4 * u);
+    EXPECT_LE(x0 + nText, pHeader->sectionViewportPosition(0) + pHeader->sectionSize(0) - 5 * u);
     int nInk = 0;
     const QRgb face = image.pixel(x1 + nText + 2, 1);
     for (int dx = 0; dx < nText; ++dx) {
