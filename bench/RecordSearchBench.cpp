@@ -1,9 +1,12 @@
 // Find (Ctrl+F, F3) over a year of one-second samples (31,536,000 records) in file order,
 // from the first row on: texts that are nowhere, so that every row is looked at, and texts
-// of a record near the end. Prints the elapsed seconds of each search and the row it found.
+// of a record near the end. Prints the elapsed and the process's processor seconds of each
+// search (all its threads), and the row it found.
 //
 //   bench-record-search [LOG] [runs]   (LOG: a sample log such as make-bench-log --samples
 //                                       writes; without one, a year is made in memory)
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +36,12 @@ std::shared_ptr<const LogTable> MakeYear() {
         EncodeSampleRecord({nTime, wStatus, f}, bytes.data() + i * kSampleRecordSize);
     }
     return LogTable::FromBytes(LogKind::Sample, bytes.data(), bytes.size());
+}
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 struct Search {
@@ -74,21 +83,26 @@ int main(int argc, char** argv) {
         {near.szTexts[0], 0, "near the end, its TimeT, TimeT"},
         {strValue, 3, "near the end, its Last Value, Last Value"},
     };
-    std::printf("%u records of a %c log, %d runs each; median (best)\n", pTable->Count(),
+    std::printf("%u records of a %c log, %d runs each; medians (best)\n", pTable->Count(),
                 LogKindLetter(pTable->Kind()), nRuns);
     for (const Search& search : searches) {
         std::vector<double> seconds;
+        std::vector<double> processor;
         FoundRow found;
         for (int i = 0; i < nRuns; ++i) {
             WorkProgress progress;
             const Clock::time_point start = Clock::now();
+            const double dCpu = ProcessCpuSeconds();
             found = FindRowWithText(*pTable, order, -1, true, search.strText.c_str(),
                                     search.nColumn, &progress);
             seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            processor.push_back(ProcessCpuSeconds() - dCpu);
         }
         std::sort(seconds.begin(), seconds.end());
-        std::printf("%-44s \"%s\": row %d, %6.3f s (%6.3f s)\n", search.pszWhat,
-                    search.strText.c_str(), found.nRow, seconds[seconds.size() / 2], seconds[0]);
+        std::sort(processor.begin(), processor.end());
+        std::printf("%-44s \"%s\": row %d, %6.3f s (%6.3f s) elapsed, %6.3f s processor\n",
+                    search.pszWhat, search.strText.c_str(), found.nRow, seconds[seconds.size() / 2],
+                    seconds[0], processor[processor.size() / 2]);
     }
     return 0;
 }

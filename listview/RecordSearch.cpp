@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,17 +20,12 @@ char Folded(char c) {
 }
 
 // Whether the text of nLength bytes holds the wanted text, already folded, ignoring case.
-bool Holds(const char* pszText, size_t nLength, const char* pszWanted, size_t nWanted) {
-    for (size_t i = 0; i + nWanted <= nLength; ++i) {
-        size_t k = 0;
-        while (k < nWanted && Folded(pszText[i + k]) == pszWanted[k]) {
-            ++k;
-        }
-        if (k == nWanted) {
-            return true;
-        }
+// Only a wanted text with letters needs the text folded: digits and signs fold to themselves.
+bool Holds(char* pszText, size_t nLength, std::string_view wanted, bool bLetters) {
+    if (bLetters) {
+        std::transform(pszText, pszText + nLength, pszText, Folded);
     }
-    return false;
+    return std::string_view(pszText, nLength).find(wanted) != std::string_view::npos;
 }
 
 // The characters, folded, that a column's texts are made of, and the longest text: a typed
@@ -59,14 +55,18 @@ bool CanHold(int nColumn, const std::string& strWanted) {
 class TextMatcher {
 public:
     TextMatcher(const LogTable& table, const std::string& strWanted, const bool* pbColumns)
-        : m_cells(table), m_strWanted(strWanted), m_pbColumns(pbColumns) {}
+        : m_cells(table),
+          m_wanted(strWanted),
+          m_bLetters(std::any_of(strWanted.begin(), strWanted.end(),
+                                 [](char c) { return c >= 'A' && c <= 'Z'; })),
+          m_pbColumns(pbColumns) {}
 
     bool operator()(uint32_t nRecord) {
         char szText[LogRowTexts::kTextSize];
         for (int nColumn = 0; nColumn < kLogColumnCount; ++nColumn) {
             if (m_pbColumns[nColumn]) {
                 const size_t nLength = m_cells.Format(nRecord, nColumn, szText);
-                if (Holds(szText, nLength, m_strWanted.data(), m_strWanted.size())) {
+                if (Holds(szText, nLength, m_wanted, m_bLetters)) {
                     return true;
                 }
             }
@@ -76,7 +76,8 @@ public:
 
 private:
     CellTexts m_cells;
-    const std::string& m_strWanted;
+    std::string_view m_wanted;
+    bool m_bLetters;
     const bool* m_pbColumns;
 };
 
@@ -248,4 +249,11 @@ FoundRow FindMarkedRow(const LogTable& table, RowOrder order, int nFrom, bool bF
                        WorkProgress* pProgress) {
     return Walk(order, nFrom, bForward, pProgress,
                 [&] { return [&table](uint32_t nRecord) { return table.Mark(nRecord); }; });
+}
+
+FoundRow FindProblemRow(const LogProblems& problems, RowOrder order, int nFrom, bool bForward,
+                        WorkProgress* pProgress) {
+    return Walk(order, nFrom, bForward, pProgress, [&] {
+        return [&problems](uint32_t nRecord) { return problems.ReasonsOf(nRecord) != 0; };
+    });
 }

@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+
+#include <memory>
 
 #include "DialogTesting.h"
 #include "platform/ui/ListSelection.h"
@@ -59,6 +62,15 @@ std::string Footer(QWidget* window) {
     return line != nullptr && line->isVisible() ? line->text().toStdString() : "";
 }
 
+// Whether the line under the rows says that the last search went round an end, and that
+// only the marked records show.
+bool SaysWrapped(QWidget* window) {
+    return Footer(window).find("已找過列表的一端") != std::string::npos;
+}
+bool SaysMarkedOnly(QWidget* window) {
+    return Footer(window).find("只顯示標記 X 的記錄") != std::string::npos;
+}
+
 class NavigationTest : public LogViewDialogTest {
 protected:
     // Minutes on two days, written out of order, two of them off their minute (marked X).
@@ -81,22 +93,26 @@ protected:
 struct GoToCase {
     const char* typed;
     int y, mo, d, h, mi, s;  // the record the row shows
-    bool bNoneAfter;
+    bool bNoneAfter;         // a message says so, and the row stays
 };
 
-// A prefix stands for its smallest completion; of equal times the first shown; nothing
-// after: the latest record, and a message says so. In file order and sorted by value
-// alike.
+// The earliest record at or after the time typed, compared as times; of equal times the
+// first shown; a time alone on the current record's day; nothing at or after it: a message,
+// and the row stays. In file order and sorted by value alike.
 TEST_F(NavigationTest, GoToTimeFindsTheEarliestRecordAtOrAfterIt) {
     const GoToCase cases[] = {
         {"2024/03/15 10:05", 2024, 3, 15, 10, 5, 0, false},
-        {"2024/03/15 10:05:01", 2024, 3, 15, 10, 7, 0, false},
+        {"2024/3/15 10:05:01", 2024, 3, 15, 10, 7, 0, false},
         {"2024/03/15", 2024, 3, 15, 9, 0, 10, false},
-        {"2024/03/15 9", 2024, 3, 16, 0, 0, 30, false},  // "9" is after "10" as text
-        {"2023", 2024, 3, 15, 9, 0, 10, false},
+        {"2024-03-15T09:00:11", 2024, 3, 15, 10, 4, 0, false},
+        {"2023/12/31", 2024, 3, 15, 9, 0, 10, false},
         {"2024/03/16 00:00:30", 2024, 3, 16, 0, 0, 30, false},
         {"2024/03/16 00:01", 2024, 3, 16, 0, 0, 30, true},
-        {"2099", 2024, 3, 16, 0, 0, 30, true},
+        {"10:04:30", 2024, 3, 16, 0, 0, 30, true},  // on the 16th: after every record
+        {"2024/3/15 9:00", 2024, 3, 15, 9, 0, 10, false},
+        {"10:04:30", 2024, 3, 15, 10, 5, 0, false},  // on the 15th now
+        {"２０２４／３／１５　１０：０４", 2024, 3, 15, 10, 4, 0, false},
+        {"2099/1/1", 2024, 3, 15, 10, 4, 0, true},
     };
     const std::string path = DaysLog();
     CLogViewDialog dialog;
@@ -129,6 +145,80 @@ TEST_F(NavigationTest, GoToTimeFindsTheEarliestRecordAtOrAfterIt) {
     });
 }
 
+// Cancels the next box that asks for a text, after any message before it, keeping the text
+// it proposed.
+void CancelNextAsk(QWidget* window, std::shared_ptr<QString> pProposed) {
+    WhenOtherModal(window, [window, pProposed](QDialog* box) {
+        auto* edit = box->findChild<QLineEdit*>();
+        if (qobject_cast<QMessageBox*>(box) != nullptr || edit == nullptr) {
+            CancelNextAsk(window, pProposed);
+            return;
+        }
+        *pProposed = edit->text();
+        box->reject();
+    });
+}
+
+// A text that is not read as a time moves nothing: a message says why and which forms are
+// read, and the text is asked for again, as typed, to be mended.
+TEST_F(NavigationTest, GoToTimeRefusesWhatItCannotReadAndAsksAgain) {
+    struct Case {
+        const char* typed;
+        const char* said;  // a part of the message that only this refusal has
+    } const cases[] = {
+        {"15/03/2024 10:05", "哪一個是月"},      {"03/04/2024", "哪一個是月"},
+        {"2024-03-15T10:05:00Z", "時區"},        {"2024/3/15 10:05 +08:00", "時區"},
+        {"2024/3/15 10:05 GMT+8", "時區"},       {"2024/2/30 10:05", "2024-03-15T10:05"},
+        {"2024/3/15 25:00", "2024-03-15T10:05"}, {"next tuesday", "2024-03-15T10:05"},
+    };
+    const std::string path = DaysLog();
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        Browse(window, path);
+        Answer(window, QStringLiteral("2024/03/15 10:04"));
+        Press(window, Qt::Key_L, Qt::ControlModifier);
+        const std::string t1004 = TimeT(2024, 3, 15, 10, 4, 0);
+        ASSERT_EQ(CurrentTimeT(dialog.GetList()), t1004);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            MessageBoxes boxes;
+            auto pProposed = std::make_shared<QString>();
+            WhenOtherModal(window, [window, c, pProposed](QDialog* box) {
+                auto* edit = box->findChild<QLineEdit*>();
+                ASSERT_NE(edit, nullptr);
+                edit->setText(QString::fromUtf8(c.typed));
+                box->accept();
+                CancelNextAsk(window, pProposed);
+            });
+            Press(window, Qt::Key_L, Qt::ControlModifier);
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_PRED2(Contains, boxes.Texts()[0], c.typed);
+            EXPECT_PRED2(Contains, boxes.Texts()[0], c.said);
+            EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Warning);
+            EXPECT_EQ(pProposed->toStdString(), c.typed);
+            EXPECT_EQ(CurrentTimeT(dialog.GetList()), t1004);
+        }
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
+// The minute log that comes with the program, as a user types a time into it: a month and
+// a day without their zeros, which as text would sort after every record.
+TEST_F(NavigationTest, GoToTimeOnTheSampleMinuteLog) {
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        Browse(window, QUARNEL_SAMPLES_DIR "/sample_M.dat");
+        ASSERT_EQ(dialog.GetList().GetItemCount(), 13);
+        MessageBoxes boxes;
+        Answer(window, QStringLiteral("2024/3/15 10:05"));
+        Press(window, Qt::Key_L, Qt::ControlModifier);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(GetCurrentRow(dialog.GetList()), 7);  // written after 10:06
+        EXPECT_EQ(CurrentTimeT(dialog.GetList()), TimeT(2024, 3, 15, 10, 5, 0));
+        PressKey(window, Qt::Key_Escape);
+    });
+}
+
 // Find in any column or in one, F3 on and Shift+F3 back in the shown order, round the ends
 // with a line that says so; F8 and Shift+F8 the same for marked records; nothing found is
 // said in a box.
@@ -146,18 +236,18 @@ TEST_F(NavigationTest, FindAndMarkedRecordsGoRoundTheShownOrder) {
         Answer(window, QStringLiteral("x"), 3);
         Press(window, Qt::Key_F, Qt::ControlModifier);
         EXPECT_EQ(CurrentTimeT(list), t0000);  // from the first row on: the third record
-        EXPECT_EQ(Footer(window), "");
+        EXPECT_FALSE(SaysWrapped(window));
         Press(window, Qt::Key_F3);
         EXPECT_EQ(CurrentTimeT(list), t0900);
         Press(window, Qt::Key_F3);
         EXPECT_EQ(CurrentTimeT(list), t0000);
-        EXPECT_NE(Footer(window), "");                 // round the end
+        EXPECT_TRUE(SaysWrapped(window));  // round the end
         Press(window, Qt::Key_F3, Qt::ShiftModifier);  // back round the start
         EXPECT_EQ(CurrentTimeT(list), t0900);
-        EXPECT_NE(Footer(window), "");
+        EXPECT_TRUE(SaysWrapped(window));
         Press(window, Qt::Key_F3, Qt::ShiftModifier);
         EXPECT_EQ(CurrentTimeT(list), t0000);
-        EXPECT_EQ(Footer(window), "");
+        EXPECT_FALSE(SaysWrapped(window));
 
         // A value's text, in any column.
         Answer(window, QStringLiteral("4.00"), 0);
@@ -212,7 +302,7 @@ TEST_F(NavigationTest, MarkedOnlyShowsTheMarkedRecordsAndCountsThem) {
         EXPECT_TRUE(lines[2].startsWith(QString::fromStdString(TimeT(2024, 3, 16, 0, 0, 30))));
         Press(window, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_EQ(list.GetItemCount(), 6);
-        EXPECT_EQ(Footer(window), "");
+        EXPECT_FALSE(SaysMarkedOnly(window));
         // All of them by date now, as the last click asked.
         const Rows all = ListRows(list);
         for (size_t i = 1; i < all.size(); ++i) {
@@ -224,7 +314,7 @@ TEST_F(NavigationTest, MarkedOnlyShowsTheMarkedRecordsAndCountsThem) {
         Browse(window, path);
         EXPECT_EQ(list.GetItemCount(), 6);
         EXPECT_FALSE(list.IsMarkedOnly());
-        EXPECT_EQ(Footer(window), "");
+        EXPECT_FALSE(SaysMarkedOnly(window));
         PressKey(window, Qt::Key_Escape);
     });
 }
