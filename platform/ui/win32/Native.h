@@ -12,9 +12,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/RowSource.h"
@@ -159,8 +159,14 @@ bool SetItemState(Window hList, int nItem, uint32_t nState, uint32_t nMask);
 uint32_t SetExtendedStyle(Window hList, uint32_t nStyle);
 uint32_t ExtendedStyle(Window hList);
 Window HeaderOf(Window hList);
-// A line of text at the foot of the list, inside it; empty removes it.
+// A line of text under the list's rows: a window of its own right below the list, which
+// gives it its height (and takes it back when the line goes). Shown while it has a text or
+// a legend; a text too long for it is cut at its end, its whole text then its tooltip.
 void SetFooter(Window hList, const char* pszUtf8);
+// Swatches of the rows' shades with their words (UTF-8), at the line's right end.
+void SetFooterLegend(Window hList, const std::vector<std::pair<RowShade, std::string>>& items);
+// Grey text in the middle of the list while it has no rows; empty for none.
+void SetEmptyHint(Window hList, const char* pszUtf8);
 // The header's items: width, format, text (UTF-8).
 int HeaderCount(Window hHeader);
 bool HeaderItem(Window hHeader, int nPos, int* pWidth, int* pFormat, std::string* pText);

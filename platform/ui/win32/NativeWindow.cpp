@@ -118,6 +118,9 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
         case WM_NCDESTROY:
             ForgetPosts(hWnd);
+            if (pState->hFooter != nullptr) {
+                DestroyWindow(pState->hFooter);  // a sibling: the list's line goes with it
+            }
             SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnOld));
             {
                 const std::lock_guard<std::mutex> lock(g_statesMutex);
@@ -179,6 +182,15 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
                     return 0;
                 }
             }
+            // And so is how they look: their colours, tips and empty hint.
+            if (pHeader != nullptr && (pHeader->code == NM_CUSTOMDRAW ||
+                                       pHeader->code == LVN_GETINFOTIPW ||
+                                       pHeader->code == LVN_GETEMPTYMARKUP)) {
+                if (WindowState* pList = StateOf(pHeader->hwndFrom);
+                    pList != nullptr && pList->bList) {
+                    return AnswerLookRequest(*pList, pHeader);
+                }
+            }
             // A control's notification goes to its parent's object, or, when the parent has
             // none, to the control's own.
             if (pHeader != nullptr && (Delivered(hWnd) || Delivered(pHeader->hwndFrom))) {
@@ -193,9 +205,21 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
             }
             break;
         }
+        case WM_PAINT:
+            if (pState->bList) {
+                pState->bEmptyMarkupAsked = false;
+                const LRESULT nResult = Delivered(hWnd)
+                                            ? g_pfnDeliver(hWnd, message, wParam, lParam)
+                                            : CallWindowProcW(pfnOld, hWnd, message, wParam, lParam);
+                PaintEmptyHint(hWnd);
+                return nResult;
+            }
+            if (Delivered(hWnd)) {
+                return g_pfnDeliver(hWnd, message, wParam, lParam);
+            }
+            break;
         case WM_COMMAND:
         case WM_SYSCOMMAND:
-        case WM_PAINT:
         case WM_CLOSE:
         case WM_QUERYDRAGICON:
             if (Delivered(hWnd)) {

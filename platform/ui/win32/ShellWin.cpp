@@ -223,15 +223,23 @@ BOOL SetListFooter(CWnd& list, const CString& strText) {
 }
 
 BOOL SetListFooterLegend(CWnd& list, const std::vector<ShadeLegendItem>& items) {
-    (void)list;
-    (void)items;
-    return FALSE;
+    if (list.m_hWnd == nullptr) {
+        return FALSE;
+    }
+    std::vector<std::pair<RowShade, std::string>> legend;
+    for (const ShadeLegendItem& item : items) {
+        legend.emplace_back(item.shade, std::string(item.strText.GetString()));
+    }
+    native::SetFooterLegend(list.m_hWnd, legend);
+    return TRUE;
 }
 
 BOOL SetListEmptyHint(CWnd& list, const CString& strText) {
-    (void)list;
-    (void)strText;
-    return FALSE;
+    if (list.m_hWnd == nullptr) {
+        return FALSE;
+    }
+    native::SetEmptyHint(list.m_hWnd, strText.GetString());
+    return TRUE;
 }
 
 BOOL SetClipboardText(std::string_view text) {

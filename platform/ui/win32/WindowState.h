@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/win32/Native.h"
@@ -42,7 +44,16 @@ struct WindowState {
     std::function<bool(uint32_t nID)> canRun;  // whether an item's command can act now
     std::vector<Shortcut> shortcuts;
     std::vector<HWND> menuControls;
+    // A list's line under its rows: a sibling below it in its parent, which the list gave
+    // the line's height; its tooltip (the whole text, where the line cuts it), the legend
+    // after its text, and the hint the list shows while it has no rows.
     HWND hFooter = nullptr;
+    HWND hFooterTip = nullptr;
+    int nFooterHeight = 0;
+    std::string footerText;
+    std::vector<std::pair<RowShade, std::string>> legend;
+    std::string emptyHint;
+    bool bEmptyMarkupAsked = false;  // the system draws the hint itself
     // A report list: the source its texts are asked of, and whether the program asked for
     // an owner-data list (the system's list always is one).
     bool bList = false;
@@ -57,7 +68,13 @@ WindowState* Subclass(HWND hWnd);
 bool PreTranslate(MSG& msg);
 // One message, as the loops run it.
 void DispatchOne(MSG& msg);
+// Keeps the line under the list right below it, as wide as it.
 void PlaceFooter(HWND hList);
+// The list's look asked of its parent: row colours (NM_CUSTOMDRAW), a row's tip
+// (LVN_GETINFOTIPW), the empty list's hint (LVN_GETEMPTYMARKUP); the parent's answer.
+LRESULT AnswerLookRequest(WindowState& list, NMHDR* pRequest);
+// After the list painted itself: the empty list's hint, where the system drew none.
+void PaintEmptyHint(HWND hList);
 // Puts the native side in front of a list made as the program asked with style (though
 // always owner-data), and gives its state.
 WindowState* AdoptList(HWND hList, DWORD dwStyleAsked);

@@ -425,7 +425,9 @@ bool FileVersion(const std::string& program, unsigned nVersion[4]) {
 }
 
 std::string FooterText(void* hList) {
-    HWND hFooter = FindWindowExW(static_cast<HWND>(hList), nullptr, WC_STATICW, nullptr);
+    // The line stands below the list, a window beside it in the dialog.
+    HWND hFooter = FindWindowExW(GetParent(static_cast<HWND>(hList)), nullptr,
+                                 L"QuarnelListFooter", nullptr);
     if (hFooter == nullptr || !IsWindowVisible(hFooter)) {
         return {};
     }
