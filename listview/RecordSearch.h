@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "datalog/LogProblems.h"
 #include "datalog/LogTable.h"
 #include "listview/RowOrder.h"
 
@@ -36,3 +37,6 @@ FoundRow FindRowWithText(const LogTable& table, RowOrder order, int nFrom, bool 
 // The same for the next row whose record is marked X.
 FoundRow FindMarkedRow(const LogTable& table, RowOrder order, int nFrom, bool bForward,
                        WorkProgress* pProgress = nullptr);
+// The same for the next row whose record is one of a check's problem records.
+FoundRow FindProblemRow(const LogProblems& problems, RowOrder order, int nFrom, bool bForward,
+                        WorkProgress* pProgress = nullptr);
