@@ -1,5 +1,6 @@
 #include "app/LogViewDialog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -227,7 +228,7 @@ BOOL CLogViewDialog::OnInitDialog() {
         OpenLog(AbsolutePath(m_strStartPath));
     }
     // FALSE: the focus was given to the list, and stays there.
-    return m_wndList.GetItemCount() == 0;
+    return m_strStartPath.IsEmpty() ? TRUE : FALSE;
 }
 
 void CLogViewDialog::BuildListMenu() {
@@ -345,12 +346,14 @@ void CLogViewDialog::OpenLog(const CString& strPath) {
 void CLogViewDialog::ListAndTell(const CString& strPath) {
     const std::optional<LogOpen> open = m_session.Open(strPath);
     if (!open) {
-        return;  // cancelled: the user knows
+        FocusList(-1);  // cancelled: the user knows, and goes on where the rows were
+        return;
     }
     ShowListing(*open);
     const Outcome outcome = ListingOutcome(*open, m_strPath);
     Tell(outcome.strText, outcome.nIcon);
-    FocusList();
+    // A new log is read from its first row; one that was not a log left the rows as they were.
+    FocusList(open->status == LogOpenStatus::NoKind ? -1 : 0);
 }
 
 WorkEnd CLogViewDialog::RunWork(LogSession::Work what,
@@ -383,18 +386,23 @@ void CLogViewDialog::OnCancel() {
     CDialog::OnCancel();
 }
 
-void CLogViewDialog::FocusList() {
-    // Keys work on the list the moment a log is listed, from its first row.
-    if (m_wndList.GetItemCount() > 0) {
-        m_wndList.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
-        m_wndList.SetFocus();
+void CLogViewDialog::FocusList(int nRow) {
+    // The keys stay with the list, an empty one too, whatever button was pressed or taken
+    // away meanwhile: Enter there browses, and 取消 never stands as the default.
+    if (nRow >= 0 && nRow < m_wndList.GetItemCount()) {
+        m_wndList.SetItemState(nRow, LVIS_FOCUSED, LVIS_FOCUSED);
+        m_wndList.EnsureVisible(nRow, FALSE);
     }
+    m_wndList.SetFocus();
 }
 
 void CLogViewDialog::ShowListing(const LogOpen& open) {
     if (open.status == LogOpenStatus::NoKind) {
         return;  // nothing shown has changed
     }
+    // The rows come in file order: they are put in the sort the user chose, as a click
+    // sorts them, before anything is said about them.
+    m_wndList.SortAsBefore();
     ShowMarkedOnlyLine();
     // The title follows only when the file could be opened.
     if (open.status != LogOpenStatus::OpenFailed) {
@@ -407,6 +415,8 @@ void CLogViewDialog::ShowListing(const LogOpen& open) {
 void CLogViewDialog::Tell(const CString& strText, UINT nIcon) {
     if (!strText.IsEmpty()) {
         MessageBox(strText, LoadText(IDS_MESSAGE_CAPTION), MB_OK | nIcon);
+        // The keys go back to the rows the message was about, not to a button.
+        m_wndList.SetFocus();
     }
 }
 
@@ -455,12 +465,25 @@ void CLogViewDialog::OnFixData() {
         Tell(LoadText(IDS_FIX_NO_PATH), MB_ICONINFORMATION);
         return;
     }
+    // The record the user stood on is looked for among the repaired rows by its time, which
+    // a repair keeps unless it moved it to the start of its period or dropped it as a repeat.
+    int nCurrent = GetCurrentRow(m_wndList);
+    const uint32_t nCurrentRecord = m_wndList.RecordOfRow(nCurrent);
+    const std::shared_ptr<const LogTable> pBefore = m_wndList.GetRecords();
+    const bool bHadCurrent = pBefore && nCurrentRecord < pBefore->Count();
+    const int32_t nCurrentTime = bHadCurrent ? pBefore->Time(nCurrentRecord) : 0;
     const LogSession::Fixed fixed = m_session.FixData();
     // The repaired rows are shown before the message, as a Browse of the path shows them.
     Outcome relisted;
     if (fixed.relisted) {
         ShowListing(*fixed.relisted);
         relisted = ListingOutcome(*fixed.relisted, m_strPath);
+        // A record gone or moved leaves the user at its place among the rows.
+        const int nSameTime = bHadCurrent ? m_wndList.RowOfTime(nCurrentTime) : -1;
+        nCurrent = nSameTime >= 0 ? nSameTime : std::min(nCurrent, m_wndList.GetItemCount() - 1);
+        if (nCurrent >= 0) {
+            SelectOnlyRow(m_wndList, nCurrent);
+        }
     } else if (fixed.bNoneShown) {
         ShowMarkedOnlyLine();
         FollowLogChart(this, nullptr, nullptr);
@@ -468,6 +491,7 @@ void CLogViewDialog::OnFixData() {
     const Outcome outcome = RepairOutcome(fixed.report, m_strPath);
     Tell(outcome.strText, outcome.nIcon);
     Tell(relisted.strText, relisted.nIcon);
+    FocusList(nCurrent);
 }
 
 std::vector<uint32_t> CLogViewDialog::RecordsOfRuns(

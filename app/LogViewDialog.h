@@ -88,8 +88,9 @@ private:
     // After a listing that looked at the file: the line under the rows, the title when the
     // file opened, and the chart following.
     void ShowListing(const LogOpen& open);
-    // After a listing: the list takes the keys, its first row current.
-    void FocusList();
+    // After a listing, a repair or cancelled work: the list takes the keys, nRow current
+    // (-1: the current row stays).
+    void FocusList(int nRow);
     // The records of runs of rows (first and last row each), in the order shown.
     std::vector<uint32_t> RecordsOfRuns(const std::vector<std::pair<int, int>>& runs) const;
     void Tell(const CString& strText, UINT nIcon);

@@ -29,6 +29,7 @@
 #include "datalog/LogColumns.h"
 #include "datalog/LogFormat.h"
 #include "platform/ui/Icon.h"
+#include "platform/ui/ListSelection.h"
 #include "platform/ui/qt/DialogWindow.h"
 #include "platform/ui/qt/IconQt.h"
 #include "platform/ui/qt/ListView.h"
@@ -382,13 +383,14 @@ TEST_F(LogViewDialogTest, FixDataRepairsTheChosenFileSaysSoAndListsItAgain) {
         ClickHeading(Control<uiqt::ListView>(window, IDC_LOG_LIST), 3);
         MessageBoxes boxes;
         Control<QPushButton>(window, IDC_FIX_DATA)->click();
-        // As a Browse of the repaired log lists it: file order, the sort mark kept.
+        // As a Browse of the repaired log lists it: in the sort chosen, by "Last Value".
         const Rows rows = ListRows(dialog.GetList());
         ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[0][0], "999999960");
-        EXPECT_EQ(rows[0][2], "03 1 1  ");
-        EXPECT_EQ(rows[1], kUnorderedRows[0]);
+        EXPECT_EQ(rows[0], kUnorderedRows[0]);
+        EXPECT_EQ(rows[1][0], "999999960");
+        EXPECT_EQ(rows[1][2], "03 1 1  ");
         EXPECT_EQ(dialog.GetList().GetSortColumn(), 3);
+        EXPECT_EQ(dialog.GetList().GetSortHeader().GetSortColumn(), 3);
         EXPECT_EQ(Title(window), path);
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         const MessageBoxes::Box& box = boxes.Boxes()[0];
@@ -432,22 +434,52 @@ TEST_F(LogViewDialogTest, FixDataBeforeAnyBrowseSaysNoLogIsChosen) {
     });
 }
 
-TEST_F(LogViewDialogTest, NewBrowseKeepsTheSortMarkAndListsInFileOrder) {
+// Another log, by Browse or a drop, comes in the sort the user chose, the mark on its
+// column; the next click on it goes the other way.
+TEST_F(LogViewDialogTest, NewLogIsListedInTheSortChosenAndTheNextClickReverses) {
     const std::string path = UnorderedLog();
+    const std::string other =
+        WriteLog("other_M.dat", {Minute(1000000120, 0, 2.0f, 2.0f, 2.0f, 2.0f),
+                                 Minute(1000000060, 0, 9.0f, 9.0f, 9.0f, 9.0f),
+                                 Minute(1000000180, 0, 5.0f, 5.0f, 5.0f, 5.0f)});
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         auto* view = Control<uiqt::ListView>(window, IDC_LOG_LIST);
+        CSortListCtrl& list = dialog.GetList();
         Browse(window, path);
-        ClickHeading(view, 0);
-        const Rows sorted = ListRows(dialog.GetList());
-        ASSERT_EQ(sorted.size(), 3u);
-        EXPECT_EQ(sorted[0][0], "1000000000");
-        EXPECT_EQ(dialog.GetList().GetSortColumn(), 0);
+        ClickHeading(view, 3);
+        ClickHeading(view, 3);
+        ASSERT_EQ(list.GetSortColumn(), 3);
+        ASSERT_FALSE(list.IsAscending());
 
+        MessageBoxes boxes;
+        dialog.OpenLog(other.c_str());
+        EXPECT_TRUE(boxes.Boxes().empty());
+        const auto lastValues = [&] {
+            std::vector<std::string> values;
+            for (const std::vector<std::string>& row : ListRows(list)) {
+                values.push_back(row[3]);
+            }
+            return values;
+        };
+        EXPECT_EQ(lastValues(),
+                  (std::vector<std::string>{"      9.00", "      5.00", "      2.00"}));
+        EXPECT_EQ(list.GetSortHeader().GetSortColumn(), 3);
+        EXPECT_FALSE(list.GetSortHeader().IsAscending());
+        EXPECT_EQ(GetCurrentRow(list), 0);  // a new log is read from its first row
+
+        ClickHeading(view, 3);
+        EXPECT_EQ(lastValues(),
+                  (std::vector<std::string>{"      2.00", "      5.00", "      9.00"}));
+        EXPECT_EQ(list.GetSortHeader().GetSortColumn(), 3);
+        EXPECT_TRUE(list.GetSortHeader().IsAscending());
+
+        // Browse as well, to the first log again, after a click back to descending.
+        ClickHeading(view, 3);
         Browse(window, path);
-        EXPECT_EQ(ListRows(dialog.GetList()), kUnorderedRows);
-        EXPECT_EQ(dialog.GetList().GetSortColumn(), 0);
-        EXPECT_EQ(dialog.GetList().GetSortHeader().GetSortColumn(), 0);
+        EXPECT_EQ(ListRows(list), (Rows{kUnorderedRows[2], kUnorderedRows[1], kUnorderedRows[0]}));
+        EXPECT_EQ(list.GetSortHeader().GetSortColumn(), 3);
+        EXPECT_FALSE(list.GetSortHeader().IsAscending());
         PressKey(window, Qt::Key_Escape);
     });
 }

@@ -131,6 +131,13 @@ CommandsWait::CommandsWait(HWND hPlace, int nCancelId) : m_pDisabled(std::make_u
     if (pPlace == nullptr) {
         return;
     }
+    // A focused button that waits would pass the keys on to the next one, 取消, which would
+    // then take Enter as its own; the place takes them instead, and Escape there cancels.
+    if (QWidget* pFocus = QApplication::focusWidget();
+        pFocus != nullptr && pFocus != pPlace && pFocus->window() == pPlace->window() &&
+        !pPlace->isAncestorOf(pFocus) && pPlace->focusPolicy() != Qt::NoFocus) {
+        pPlace->setFocus(Qt::OtherFocusReason);
+    }
     for (QAbstractButton* pButton : pPlace->window()->findChildren<QAbstractButton*>()) {
         if (pButton->isEnabled() && uiqt::GetCtrlId(pButton) != nCancelId) {
             pButton->setEnabled(false);

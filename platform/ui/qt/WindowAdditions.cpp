@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTableView>
 #include <QUrl>
@@ -304,10 +305,18 @@ BOOL SetContextMenuCheck(CWnd& control, std::function<bool(UINT nID)> canRun) {
 BOOL AskForText(CWnd& owner, const CString& strTitle, const CString& strPrompt, CString& strText,
                 const std::vector<CString>& choices, int& nChoice) {
     QDialog box(owner.GetWidget());
+    // A prompt has nothing to minimise or maximise: its close box alone, as a message's.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     box.setWindowTitle(uiqt::ToQString(strTitle));
     auto* pLayout = new QVBoxLayout(&box);
-    auto* pPrompt = new QLabel(uiqt::ToQString(strPrompt), &box);
-    pPrompt->setWordWrap(true);
+    const QString prompt = uiqt::ToQString(strPrompt);
+    auto* pPrompt = new QLabel(prompt, &box);
+    // Qt wraps Chinese between any two characters, parting words such as 欄位: the prompt
+    // stands on one line, the box as wide as it, unless the screen is too narrow for that.
+    const QScreen* pScreen = box.screen();
+    const int nRoom = pScreen != nullptr ? pScreen->availableGeometry().width() * 4 / 5 : 0;
+    pPrompt->setWordWrap(nRoom > 0 && pPrompt->sizeHint().width() > nRoom);
     pLayout->addWidget(pPrompt);
     auto* pEdit = new QLineEdit(uiqt::ToQString(strText), &box);
     pEdit->selectAll();

@@ -62,6 +62,14 @@ struct CommandsWait::Disabled {
 CommandsWait::CommandsWait(HWND hPlace, int nCancelId)
     : m_pDisabled(std::make_unique<Disabled>(Disabled{hPlace, {}})) {
     if (hPlace != nullptr) {
+        // A focused button that waits would leave no window with the focus, and Escape would
+        // reach nobody: the work could not be cancelled. The place takes the keys first.
+        const native::Window hFocus = native::Focus();
+        const native::Window hDialog = native::Parent(hPlace);
+        if (hFocus != nullptr && hFocus != hPlace && !native::IsChild(hPlace, hFocus) &&
+            hDialog != nullptr && native::IsChild(hDialog, hFocus)) {
+            native::SetFocus(hPlace);
+        }
         m_pDisabled->windows = native::DisableCommands(hPlace, nCancelId);
     }
 }

@@ -90,6 +90,8 @@ bool IsIconic(Window hWnd);
 uint32_t Style(Window hWnd);
 // Gives the window that had the focus.
 Window SetFocus(Window hWnd);
+// The window of this thread with the focus, or null.
+Window Focus();
 bool SetForeground(Window hWnd);
 void Invalidate(Window hWnd, const Rect* pRect, bool bErase);
 void Update(Window hWnd);

@@ -523,6 +523,10 @@ Window SetFocus(Window hWnd) {
     return ::SetFocus(H(hWnd));
 }
 
+Window Focus() {
+    return ::GetFocus();
+}
+
 bool SetForeground(Window hWnd) {
     HWND hRoot = GetAncestor(H(hWnd), GA_ROOT);
     return SetForegroundWindow(hRoot != nullptr ? hRoot : H(hWnd)) != FALSE;

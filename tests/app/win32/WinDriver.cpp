@@ -209,6 +209,20 @@ void PressKeys(void* hFocus, const std::string& modifiers, unsigned nKey) {
     After(1, [released] { SetKeyboardState(const_cast<BYTE*>(released.data())); });
 }
 
+void PressKeyWhereFocused(unsigned nKey) {
+    if (HWND hFocus = GetFocus()) {
+        PostMessageW(hFocus, WM_KEYDOWN, nKey, 1);
+        PostMessageW(hFocus, WM_KEYUP, nKey, 0xC0000001);
+    } else if (HWND hActive = GetActiveWindow()) {
+        PostMessageW(hActive, WM_SYSKEYDOWN, nKey, 1);
+        PostMessageW(hActive, WM_SYSKEYUP, nKey, 0xC0000001);
+    }
+}
+
+bool HasFocus(void* hWnd) {
+    return hWnd != nullptr && GetFocus() == static_cast<HWND>(hWnd);
+}
+
 void RightClick(void* hWnd) {
     RECT r{};
     GetClientRect(static_cast<HWND>(hWnd), &r);

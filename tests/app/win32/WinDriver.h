@@ -37,6 +37,11 @@ bool SystemMenuHas(void* hWnd, unsigned nCommand);
 // A key pressed and let go with modifiers held ('C' Ctrl, 'S' Shift), as the keyboard gives
 // it to hFocus, which is given the focus first; the window's loop takes it from there.
 void PressKeys(void* hFocus, const std::string& modifiers, unsigned nKey);
+// A key pressed and let go where the keyboard sends it now: to the window with the focus;
+// with none, to the active window as a system key, which no dialog takes as its own.
+void PressKeyWhereFocused(unsigned nKey);
+// Whether the window has the keyboard's focus.
+bool HasFocus(void* hWnd);
 // A right click in the middle of the window's client area.
 void RightClick(void* hWnd);
 // The popup menu up now: its items' texts (separators as ""); empty when none is up.

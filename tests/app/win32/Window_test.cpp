@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,7 @@
 
 #include "app/LogViewApp.h"
 #include "app/LogViewDialog.h"
+#include "platform/os/Files.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/ListSelection.h"
 #include "platform/ui/ResourceModule.h"
@@ -362,6 +365,48 @@ TEST_P(LongWorkTest, ShowsItsProgressWaitsForItAndStops) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, LongWorkTest, testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Escape stops a repair started by a click on Fix Data: the button, made to wait, hands the
+// keys to the list, where Escape is the window's cancel. The repair's read of the log is held
+// until the key was handled, as a large log on a slow disk holds it.
+TEST_F(WindowTest, EscapeStopsAFixDataStartedByAClick) {
+    std::atomic<bool> bArmed{false}, bReleased{false};
+    os::SetFileFaultHook([&](os::FileOp op, LPCSTR) {
+        if (op == os::FileOp::Read && bArmed.exchange(false)) {
+            const auto start = std::chrono::steady_clock::now();
+            while (!bReleased &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        return 0;
+    });
+    RunProgram([&](CLogViewDialog& dialog) {
+        std::string text;
+        bool bListHadTheKeys = false;
+        WhenUp([&] { return !windriver::ProgressPanelText(dialog.GetList().m_hWnd).empty(); },
+               [&] {
+                   bListHadTheKeys = windriver::HasFocus(dialog.GetList().m_hWnd);
+                   windriver::PressKeyWhereFocused(kEscapeKey);
+                   windriver::After(kStepMs, [&] { bReleased = true; });
+               });
+        WhenUp([&] { return !windriver::MessageBoxText(dialog.m_hWnd).empty(); },
+               [&] {
+                   text = windriver::MessageBoxText(dialog.m_hWnd);
+                   windriver::CloseMessageBox(dialog.m_hWnd);
+               },
+               400);
+        bArmed = true;
+        windriver::ClickButton(dialog.GetDlgItem(IDC_FIX_DATA));
+        EXPECT_TRUE(bListHadTheKeys);
+        EXPECT_PRED2(Contains, text, "應要求而停止");
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_TRUE(windriver::HasFocus(dialog.GetList().m_hWnd));
+    });
+    os::SetFileFaultHook(nullptr);
+    // Nothing changed: no backup was made.
+    EXPECT_FALSE(std::filesystem::exists(m_path.string() + ".bak"));
+}
 
 TEST_F(WindowTest, BrowseListsTheLogChosenInTheOpenDialog) {
     const std::filesystem::path other = m_dir / "sample_M.dat";
