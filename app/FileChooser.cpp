@@ -5,6 +5,7 @@
 #include "platform/os/System.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Wnd.h"
+#include "res/Resource.h"
 
 namespace {
 
@@ -24,26 +25,33 @@ CString JoinPath(const CString& directory, const CString& name) {
     return path;
 }
 
+CString LoadStringOf(UINT nID) {
+    CString str;
+    str.LoadString(nID);
+    return str;
+}
+
 }  // namespace
 
 CFileChooser::CFileChooser(BOOL bOpen, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                            LPCSTR lpszFilter, CWnd* pParentWnd)
-    : m_bOpen(bOpen) {
+    : m_bOpen(bOpen),
+      m_pParentWnd(pParentWnd),
+      m_pathBuffer(kPathBufferBytes, '\0'),
+      m_titleBuffer(kMaxChosenNameBytes, '\0') {
     std::memset(&m_openFileName, 0, sizeof m_openFileName);
-    std::memset(m_pathBuffer, 0, sizeof m_pathBuffer);
-    std::memset(m_titleBuffer, 0, sizeof m_titleBuffer);
 
     m_openFileName.hwndOwner = pParentWnd != nullptr ? pParentWnd->GetSafeHwnd() : nullptr;
     m_openFileName.lpstrFilter = lpszFilter;
     // A given name starts the dialog; it is copied rather than written over,
     // since the caller's text may be read-only or shorter than a path.
     if (lpszFileName != nullptr) {
-        std::strncpy(m_pathBuffer, lpszFileName, sizeof m_pathBuffer - 1);
+        std::strncpy(m_pathBuffer.data(), lpszFileName, m_pathBuffer.size() - 1);
     }
-    m_openFileName.lpstrFile = m_pathBuffer;
-    m_openFileName.nMaxFile = sizeof m_pathBuffer;
-    m_openFileName.lpstrFileTitle = m_titleBuffer;
-    m_openFileName.nMaxFileTitle = sizeof m_titleBuffer;
+    m_openFileName.lpstrFile = m_pathBuffer.data();
+    m_openFileName.nMaxFile = static_cast<DWORD>(m_pathBuffer.size());
+    m_openFileName.lpstrFileTitle = m_titleBuffer.data();
+    m_openFileName.nMaxFileTitle = static_cast<DWORD>(m_titleBuffer.size());
     m_openFileName.Flags = dwFlags | OFN_EXPLORER;
     m_openFileName.lpstrDefExt = lpszDefExt;
 }
@@ -53,6 +61,14 @@ int CFileChooser::RunDialog() {
     m_openFileName.lStructSize = newRecord ? OPENFILENAME_SIZE_FULL : OPENFILENAME_SIZE_VERSION_400;
     const BOOL chosen =
         m_bOpen ? GetOpenFileNameA(&m_openFileName) : GetSaveFileNameA(&m_openFileName);
+    if (!chosen && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+        CString strText;
+        strText.Format(LoadStringOf(IDS_CHOSEN_PATH_TOO_LONG),
+                       static_cast<unsigned>(m_openFileName.nMaxFile - 1));
+        CWnd wndNone;
+        CWnd& owner = m_pParentWnd != nullptr ? *m_pParentWnd : wndNone;
+        owner.MessageBox(strText, LoadStringOf(IDS_MESSAGE_CAPTION), MB_OK | MB_ICONWARNING);
+    }
     return chosen ? IDOK : IDCANCEL;
 }
 

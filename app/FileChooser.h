@@ -11,6 +11,8 @@
 // valid until the dialog has run.
 #pragma once
 
+#include <vector>
+
 #include "platform/os/Types.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/String.h"
@@ -19,6 +21,10 @@ class CWnd;
 
 class CFileChooser {
 public:
+    // The path buffer holds the longest path the system opens, and the zero that ends a
+    // list of names after it.
+    static constexpr DWORD kPathBufferBytes = kMaxChosenPathBytes + 1;
+
     // bOpen: nonzero for an Open dialog, zero for Save As. lpszFileName, when
     // given, is the name the dialog starts with (copied, cut to the buffer).
     CFileChooser(BOOL bOpen, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
@@ -28,7 +34,8 @@ public:
     CFileChooser& operator=(const CFileChooser&) = delete;
 
     // IDOK when the user chose a file; IDCANCEL when cancelled or when the
-    // dialog failed.
+    // dialog failed. A choice longer than the buffer is no choice either: a message box
+    // over the parent says so, since the user did choose.
     virtual int RunDialog();
 
     // The position of the first path: the start of the file buffer.
@@ -40,6 +47,7 @@ public:
 
 protected:
     BOOL m_bOpen;
-    char m_pathBuffer[MAX_PATH];
-    char m_titleBuffer[MAX_PATH];
+    CWnd* m_pParentWnd;
+    std::vector<char> m_pathBuffer;
+    std::vector<char> m_titleBuffer;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "app/AboutDialog.h"
 #include "app/FileChooser.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/ListSelection.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowAdditions.h"
+#include "platform/ui/WindowPost.h"
 #include "res/Resource.h"
 
 namespace {
@@ -73,6 +75,9 @@ constexpr ListMenuEntry kListMenu[] = {
     {ID_EDIT_NEXT_MARKED, IDS_MENU_NEXT_MARKED, "F8"},
     {ID_EDIT_PREVIOUS_MARKED, IDS_MENU_PREVIOUS_MARKED, "Shift+F8"},
     {ID_VIEW_MARKED_ONLY, IDS_MENU_MARKED_ONLY, "Ctrl+Shift+X"},
+    {ID_EDIT_NEXT_PROBLEM, IDS_MENU_NEXT_PROBLEM, "F7"},
+    {ID_EDIT_PREVIOUS_PROBLEM, IDS_MENU_PREVIOUS_PROBLEM, "Shift+F7"},
+    {ID_VIEW_PROBLEMS_ONLY, IDS_MENU_PROBLEMS_ONLY, "Ctrl+Shift+P"},
     {0, 0, ""},
     {ID_FILE_EXPORT_CSV, IDS_MENU_EXPORT_CSV, ""},
 #ifndef _WIN32  // the chart is Qt Charts, which the Windows build leaves out
@@ -165,6 +170,9 @@ ON_COMMAND(ID_EDIT_FIND_PREVIOUS, OnFindPrevious)
 ON_COMMAND(ID_EDIT_NEXT_MARKED, OnNextMarked)
 ON_COMMAND(ID_EDIT_PREVIOUS_MARKED, OnPreviousMarked)
 ON_COMMAND(ID_VIEW_MARKED_ONLY, OnMarkedOnly)
+ON_COMMAND(ID_EDIT_NEXT_PROBLEM, OnNextProblem)
+ON_COMMAND(ID_EDIT_PREVIOUS_PROBLEM, OnPreviousProblem)
+ON_COMMAND(ID_VIEW_PROBLEMS_ONLY, OnProblemsOnly)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LOG_LIST, OnListItemChanged)
 END_MESSAGE_MAP()
 
@@ -186,13 +194,16 @@ CLogViewDialog::CLogViewDialog(CWnd* pParent)
               return RunWork(what, work);
           },
           [this](std::shared_ptr<const LogTable> pTable) {
-              return m_wndList.SetRecords(std::move(pTable)) != FALSE;
+              const bool bShown = m_wndList.SetRecords(pTable) != FALSE;
+              StartCheck(std::move(pTable));
+              return bShown;
           }),
       m_strPath(m_session.ChosenPath()),
       m_strListedPath(m_session.ListedPath()),
       m_hIcon(LoadMainIcon()) {}
 
 CLogViewDialog::~CLogViewDialog() {
+    StopCheck();
     CloseLogChart(this);
 }
 
@@ -219,6 +230,7 @@ BOOL CLogViewDialog::OnInitDialog() {
     m_wndList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_wndList.SetColumns(kColumnSpec);
     m_wndList.SetSortTexts(LoadText(IDS_WORK_SORTING), LoadText(IDS_SORT_NO_MEMORY));
+    SetUpProblemView();
 
     EnableDialogResizing(*this, kAnchors);
     AcceptFileDrops(*this, [this](const CString& strPath) { OpenLog(strPath); });
@@ -403,7 +415,7 @@ void CLogViewDialog::ShowListing(const LogOpen& open) {
     // The rows come in file order: they are put in the sort the user chose, as a click
     // sorts them, before anything is said about them.
     m_wndList.SortAsBefore();
-    ShowMarkedOnlyLine();
+    ShowListLine();
     // The title follows only when the file could be opened.
     if (open.status != LogOpenStatus::OpenFailed) {
         SetWindowText(m_strListedPath);
@@ -433,9 +445,10 @@ void CLogViewDialog::OnChart() {
         const auto nIndex = static_cast<uint32_t>(nRecord);
         // A record the list does not show now is shown again with all the others.
         int nRow = m_wndList.RowOfRecord(nIndex);
-        if (nRow < 0 && m_wndList.IsMarkedOnly() && !IsBackgroundWorkRunning() &&
-            m_wndList.ShowMarkedOnly(FALSE)) {
-            ShowMarkedOnlyLine();
+        if (nRow < 0 && !IsBackgroundWorkRunning() &&
+            ((m_wndList.IsMarkedOnly() && m_wndList.ShowMarkedOnly(FALSE)) ||
+             (m_wndList.IsProblemsOnly() && m_wndList.ShowProblemsOnly(FALSE)))) {
+            ShowListLine();
             nRow = m_wndList.RowOfRecord(nIndex);
         }
         SelectOnlyRow(m_wndList, nRow);
@@ -456,6 +469,8 @@ void CLogViewDialog::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
         ShowRecordInLogChart(this, nRecord);
     }
 }
+    // The chart's messages give a file error's reason in the window's words.
+    SetLogChartReasonText([](int nError) { return std::string(ReasonText(nError).GetString()); });
 
 void CLogViewDialog::OnFixData() {
     if (IsBackgroundWorkRunning()) {
@@ -465,6 +480,8 @@ void CLogViewDialog::OnFixData() {
         Tell(LoadText(IDS_FIX_NO_PATH), MB_ICONINFORMATION);
         return;
     }
+    // The repair reads the file anew: a check of the rows shown is of no use any more.
+    StopCheck();
     // The record the user stood on is looked for among the repaired rows by its time, which
     // a repair keeps unless it moved it to the start of its period or dropped it as a repeat.
     int nCurrent = GetCurrentRow(m_wndList);
@@ -485,7 +502,7 @@ void CLogViewDialog::OnFixData() {
             SelectOnlyRow(m_wndList, nCurrent);
         }
     } else if (fixed.bNoneShown) {
-        ShowMarkedOnlyLine();
+        ShowListLine();
         FollowLogChart(this, nullptr, nullptr);
     }
     const Outcome outcome = RepairOutcome(fixed.report, m_strPath);
@@ -633,18 +650,137 @@ void CLogViewDialog::OnExportCsv() {
     }
 }
 
-CString CLogViewDialog::MarkedOnlyLine() const {
+CString CLogViewDialog::ListLine(bool bWrapped) const {
+    const CString strBetween = "　";
     CString strLine;
-    if (m_wndList.IsMarkedOnly()) {
-        strLine.Format(LoadText(IDS_MARKED_ONLY_LINE),
-                       GroupedCount(m_wndList.GetItemCount()).GetString(),
-                       GroupedCount(m_wndList.GetRecordCount()).GetString());
+    const auto append = [&](const CString& strPart) {
+        strLine = strLine.IsEmpty() ? strPart : strLine + strBetween + strPart;
+    };
+    const auto counted = [](UINT nTextID, long long nCount) {
+        CString strText;
+        strText.Format(LoadText(nTextID), GroupedCount(nCount).GetString());
+        return strText;
+    };
+    if (m_wndList.IsMarkedOnly() || m_wndList.IsProblemsOnly()) {
+        CString strFilter;
+        strFilter.Format(
+            LoadText(m_wndList.IsMarkedOnly() ? IDS_MARKED_ONLY_LINE : IDS_PROBLEMS_ONLY_LINE),
+            GroupedCount(m_wndList.GetItemCount()).GetString(),
+            GroupedCount(m_wndList.GetRecordCount()).GetString());
+        append(strFilter);
     }
+    if (bWrapped) {
+        append(LoadText(IDS_FIND_WRAPPED));
+    }
+    const std::shared_ptr<const LogTable>& pTable = m_wndList.GetRecords();
+    if (!pTable) {
+        return strLine;
+    }
+    UINT nKindID = IDS_KIND_SAMPLE;
+    switch (pTable->Kind()) {
+        case LogKind::Sample:
+            break;
+        case LogKind::Minute:
+            nKindID = IDS_KIND_MINUTE;
+            break;
+        case LogKind::Hour:
+            nKindID = IDS_KIND_HOUR;
+            break;
+        case LogKind::Day:
+            nKindID = IDS_KIND_DAY;
+            break;
+    }
+    CString strLog;
+    strLog.Format(LoadText(IDS_LINE_RECORDS), LoadText(nKindID).GetString(),
+                  GroupedCount(pTable->Count()).GetString());
+    const CString strSeparator = LoadText(IDS_LINE_SEPARATOR);
+    const std::shared_ptr<const LogProblems>& pProblems = m_wndList.GetProblems();
+    if (m_bChecking) {
+        strLog += strSeparator + LoadText(IDS_LINE_CHECKING);
+    } else if (pProblems) {
+        // What check counts, in its order; a sample log has no period to be off or missing.
+        const LogProblems& p = *pProblems;
+        strLog += strSeparator + counted(IDS_LINE_OUT_OF_ORDER, p.nOutOfOrder);
+        strLog += strSeparator + counted(IDS_LINE_REPEATED, p.nRepeated);
+        if (p.kind != LogKind::Sample) {
+            strLog += strSeparator + counted(IDS_LINE_OFF_PERIOD, p.nOffPeriod);
+            strLog += strSeparator + counted(IDS_LINE_MISSING, p.gaps.nMissing);
+        }
+        strLog += strSeparator + counted(IDS_LINE_TRAILING, p.nTrailingBytes);
+        strLog += strSeparator + LoadText(p.bChanges ? IDS_LINE_NEEDS_REPAIR : IDS_LINE_NO_REPAIR);
+    } else if (m_checkEnd == CheckEnd::NoMemory) {
+        strLog += strSeparator + LoadText(IDS_LINE_CHECK_NO_MEMORY);
+    }
+    append(strLog);
     return strLine;
 }
 
-void CLogViewDialog::ShowMarkedOnlyLine() {
-    SetListFooter(m_wndList, MarkedOnlyLine());
+void CLogViewDialog::ShowListLine(bool bWrapped) {
+    SetListFooter(m_wndList, ListLine(bWrapped));
+}
+
+void CLogViewDialog::SetUpProblemView() {
+    LogRows::ProblemWords words;
+    words.strRepeat = LoadText(IDS_TIP_REPEAT).GetString();
+    words.strOffPeriod = LoadText(IDS_TIP_OFF_PERIOD).GetString();
+    words.strOutOfOrder = LoadText(IDS_TIP_OUT_OF_ORDER).GetString();
+    words.strSeparator = LoadText(IDS_LINE_SEPARATOR).GetString();
+    m_wndList.SetProblemWords(std::move(words));
+    SetListFooterLegend(m_wndList, {{RowShade::Problem, LoadText(IDS_LEGEND_PROBLEM)},
+                                    {RowShade::Flagged, LoadText(IDS_LEGEND_FLAGGED)}});
+}
+
+void CLogViewDialog::StartCheck(std::shared_ptr<const LogTable> pTable) {
+    StopCheck();
+    m_checkEnd = CheckEnd::Done;
+    const WindowPost post = WindowPost::For(*this);
+    if (!pTable || !post) {
+        return;
+    }
+    const uint64_t nRun = ++m_nCheckRun;
+    auto pStop = std::make_shared<std::atomic<bool>>(false);
+    try {
+        // The worker holds what it reads and the way back; of the window it knows nothing
+        // but the post, which drops its result once the window is gone.
+        m_checkThread = std::thread([this, nRun, pStop, post, pTable = std::move(pTable)] {
+            LogCheck check = CheckLogProblems(pTable, [&pStop](int) { return !pStop->load(); });
+            post.Post([this, nRun, check = std::move(check)] { TakeCheck(nRun, check); });
+        });
+    } catch (const std::system_error&) {
+        return;  // no thread to be had: the rows show without the check
+    }
+    m_pCheckStop = std::move(pStop);
+    m_bChecking = true;
+}
+
+void CLogViewDialog::StopCheck() {
+    ++m_nCheckRun;  // whatever is on its way back now is of no run
+    if (m_pCheckStop) {
+        m_pCheckStop->store(true);
+        m_pCheckStop.reset();
+    }
+    // A stopped check ends within a piece of its work.
+    if (m_checkThread.joinable()) {
+        m_checkThread.join();
+    }
+    m_bChecking = false;
+}
+
+void CLogViewDialog::TakeCheck(uint64_t nRun, const LogCheck& check) {
+    if (nRun != m_nCheckRun) {
+        return;
+    }
+    if (m_checkThread.joinable()) {
+        m_checkThread.join();  // it has posted this: its last step
+    }
+    m_pCheckStop.reset();
+    m_bChecking = false;
+    m_checkEnd = check.end;
+    if (check.end == CheckEnd::Done) {
+        m_wndList.SetProblems(check.pProblems);
+    }
+    // Said with the line, not in a box: the user is busy with the rows meanwhile.
+    ShowListLine();
 }
 
 bool CLogViewDialog::CanSearch() const {
@@ -814,12 +950,7 @@ void CLogViewDialog::FindRow(const RowSearch& search, const CString& strNotFound
     }
     GoToRow(found.nRow);
     // Going round an end is said where the eye is, without a box to close.
-    CString strLine = MarkedOnlyLine();
-    if (found.bWrapped) {
-        strLine = strLine.IsEmpty() ? LoadText(IDS_FIND_WRAPPED)
-                                    : strLine + "　" + LoadText(IDS_FIND_WRAPPED);
-    }
-    SetListFooter(m_wndList, strLine);
+    ShowListLine(found.bWrapped);
 }
 
 void CLogViewDialog::OnMarkedOnly() {
@@ -827,7 +958,45 @@ void CLogViewDialog::OnMarkedOnly() {
         return;
     }
     m_wndList.ShowMarkedOnly(m_wndList.IsMarkedOnly() ? FALSE : TRUE);
-    ShowMarkedOnlyLine();
+    ShowListLine();
+}
+
+void CLogViewDialog::OnNextProblem() {
+    FindProblem(true);
+}
+
+void CLogViewDialog::OnPreviousProblem() {
+    FindProblem(false);
+}
+
+void CLogViewDialog::FindProblem(bool bForward) {
+    const std::shared_ptr<const LogProblems> pProblems = m_wndList.GetProblems();
+    if (!pProblems) {
+        if (CanSearch()) {
+            Tell(LoadText(m_bChecking ? IDS_PROBLEMS_NOT_YET : IDS_PROBLEMS_NONE),
+                 MB_ICONINFORMATION);
+        }
+        return;
+    }
+    FindRow(
+        [pProblems, bForward](const LogTable&, RowOrder order, int nFrom, WorkProgress& progress) {
+            return FindProblemRow(*pProblems, order, nFrom, bForward, &progress);
+        },
+        LoadText(IDS_PROBLEMS_NONE));
+}
+
+void CLogViewDialog::OnProblemsOnly() {
+    if (IsBackgroundWorkRunning() || !m_wndList.GetRecords()) {
+        return;
+    }
+    if (!m_wndList.IsProblemsOnly() && !m_wndList.GetProblems()) {
+        if (m_bChecking) {
+            Tell(LoadText(IDS_PROBLEMS_NOT_YET), MB_ICONINFORMATION);
+        }
+        return;
+    }
+    m_wndList.ShowProblemsOnly(m_wndList.IsProblemsOnly() ? FALSE : TRUE);
+    ShowListLine();
 }
 
 void CLogViewDialog::OnAppAbout() {

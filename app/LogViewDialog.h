@@ -10,12 +10,17 @@
 // rows as the command-line companion prints them.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/LogSession.h"
+#include "datalog/LogProblems.h"
 #include "listview/RecordSearch.h"
 #include "listview/SortListCtrl.h"
 #include "platform/ui/BackgroundWork.h"
@@ -66,6 +71,11 @@ protected:
     void OnNextMarked();
     void OnPreviousMarked();
     void OnMarkedOnly();
+    // The problem records of the check: the next and the previous in the shown order, and
+    // those alone.
+    void OnNextProblem();
+    void OnPreviousProblem();
+    void OnProblemsOnly();
     void OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
 
     // The log, its table and the work on it; the list shows its rows.
@@ -106,9 +116,25 @@ private:
     // Selects and shows the row search finds, saying when it went round an end; or says
     // strNotFound.
     void FindRow(const RowSearch& search, const CString& strNotFound);
-    // The line under the rows: how many of the records show while only marked ones do.
-    CString MarkedOnlyLine() const;
-    void ShowMarkedOnlyLine();
+    // The line under the rows, made here alone: how many of the records show while a filter
+    // is on, that a search went round an end (bWrapped), and the listed log's kind, records
+    // and what the check found (or that it is checking).
+    CString ListLine(bool bWrapped) const;
+    void ShowListLine(bool bWrapped = false);
+
+    // The check of the listed table runs beside the window without holding it: started for
+    // each table the list is given, stopped (and its result ignored) by the next one or a
+    // repair; its result comes back through a post, taken only for the run it was.
+    void SetUpProblemView();
+    void StartCheck(std::shared_ptr<const LogTable> pTable);
+    void StopCheck();
+    void TakeCheck(uint64_t nRun, const LogCheck& check);
+    void FindProblem(bool bForward);
+    std::thread m_checkThread;
+    std::shared_ptr<std::atomic<bool>> m_pCheckStop;
+    uint64_t m_nCheckRun = 0;  // the run whose result counts
+    bool m_bChecking = false;
+    CheckEnd m_checkEnd = CheckEnd::Done;
 
     CString m_strStartPath;
     CString m_strGoToTime;   // the time last gone to

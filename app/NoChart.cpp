@@ -13,3 +13,5 @@ void FollowLogChart(const void*, const char*, std::shared_ptr<const LogTable>) {
 void ShowRecordInLogChart(const void*, int64_t) {}
 
 void CloseLogChart(const void*) {}
+
+void SetLogChartReasonText(std::string (*)(int)) {}

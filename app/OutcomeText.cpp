@@ -68,30 +68,73 @@ CString GroupedCount(long long nCount) {
     return CString(text.c_str());
 }
 
+CString RepairStepText(RepairStep step) {
+    // One string holds them all, a line each from RepairStep::Open on.
+    int nLine = static_cast<int>(step) - static_cast<int>(RepairStep::Open);
+    if (nLine < 0) {
+        return {};
+    }
+    const std::string all(Load(IDS_FIX_STEPS).GetString());
+    size_t nStart = 0;
+    for (; nLine > 0 && nStart != std::string::npos; --nLine) {
+        nStart = all.find('\n', nStart);
+        nStart = nStart == std::string::npos ? nStart : nStart + 1;
+    }
+    if (nStart == std::string::npos) {
+        return {};
+    }
+    const size_t nEnd = all.find('\n', nStart);
+    return CString(all.substr(nStart, nEnd == std::string::npos ? nEnd : nEnd - nStart).c_str());
+}
+
 CString ReasonText(int nError) {
     static constexpr struct {
         int nError;
         UINT nID;
     } kReasons[] = {
-        {ENOENT, IDS_REASON_NOENT},   {EACCES, IDS_REASON_ACCES},
-        {EPERM, IDS_REASON_ACCES},    {EBUSY, IDS_REASON_BUSY},
-        {ENOMEM, IDS_REASON_NOMEM},   {ENOSPC, IDS_REASON_NOSPC},
-        {EROFS, IDS_REASON_ROFS},     {EISDIR, IDS_REASON_ISDIR},
-        {ENODEV, IDS_REASON_NODEV},   {EIO, IDS_REASON_IO},
-        {EFBIG, IDS_REASON_FBIG},     {ENAMETOOLONG, IDS_REASON_NAMETOOLONG},
-        {ENOTDIR, IDS_REASON_NOTDIR}, {ELOOP, IDS_REASON_LOOP},
+        {ENOENT, IDS_REASON_NOENT},
+        {EACCES, IDS_REASON_ACCES},
+        {EPERM, IDS_REASON_ACCES},
+        {EBUSY, IDS_REASON_BUSY},
+        {ENOMEM, IDS_REASON_NOMEM},
+        {ENOSPC, IDS_REASON_NOSPC},
+        {EROFS, IDS_REASON_ROFS},
+        {EISDIR, IDS_REASON_ISDIR},
+        {ENODEV, IDS_REASON_NODEV},
+        {EIO, IDS_REASON_IO},
+        {EFBIG, IDS_REASON_FBIG},
+        {ENAMETOOLONG, IDS_REASON_NAMETOOLONG},
+        {ENOTDIR, IDS_REASON_NOTDIR},
+        {ELOOP, IDS_REASON_LOOP},
         {EDQUOT, IDS_REASON_DQUOT},
+        {EXDEV, IDS_REASON_XDEV},
+        {EEXIST, IDS_REASON_EXIST},
+        {EAGAIN, IDS_REASON_AGAIN},
+        {EINTR, IDS_REASON_INTR},
+        {ESTALE, IDS_REASON_STALE},
+        {ENOTSUP, IDS_REASON_NOTSUP},
+        {EOPNOTSUPP, IDS_REASON_NOTSUP},
+        {EMLINK, IDS_REASON_MLINK},
+        {EINVAL, IDS_REASON_INVAL},
+        {ETXTBSY, IDS_REASON_TXTBSY},
+        {ENOTEMPTY, IDS_REASON_NOTEMPTY},
+        {EMFILE, IDS_REASON_MFILE},
+        {ENFILE, IDS_REASON_MFILE},
+        {ECANCELED, IDS_REASON_CANCELED},
         // Windows: a program that holds the file without sharing it keeps it from being
         // replaced, whether it reads or writes.
-        {EREADERHOLDS, IDS_REASON_OPEN_ELSEWHERE}, {EHELDUNSHARED, IDS_REASON_OPEN_ELSEWHERE},
+        {EREADERHOLDS, IDS_REASON_OPEN_ELSEWHERE},
+        {EHELDUNSHARED, IDS_REASON_OPEN_ELSEWHERE},
     };
     for (const auto& reason : kReasons) {
         if (reason.nError == nError) {
             return Load(reason.nID);
         }
     }
+    // The system's own words would be in its language, not the window's: the number
+    // alone, which a reference can look up.
     CString str;
-    str.Format(Load(IDS_REASON_OTHER), os::ErrorText(nError), nError);
+    str.Format(Load(IDS_REASON_OTHER), nError);
     return str;
 }
 
@@ -185,9 +228,15 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
             outcome.strText += strNote;
             break;
         }
-        case RepairStatus::NothingToRepair:
-            outcome = PathMessage(IDS_FIX_NOTHING, pszPath, MB_ICONINFORMATION);
+        case RepairStatus::NothingToRepair: {
+            // Settling what an interrupted repair left may have put the backup back: the
+            // note on it below says what became of it.
+            const bool bSettled =
+                report.recovery == Recovery::Finished || report.recovery == Recovery::Undone;
+            outcome = PathMessage(bSettled ? IDS_FIX_NOTHING_SETTLED : IDS_FIX_NOTHING, pszPath,
+                                  MB_ICONINFORMATION);
             break;
+        }
         case RepairStatus::Planned:
             outcome = PathMessage(IDS_FIX_PLANNED, pszPath, MB_ICONINFORMATION);
             break;
@@ -247,9 +296,16 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
         case RepairStatus::Busy:
             outcome = PathMessage(IDS_FIX_BUSY, pszPath, MB_ICONWARNING);
             break;
-        case RepairStatus::Interrupted:
-            outcome = PathMessage(IDS_FIX_INTERRUPTED, pszPath, MB_ICONWARNING);
+        case RepairStatus::Interrupted: {
+            const CString strWhat = RepairStepText(report.step);
+            if (strWhat.IsEmpty()) {
+                outcome = PathMessage(IDS_FIX_INTERRUPTED, pszPath, MB_ICONWARNING);
+            } else {
+                outcome.nIcon = MB_ICONWARNING;
+                outcome.strText.Format(Load(IDS_FIX_INTERRUPTED_BY), pszPath, strWhat.GetString());
+            }
             break;
+        }
         case RepairStatus::ReadFailed:
             outcome = PathReasonMessage(IDS_FIX_READ_FAILED, pszPath, report.nError, MB_ICONERROR);
             break;
@@ -267,12 +323,18 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
                 outcome = PathMessage(IDS_FIX_NO_MEMORY, pszPath, MB_ICONERROR);
             }
             break;
-        case RepairStatus::Failed:
+        case RepairStatus::Failed: {
             outcome.nIcon = MB_ICONERROR;
-            outcome.strText.Format(Load(IDS_FIX_FAILED), pszPath,
-                                   report.pszStep != nullptr ? report.pszStep : "",
-                                   ReasonText(report.nError).GetString());
+            const CString strStep = RepairStepText(report.step);
+            if (strStep.IsEmpty()) {
+                outcome.strText.Format(Load(IDS_FIX_FAILED_SOMEWHERE), pszPath,
+                                       ReasonText(report.nError).GetString());
+            } else {
+                outcome.strText.Format(Load(IDS_FIX_FAILED), pszPath, strStep.GetString(),
+                                       ReasonText(report.nError).GetString());
+            }
             break;
+        }
     }
     if (outcome.strText.IsEmpty()) {
         // A status added to the repair after this table was written still gets a word.
@@ -286,7 +348,9 @@ Outcome RepairOutcome(const RepairReport& report, LPCSTR pszPath) {
                            report.nLeftovers);
         outcome.strText += strRecovery;
     }
-    if (report.bWritersUnchecked) {
+    // Whether writers were kept out matters only where the repaired log took the log's
+    // place: a repair refused or put back left the log where its writers write.
+    if (report.bWritersUnchecked && RepairReplacedTheLog(report.status)) {
         outcome.strText += Load(IDS_FIX_WRITERS_UNCHECKED);
     }
     return outcome;

@@ -18,6 +18,10 @@ CString GroupedCount(long long nCount);
 // The reason of a file error (errno) in words.
 CString ReasonText(int nError);
 
+// A repair's step, or what ended it, in the window's words; empty for RepairStep::None and
+// for a code these words do not reach.
+CString RepairStepText(RepairStep step);
+
 // After a listing of pszPath: why it failed, that the log changed while it was read, or the
 // notice of trailing bytes it ignored.
 Outcome ListingOutcome(const LogOpen& result, LPCSTR pszPath);

@@ -90,3 +90,7 @@ void CloseLogChart(const void* owner) {
         Charts().erase(it);
     }
 }
+
+void SetLogChartReasonText(std::string (*pfnReasonText)(int nError)) {
+    ChartWindow::setReasonText(pfnReasonText);
+}

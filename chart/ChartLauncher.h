@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "datalog/LogTable.h"
 
@@ -31,3 +32,7 @@ void ShowRecordInLogChart(const void* owner, int64_t nRecord);
 
 // Closes the owner's chart window, if it has one.
 void CloseLogChart(const void* owner);
+
+// How the charts word a file error (an errno) in their messages: the caller's reasons, so
+// that a chart says what the window that opened it says. Kept for every chart from then on.
+void SetLogChartReasonText(std::string (*pfnReasonText)(int nError));

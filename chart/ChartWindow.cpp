@@ -209,10 +209,22 @@ void ChartWindow::exportAs() {
         fileName += QLatin1String(".csv");
     }
     if (const int error = exportVisibleCsv(fileName)) {
-        QMessageBox::warning(this, windowTitle(),
-                             QString::fromUtf8("無法匯出記錄到 %1：%2。")
-                                 .arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
+        QMessageBox::warning(this, windowTitle(), exportFailureText(fileName, error));
     }
+}
+
+namespace {
+ChartWindow::ReasonText g_reasonText = nullptr;
+}  // namespace
+
+void ChartWindow::setReasonText(ReasonText reasonText) {
+    g_reasonText = reasonText;
+}
+
+QString ChartWindow::exportFailureText(const QString& fileName, int error) {
+    const QString reason = g_reasonText ? QString::fromStdString(g_reasonText(error))
+                                        : QString::fromUtf8("系統錯誤 %1").arg(error);
+    return QString::fromUtf8("無法匯出記錄到 %1：%2。").arg(fileName, reason);
 }
 
 void ChartWindow::keyPressEvent(QKeyEvent* event) {

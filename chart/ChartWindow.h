@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "chart/LogSeries.h"
 
@@ -41,6 +42,14 @@ public:
     // writes them: aside first, renamed over fileName when whole. 0, or the errno of the
     // failure (fileName then left as it was).
     int exportVisibleCsv(const QString& fileName);
+
+    // How messages word a file error (an errno): the program's own reasons, given once for
+    // every chart window, so that the chart says what the main window says. Without them,
+    // the number alone.
+    using ReasonText = std::string (*)(int error);
+    static void setReasonText(ReasonText reasonText);
+    // The message of an export to fileName that failed with error.
+    static QString exportFailureText(const QString& fileName, int error);
 
 signals:
     void recordClicked(qint64 fileIndex);

@@ -110,6 +110,80 @@ unsigned long long MegabytesDown(uint64_t nBytes) {
 
 }  // namespace
 
+const char* RepairStepWords(RepairStep step) {
+    switch (step) {
+        case RepairStep::None:
+            return "";
+        case RepairStep::Open:
+            return "open";
+        case RepairStep::FollowLink:
+            return "follow the link";
+        case RepairStep::SettleEarlier:
+            return "settle what an earlier repair left";
+        case RepairStep::LockLog:
+            return "lock the log";
+        case RepairStep::KeepWritersOut:
+            return "keep writers out";
+        case RepairStep::ReplacedWhileOpened:
+            return "the log was replaced by another program while it was opened";
+        case RepairStep::LookAtBackup:
+            return "look at the backup";
+        case RepairStep::KeepBackup:
+            return "keep the backup";
+        case RepairStep::LookForLeftovers:
+            return "look for what an earlier repair left";
+        case RepairStep::TrustLeftover:
+            return "trust what an earlier repair left";
+        case RepairStep::FindWorkName:
+            return "find a free work name";
+        case RepairStep::Read:
+            return "read";
+        case RepairStep::ShrankWhileRead:
+            return "the log shrank while it was read";
+        case RepairStep::Plan:
+            return "repair";
+        case RepairStep::StopRequested:
+            return "stopped on request";
+        case RepairStep::TerminalStop:
+            return "stopped by the terminal";
+        case RepairStep::WriterKnocked:
+            return "a program opened the log for writing";
+        case RepairStep::ReplaceImmutable:
+            return "replace the log (it is immutable or append-only)";
+        case RepairStep::WriteNewLog:
+            return "write the new log";
+        case RepairStep::GiveOwner:
+            return "give the new log the log's owner";
+        case RepairStep::LockNewLog:
+            return "lock the new log";
+        case RepairStep::LinkBackup:
+            return "link the backup";
+        case RepairStep::CopyBackup:
+            return "copy the backup";
+        case RepairStep::NameBackup:
+            return "name the backup";
+        case RepairStep::RenameBackup:
+            return "rename the backup";
+        case RepairStep::SyncFolder:
+            return "sync the directory";
+        case RepairStep::KeepEarlierBackup:
+            return "keep the earlier backup";
+        case RepairStep::ReplacedBeforeSwap:
+            return "the log was replaced by another program";
+        case RepairStep::FindLogAgain:
+            return "find the log again";
+        case RepairStep::NameNewLog:
+            return "name the new log";
+        case RepairStep::ReplaceLog:
+            return "replace the log";
+        case RepairStep::MadeAnewDuringSwap:
+            return "a program made the log anew during the swap";
+        case RepairStep::RemoveWorkName:
+            return "remove a work name";
+    }
+    return "";
+}
+
 std::string RepairTroubleReason(const RepairReport& report) {
     switch (report.status) {
         case RepairStatus::Repaired:
@@ -163,7 +237,7 @@ std::string RepairTroubleReason(const RepairReport& report) {
         case RepairStatus::Busy:
             return Format("another repair of this log is running; left alone");
         case RepairStatus::Interrupted:
-            return Format("%s; the log is as it was", report.pszStep);
+            return Format("%s; the log is as it was", RepairStepWords(report.step));
         case RepairStatus::ReadFailed:
             return Format("cannot read: %s", Reason(report.nError));
         case RepairStatus::TooLarge:
@@ -177,10 +251,11 @@ std::string RepairTroubleReason(const RepairReport& report) {
             }
             return Format("not enough memory to repair it; the log is as it was");
         case RepairStatus::Failed:
-            return Format("cannot %s: %s; the log is as it was", report.pszStep,
+            return Format("cannot %s: %s; the log is as it was", RepairStepWords(report.step),
                           Reason(report.nError));
         case RepairStatus::NotDurable:
-            return Format("repaired, but cannot %s: %s", report.pszStep, Reason(report.nError));
+            return Format("repaired, but cannot %s: %s", RepairStepWords(report.step),
+                          Reason(report.nError));
         case RepairStatus::NotClean:
             return Format("repaired; could not remove %s: %s",
                           PrintableName(report.szLeftover).c_str(), Reason(report.nError));

@@ -36,6 +36,9 @@ std::string RepairReportLines(const char* pszPath, const RepairReport& report);
 std::string RepairTroubleLine(const char* pszPath, const RepairReport& report);
 // The same without the path: why, in words; empty when there is nothing to say.
 std::string RepairTroubleReason(const RepairReport& report);
+// The step a repair failed at, or what ended it, in the words these lines use: a step to
+// follow "cannot", an event as a clause of its own. Empty for RepairStep::None.
+const char* RepairStepWords(RepairStep step);
 
 // Prints "quarnel-cli: " and the message on stderr.
 void PrintError(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));

@@ -277,10 +277,10 @@ RepairStatus ParseLogInFolder(const os::Folder& folder, LPCSTR pszName, LPCSTR p
     return NameBackupAndWork(bDryRun, names);
 }
 
-RepairReport& Fail(RepairReport& report, const char* pszStep, DWORD dwError,
+RepairReport& Fail(RepairReport& report, RepairStep step, DWORD dwError,
                    RepairStatus status = RepairStatus::Failed) {
     report.status = status;
-    report.pszStep = pszStep;
+    report.step = step;
     report.nError = static_cast<int>(dwError);
     return report;
 }
@@ -404,7 +404,7 @@ public:
         if (!PlanRecords(m_report.kind, m_contents.pBytes.get(), m_contents.nSize, m_report,
                          repaired, mayGoOn)) {
             if (m_report.status != RepairStatus::Interrupted && !m_bPaused) {
-                Fail(m_report, "stopped on request", EINTR, RepairStatus::Stopped);
+                Fail(m_report, RepairStep::StopRequested, EINTR, RepairStatus::Stopped);
             }
             return m_report;
         }
@@ -419,7 +419,7 @@ public:
             return m_report;
         }
         if (!os::CanReplaceFile(m_hLog)) {
-            Fail(m_report, "replace the log (it is immutable or append-only)", GetLastError());
+            Fail(m_report, RepairStep::ReplaceImmutable, GetLastError());
             return m_report;
         }
         // Past a file-size limit a write must fail, not end the process half way.
@@ -464,7 +464,7 @@ private:
     bool OpenAndExclude() {
         // A replace that takes two steps, stopped between them, left the log aside.
         if (!m_bDryRun && !os::SettleReplace(m_names.folder, m_names.szName)) {
-            Fail(m_report, "settle what an earlier repair left", GetLastError());
+            Fail(m_report, RepairStep::SettleEarlier, GetLastError());
             return false;
         }
         for (int attempt = 0;; ++attempt) {
@@ -473,18 +473,18 @@ private:
             if (m_hLog == INVALID_HANDLE_VALUE) {
                 const DWORD dwError = GetLastError();
                 // Not a link when the folder was resolved, one now.
-                Fail(m_report, "open", dwError,
+                Fail(m_report, RepairStep::Open, dwError,
                      dwError == ELOOP ? RepairStatus::PathChanged : RepairStatus::OpenFailed);
                 return false;
             }
             if (!os::GetFileFacts(m_hLog, m_log)) {
-                Fail(m_report, "open", GetLastError(), RepairStatus::OpenFailed);
+                Fail(m_report, RepairStep::Open, GetLastError(), RepairStatus::OpenFailed);
                 return false;
             }
             for (int i = 0; i < m_names.links.nLinks; ++i) {
                 const uint32_t nOwner = m_names.links.owners[i];
                 if (nOwner != 0 && nOwner != m_log.nOwner) {
-                    Fail(m_report, "follow the link", EPERM, RepairStatus::ForeignLink);
+                    Fail(m_report, RepairStep::FollowLink, EPERM, RepairStatus::ForeignLink);
                     return false;
                 }
             }
@@ -494,7 +494,7 @@ private:
             if (!os::LockExclusive(m_hLog)) {
                 const DWORD dwError = GetLastError();
                 const bool bHeld = dwError == EWOULDBLOCK;
-                Fail(m_report, "lock the log", dwError,
+                Fail(m_report, RepairStep::LockLog, dwError,
                      bHeld ? RepairStatus::Busy : RepairStatus::Failed);
                 return false;
             }
@@ -503,7 +503,7 @@ private:
                     m_bLease = true;
                     break;
                 case os::WritersResult::WriterOpen:
-                    Fail(m_report, "keep writers out", EAGAIN, RepairStatus::WriterOpen);
+                    Fail(m_report, RepairStep::KeepWritersOut, EAGAIN, RepairStatus::WriterOpen);
                     return false;
                 case os::WritersResult::Unavailable:
                     m_report.bWritersUnchecked = true;
@@ -514,8 +514,7 @@ private:
             }
             const DWORD dwError = GetLastError();
             if (dwError != ESTALE || attempt > 0) {
-                Fail(m_report, "the log was replaced by another program while it was opened",
-                     dwError, RepairStatus::Interrupted);
+                Fail(m_report, RepairStep::ReplacedWhileOpened, dwError, RepairStatus::Interrupted);
                 return false;
             }
             Close(m_hLog);  // replaced between the open and the lock: once more
@@ -537,11 +536,11 @@ private:
     // repair's.
     bool SettleLeftovers() {
         if (!LookAt(m_names.folder, m_names.szBackup, m_bak)) {
-            Fail(m_report, "look at the backup", GetLastError());
+            Fail(m_report, RepairStep::LookAtBackup, GetLastError());
             return false;
         }
         if (m_bak && m_bak->type != os::FileType::Regular && m_bak->type != os::FileType::Link) {
-            Fail(m_report, "keep the backup",
+            Fail(m_report, RepairStep::KeepBackup,
                  m_bak->type == os::FileType::Directory ? EISDIR : ENODEV,
                  RepairStatus::BackupNotFile);
             return false;
@@ -556,7 +555,7 @@ private:
                 FamilyName(m_names, f, n, szName);
                 std::optional<os::FileFacts> facts;
                 if (!LookAt(m_names.folder, szName, facts)) {
-                    Fail(m_report, "look for what an earlier repair left", GetLastError());
+                    Fail(m_report, RepairStep::LookForLeftovers, GetLastError());
                     return false;
                 }
                 if (!facts) {
@@ -577,8 +576,7 @@ private:
                 if (left[f]) {
                     // Two of one family: not what one stopped repair leaves.
                     m_names.folder.PathOf(szName, m_report.szLeftover, sizeof m_report.szLeftover);
-                    Fail(m_report, "trust what an earlier repair left", EEXIST,
-                         RepairStatus::Leftover);
+                    Fail(m_report, RepairStep::TrustLeftover, EEXIST, RepairStatus::Leftover);
                     return false;
                 }
                 left[f] = facts;
@@ -592,7 +590,7 @@ private:
             }
             if (!bChosen && !m_bDryRun) {
                 m_report.nBlockingOwner = stranger ? stranger->nOwner : 0;
-                Fail(m_report, "find a free work name", EEXIST, RepairStatus::NamesTaken);
+                Fail(m_report, RepairStep::FindWorkName, EEXIST, RepairStatus::NamesTaken);
                 return false;
             }
         }
@@ -634,12 +632,12 @@ private:
             bDone = false;
         }
         if (!bDone || !os::SyncFolder(m_names.folder)) {
-            Fail(m_report, "settle what an earlier repair left", GetLastError());
+            Fail(m_report, RepairStep::SettleEarlier, GetLastError());
             return false;
         }
         m_report.recovery = bSwapped ? Recovery::Finished : Recovery::Undone;
         if (!LookAt(m_names.folder, m_names.szBackup, m_bak) || !os::GetFileFacts(m_hLog, m_log)) {
-            Fail(m_report, "look at the backup", GetLastError());
+            Fail(m_report, RepairStep::LookAtBackup, GetLastError());
             return false;
         }
         return true;
@@ -659,7 +657,7 @@ private:
         if (!ReadWholeLog(m_hLog, m_contents, nError, kMaxRepairBytes - nLate, onPiece, need)) {
             if (nError == ECANCELED) {
                 if (m_report.status != RepairStatus::Interrupted && !m_bPaused) {
-                    Fail(m_report, "stopped on request", EINTR, RepairStatus::Stopped);
+                    Fail(m_report, RepairStep::StopRequested, EINTR, RepairStatus::Stopped);
                 }
                 return false;
             }
@@ -668,18 +666,18 @@ private:
                                                            : RepairStatus::ReadFailed;
             m_report.nMemoryNeeded = m_contents.nMemoryNeeded;
             m_report.nMemoryAvailable = m_contents.nMemoryAvailable;
-            Fail(m_report, "read", nError, status);
+            Fail(m_report, RepairStep::Read, nError, status);
             return false;
         }
         if (m_contents.nDelivered != m_contents.nSize) {
-            Fail(m_report, "the log shrank while it was read", 0, RepairStatus::Interrupted);
+            Fail(m_report, RepairStep::ShrankWhileRead, 0, RepairStatus::Interrupted);
             return false;
         }
         m_nRead = m_contents.nSize;
         if (!m_late.empty()) {
             os::Block joined = os::AllocateBytes(m_contents.nSize + m_late.size());
             if (!joined) {
-                Fail(m_report, "read", ENOMEM, RepairStatus::NoMemory);
+                Fail(m_report, RepairStep::Read, ENOMEM, RepairStatus::NoMemory);
                 return false;
             }
             std::memcpy(joined.get(), m_contents.pBytes.get(), m_contents.nSize);
@@ -697,17 +695,16 @@ private:
     // repair gives way before it changes anything more.
     bool MayGoOn() {
         if (os::StopRequested()) {
-            Fail(m_report, "stopped on request", EINTR, RepairStatus::Stopped);
+            Fail(m_report, RepairStep::StopRequested, EINTR, RepairStatus::Stopped);
             return false;
         }
         if (os::PauseRequested()) {
             m_bPaused = true;
-            Fail(m_report, "stopped by the terminal", EINTR, RepairStatus::Stopped);
+            Fail(m_report, RepairStep::TerminalStop, EINTR, RepairStatus::Stopped);
             return false;
         }
         if (m_bLease && !os::WritersStayedOut(m_hLog)) {
-            Fail(m_report, "a program opened the log for writing", GetLastError(),
-                 RepairStatus::Interrupted);
+            Fail(m_report, RepairStep::WriterKnocked, GetLastError(), RepairStatus::Interrupted);
             return false;
         }
         return true;
@@ -738,7 +735,7 @@ private:
     // A new private file in the log's folder with the log's identity and the given
     // contents, flushed; unnamed where the file system allows it, else under pszName.
     bool WriteNewFile(const std::function<bool(const PieceSink&)>& emit, HANDLE& h, LPCSTR pszName,
-                      bool& bNamed, const char* pszStep) {
+                      bool& bNamed, RepairStep step) {
         bNamed = false;
         h = os::CreateUnnamedFile(m_names.folder);
         if (h == INVALID_HANDLE_VALUE && GetLastError() == EOPNOTSUPP) {
@@ -746,21 +743,21 @@ private:
             bNamed = h != INVALID_HANDLE_VALUE;
         }
         if (h == INVALID_HANDLE_VALUE) {
-            Fail(m_report, pszStep, GetLastError());
+            Fail(m_report, step, GetLastError());
             return false;
         }
         // Somebody else's log would become the repairer's: only its owner or root repairs.
         bool bWritten = os::CopyFileOwner(m_hLog, h);
         if (!bWritten && GetLastError() == EPERM) {
-            Fail(m_report, "give the new log the log's owner", EPERM, RepairStatus::NotOwner);
+            Fail(m_report, RepairStep::GiveOwner, EPERM, RepairStatus::NotOwner);
         } else if (bWritten) {
             const RepairStatus before = m_report.status;
             bWritten = WriteAndFlush(h, emit) && os::CopyFileIdentity(m_hLog, h);
             if (!bWritten && m_report.status == before) {
-                Fail(m_report, pszStep, GetLastError());
+                Fail(m_report, step, GetLastError());
             }
         } else {
-            Fail(m_report, pszStep, GetLastError());
+            Fail(m_report, step, GetLastError());
         }
         if (!bWritten) {
             Close(h);
@@ -776,13 +773,13 @@ private:
     // the moment it is swapped in, while it is still open here, is told a repair runs.
     bool WriteNewLog(const RepairPlan& repaired) {
         const auto emit = [&](const PieceSink& sink) { return repaired.Emit(sink); };
-        if (!MayGoOn() ||
-            !WriteNewFile(emit, m_hNew, m_names.szWork[kNew], m_bNewNamed, "write the new log")) {
+        if (!MayGoOn() || !WriteNewFile(emit, m_hNew, m_names.szWork[kNew], m_bNewNamed,
+                                        RepairStep::WriteNewLog)) {
             return false;
         }
         m_nWritten = repaired.Size();
         if (!os::LockExclusive(m_hNew)) {
-            Fail(m_report, "lock the new log", GetLastError());
+            Fail(m_report, RepairStep::LockNewLog, GetLastError());
             return false;
         }
         return true;
@@ -794,7 +791,7 @@ private:
             return false;
         }
         if (!LookAt(m_names.folder, m_names.szBackup, m_bak)) {
-            Fail(m_report, "look at the backup", GetLastError());
+            Fail(m_report, RepairStep::LookAtBackup, GetLastError());
             return false;
         }
         if (m_bak && os::SameFile(*m_bak, m_log)) {
@@ -810,7 +807,7 @@ private:
             m_bBackupLinked = true;
         } else {
             if (!LinksImpossible(GetLastError())) {
-                Fail(m_report, "link the backup", GetLastError());
+                Fail(m_report, RepairStep::LinkBackup, GetLastError());
                 return false;
             }
             // The locked file's contents as read, which the plan never changes: copy those.
@@ -819,12 +816,12 @@ private:
             const auto emit = [&](const PieceSink& sink) {
                 return sink(m_contents.pBytes.get(), m_nRead);
             };
-            const bool bWritten =
-                WriteNewFile(emit, hCopy, m_names.szWork[kBackupNew], bNamed, "copy the backup");
+            const bool bWritten = WriteNewFile(emit, hCopy, m_names.szWork[kBackupNew], bNamed,
+                                               RepairStep::CopyBackup);
             bNamed = bNamed || (bWritten && os::LinkOpenFile(hCopy, m_names.folder,
                                                              m_names.szWork[kBackupNew]));
             if (bWritten && !bNamed) {
-                Fail(m_report, "name the backup", GetLastError());
+                Fail(m_report, RepairStep::NameBackup, GetLastError());
             }
             Close(hCopy);
             if (!bNamed) {
@@ -834,13 +831,13 @@ private:
         m_bBackupNewNamed = true;
         if (!os::RenameInFolder(m_names.folder, m_names.szWork[kBackupNew], m_names.szBackup,
                                 MOVEFILE_REPLACE_EXISTING)) {
-            Fail(m_report, "rename the backup", GetLastError());
+            Fail(m_report, RepairStep::RenameBackup, GetLastError());
             return false;
         }
         m_bBackupNewNamed = false;
         m_bBackupReplaced = true;
         if (!os::SyncFolder(m_names.folder)) {
-            Fail(m_report, "sync the directory", GetLastError());
+            Fail(m_report, RepairStep::SyncFolder, GetLastError());
             return false;
         }
         return true;
@@ -859,7 +856,7 @@ private:
             m_keep = Keep::Moved;
             return true;
         }
-        Fail(m_report, "keep the earlier backup", GetLastError());
+        Fail(m_report, RepairStep::KeepEarlierBackup, GetLastError());
         return false;
     }
 
@@ -871,16 +868,15 @@ private:
         if (!os::NameIsFile(m_names.folder, m_names.szName, m_hLog)) {
             const DWORD dwError = GetLastError();
             if (dwError == ESTALE) {
-                Fail(m_report, "the log was replaced by another program", dwError,
-                     RepairStatus::Interrupted);
+                Fail(m_report, RepairStep::ReplacedBeforeSwap, dwError, RepairStatus::Interrupted);
             } else {
-                Fail(m_report, "find the log again", dwError);
+                Fail(m_report, RepairStep::FindLogAgain, dwError);
             }
             return false;
         }
         if (!m_bNewNamed) {
             if (!os::LinkOpenFile(m_hNew, m_names.folder, m_names.szWork[kNew])) {
-                Fail(m_report, "name the new log", GetLastError());
+                Fail(m_report, RepairStep::NameNewLog, GetLastError());
                 return false;
             }
             m_bNewNamed = true;
@@ -931,22 +927,20 @@ private:
         if (bOk && nSize > m_nWritten) {
             KeepLateFromNew(m_nWritten, nSize);
         }
-        Fail(m_report, "the log was replaced by another program", dwError,
-             RepairStatus::Interrupted);
+        Fail(m_report, RepairStep::ReplacedBeforeSwap, dwError, RepairStatus::Interrupted);
         return false;
     }
 
     bool FailSwap() {
         const DWORD dwError = GetLastError();
         if (dwError == EBUSY) {
-            Fail(m_report, "replace the log", dwError, RepairStatus::MountPoint);
+            Fail(m_report, RepairStep::ReplaceLog, dwError, RepairStatus::MountPoint);
         } else if (dwError == EAGAIN) {
             // Where the swap takes two steps, a logger that made the log anew in between
             // has its records in the former log, which went back.
-            Fail(m_report, "a program made the log anew during the swap", dwError,
-                 RepairStatus::Interrupted);
+            Fail(m_report, RepairStep::MadeAnewDuringSwap, dwError, RepairStatus::Interrupted);
         } else {
-            Fail(m_report, "replace the log", dwError);
+            Fail(m_report, RepairStep::ReplaceLog, dwError);
         }
         return false;
     }
@@ -1017,7 +1011,7 @@ private:
             if (!os::DeleteInFolder(m_names.folder, pszName) && GetLastError() != ENOENT &&
                 m_report.status == RepairStatus::Repaired) {
                 m_report.status = RepairStatus::NotClean;
-                m_report.pszStep = "remove a work name";
+                m_report.step = RepairStep::RemoveWorkName;
                 m_report.nError = static_cast<int>(GetLastError());
                 m_names.folder.PathOf(pszName, m_report.szLeftover, sizeof m_report.szLeftover);
             }
@@ -1027,7 +1021,7 @@ private:
         }
         if (!os::SyncFolder(m_names.folder) && m_report.status == RepairStatus::Repaired) {
             m_report.status = RepairStatus::NotDurable;
-            m_report.pszStep = "sync the directory";
+            m_report.step = RepairStep::SyncFolder;
             m_report.nError = static_cast<int>(GetLastError());
         }
         if (m_keep != Keep::None) {
@@ -1091,7 +1085,7 @@ RepairReport Repair(WorkNames& names, RepairReport report, int nError, bool bDry
     if (report.status != RepairStatus::Repaired) {
         if (report.status == RepairStatus::OpenFailed ||
             report.status == RepairStatus::PathChanged) {
-            Fail(report, "open", nError, report.status);
+            Fail(report, RepairStep::Open, nError, report.status);
         }
         return report;
     }
@@ -1188,7 +1182,7 @@ RepairReport RepairWithin(const Parse& parse, bool bDryRun, bool bFacts) {
         return Repair(names, report, nError, bDryRun, bFacts);
     } catch (const std::bad_alloc&) {
         RepairReport report;
-        Fail(report, "repair", ENOMEM, RepairStatus::NoMemory);
+        Fail(report, RepairStep::Plan, ENOMEM, RepairStatus::NoMemory);
         return report;
     }
 }

@@ -40,7 +40,7 @@ enum class RepairStatus {
     NoMemory,           // not enough memory for the log's records (nMemoryNeeded,
                         // nMemoryAvailable when known): nothing written
     Failed,             // a later step failed: the log and its backup are as they were
-                        // (see pszStep)
+                        // (see step)
     NotDurable,         // the log was replaced, but the directory could not be synced after it
     NotClean,           // the log was replaced, but a work name (szLeftover) could not be
                         // removed (nError): check shows it, the next repair removes it
@@ -49,6 +49,48 @@ enum class RepairStatus {
                         // which no repair replaces
     Stopped,            // asked to stop (StopRequested) before the swap: put back as it was
 };
+
+// The step a repair failed at, or what ended it (an Interrupted or a Stopped repair): a
+// code, so that the window and the companion each say it in their own language.
+enum class RepairStep {
+    None,                 // nothing failed
+    Open,                 // open the log
+    FollowLink,           // a link on the way is another user's
+    SettleEarlier,        // settle what an interrupted repair left
+    LockLog,              // the exclusive lock on the log
+    KeepWritersOut,       // the read lease: a program has the log open for writing
+    ReplacedWhileOpened,  // the log's name was given another file while it was opened
+    LookAtBackup,         // find out what the backup's name holds
+    KeepBackup,           // the backup's name is taken by a non-file
+    LookForLeftovers,     // look at the work names for what an interrupted repair left
+    TrustLeftover,        // two leftovers of one family: not what one repair leaves
+    FindWorkName,         // every work name of a family is somebody else's
+    Read,                 // read the log whole
+    ShrankWhileRead,      // the log grew shorter while it was read
+    Plan,                 // order the records (memory)
+    StopRequested,        // asked to stop
+    TerminalStop,         // stopped from the terminal (Ctrl+Z)
+    WriterKnocked,        // a program opened the log for writing during the repair
+    ReplaceImmutable,     // the log is immutable or append-only
+    WriteNewLog,          // write the new log
+    GiveOwner,            // give the new log the log's owner and group
+    LockNewLog,           // lock the new log
+    LinkBackup,           // link the former log to the backup's work name
+    CopyBackup,           // write a copy of the former log where no link can be made
+    NameBackup,           // give that copy the backup's work name
+    RenameBackup,         // rename the backup's work name over the backup
+    SyncFolder,           // sync the log's folder
+    KeepEarlierBackup,    // keep the earlier backup under its work name
+    ReplacedBeforeSwap,   // the log's name was given another file before the swap
+    FindLogAgain,         // look at the log's name again before the swap
+    NameNewLog,           // give the new log its work name
+    ReplaceLog,           // put the new log at the log's name
+    MadeAnewDuringSwap,   // a program made the log anew between a swap's two steps
+    RemoveWorkName,       // remove a work name once the log is replaced
+};
+// How many RepairStep values there are, for those that walk them all: the last one's value
+// plus one.
+inline constexpr int kRepairStepCount = static_cast<int>(RepairStep::RemoveWorkName) + 1;
 
 // What a repair did about the names an interrupted repair of the same log left behind.
 enum class Recovery {
@@ -60,8 +102,8 @@ enum class Recovery {
 
 struct RepairReport {
     RepairStatus status = RepairStatus::NoKind;
-    int nError = 0;            // errno of the failure
-    const char* pszStep = "";  // the step that failed, in words
+    int nError = 0;                      // errno of the failure
+    RepairStep step = RepairStep::None;  // the step that failed, or what ended the repair
     LogKind kind = LogKind::Sample;
     int64_t nRecordsBefore = 0;      // whole records read
     int64_t nRecordsAfter = 0;       // records written

@@ -6,6 +6,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Messages.h"
 #include "res/Resource.h"
+#include "res/Version.h"
 
 // The list is a report view and nothing more: its header items act as buttons
 // and it keeps no sort order of its own.
@@ -64,7 +65,10 @@ inline constexpr DialogTemplate kMainDialog = {
     .items = kMainDialogItems,
 };
 
-inline constexpr const char* kAboutSecondLine = "版權所有 (C) 2026 Quarnel";
+// Below the template's own first line, the version built: the project's, which --version
+// prints too.
+inline constexpr const char* kAboutVersion = "版本 " QUARNEL_VERSION;
+inline constexpr const char* kAboutCopyright = "版權所有 (C) 2026 Quarnel";
 
 inline constexpr DialogItemTemplate kAboutDialogItems[] = {
     {IDC_STATIC,
@@ -85,9 +89,17 @@ inline constexpr DialogItemTemplate kAboutDialogItems[] = {
      WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX},
     {IDC_STATIC,
      WC_STATIC,
-     {kAboutSecondLine},
+     {kAboutVersion},
      40,
      25,
+     119,
+     8,
+     WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX},
+    {IDC_STATIC,
+     WC_STATIC,
+     {kAboutCopyright},
+     40,
+     40,
      119,
      8,
      WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT},
@@ -127,4 +139,5 @@ static_assert(kMainDialogItems[0].style == 0x50010001 && kMainDialogItems[1].sty
 // The list: a report list in owner-data mode, its rows the records of the listed table.
 static_assert(kMainDialogItems[2].style == 0x50811001 && kMainDialogItems[3].style == 0x50010000);
 static_assert(kAboutDialogItems[0].style == 0x50000003 && kAboutDialogItems[1].style == 0x50020080);
-static_assert(kAboutDialogItems[2].style == 0x50020000 && kAboutDialogItems[3].style == 0x50030001);
+static_assert(kAboutDialogItems[2].style == 0x50020080 && kAboutDialogItems[3].style == 0x50020000);
+static_assert(kAboutDialogItems[4].style == 0x50030001);

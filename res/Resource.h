@@ -38,8 +38,7 @@ inline constexpr UINT IDS_FIX_UNKNOWN = 228;    // path, status number
 inline constexpr UINT IDS_COPY_FAILED = 230;    // reason
 inline constexpr UINT IDS_EXPORT_FAILED = 231;  // path, reason
 inline constexpr UINT IDS_EXPORT_FILTER = 232;  // the save dialog's filter, '|' between texts
-// Reasons in words for the file layer's errors; IDS_REASON_OTHER takes strerror's text
-// and the number.
+// Reasons in words for the file layer's errors; IDS_REASON_OTHER takes the number.
 inline constexpr UINT IDS_REASON_NOENT = 240;
 inline constexpr UINT IDS_REASON_ACCES = 241;
 inline constexpr UINT IDS_REASON_BUSY = 242;
@@ -54,7 +53,7 @@ inline constexpr UINT IDS_REASON_NAMETOOLONG = 250;
 inline constexpr UINT IDS_REASON_NOTDIR = 251;
 inline constexpr UINT IDS_REASON_LOOP = 252;
 inline constexpr UINT IDS_REASON_DQUOT = 253;
-inline constexpr UINT IDS_REASON_OTHER = 254;  // strerror text, errno
+inline constexpr UINT IDS_REASON_OTHER = 254;  // errno
 // The list's context menu.
 inline constexpr UINT IDS_MENU_COPY = 260;
 inline constexpr UINT IDS_MENU_SELECT_ALL = 261;
@@ -151,10 +150,61 @@ inline constexpr UINT IDS_GOTO_UNREADABLE = 330;
 inline constexpr UINT IDS_GOTO_DAY_MONTH = 331;
 inline constexpr UINT IDS_GOTO_ZONED = 332;
 // -- words of the repair and the window (350-369)
+// The window's words for the repair's steps (RepairStep, from Open on), one a line ('\n'
+// between them), in the order of their codes; an interrupted repair's ending with what
+// ended it (path, those words).
+inline constexpr UINT IDS_FIX_STEPS = 350;
+inline constexpr UINT IDS_FIX_INTERRUPTED_BY = 351;
+inline constexpr UINT IDS_FIX_FAILED_SOMEWHERE = 354;  // path, reason: a step not told
+// More reasons in words, for errors that a repair or an export can meet.
+inline constexpr UINT IDS_REASON_XDEV = 355;
+inline constexpr UINT IDS_REASON_EXIST = 356;
+inline constexpr UINT IDS_REASON_AGAIN = 357;
+inline constexpr UINT IDS_REASON_INTR = 358;
+inline constexpr UINT IDS_REASON_STALE = 359;
+inline constexpr UINT IDS_REASON_NOTSUP = 360;
+inline constexpr UINT IDS_REASON_MLINK = 361;
+inline constexpr UINT IDS_REASON_INVAL = 362;
+inline constexpr UINT IDS_REASON_TXTBSY = 363;
+inline constexpr UINT IDS_REASON_NOTEMPTY = 364;
+inline constexpr UINT IDS_REASON_MFILE = 365;
+inline constexpr UINT IDS_REASON_CANCELED = 366;
+// Nothing to repair, once an interrupted repair's leftovers were settled: the backup may
+// have been put back, so this one does not say it is untouched.
+inline constexpr UINT IDS_FIX_NOTHING_SETTLED = 367;
 // -- paths and files written (370-379)
 inline constexpr UINT IDS_CHOSEN_PATH_TOO_LONG = 370;  // the most bytes a path may take
 inline constexpr UINT IDS_REASON_OPEN_ELSEWHERE = 371;
 // -- problems in view (380-409; commands 0x8020-0x802F)
+inline constexpr UINT ID_EDIT_NEXT_PROBLEM = 0x8020;      // F7
+inline constexpr UINT ID_EDIT_PREVIOUS_PROBLEM = 0x8021;  // Shift+F7
+inline constexpr UINT ID_VIEW_PROBLEMS_ONLY = 0x8022;     // Ctrl+Shift+P
+inline constexpr UINT IDS_MENU_NEXT_PROBLEM = 380;
+inline constexpr UINT IDS_MENU_PREVIOUS_PROBLEM = 381;
+inline constexpr UINT IDS_MENU_PROBLEMS_ONLY = 382;
+inline constexpr UINT IDS_PROBLEMS_NONE = 383;
+inline constexpr UINT IDS_PROBLEMS_NOT_YET = 384;
+inline constexpr UINT IDS_PROBLEMS_ONLY_LINE = 385;  // rows shown, records in all
+inline constexpr UINT IDS_KIND_SAMPLE = 386;
+inline constexpr UINT IDS_KIND_MINUTE = 387;
+inline constexpr UINT IDS_KIND_HOUR = 388;
+inline constexpr UINT IDS_KIND_DAY = 389;
+inline constexpr UINT IDS_LINE_RECORDS = 390;       // the kind's words, records
+inline constexpr UINT IDS_LINE_CHECKING = 391;
+inline constexpr UINT IDS_LINE_OUT_OF_ORDER = 392;  // records
+inline constexpr UINT IDS_LINE_REPEATED = 393;      // records
+inline constexpr UINT IDS_LINE_OFF_PERIOD = 394;    // records
+inline constexpr UINT IDS_LINE_MISSING = 395;       // periods
+inline constexpr UINT IDS_LINE_TRAILING = 396;      // bytes
+inline constexpr UINT IDS_LINE_NEEDS_REPAIR = 397;
+inline constexpr UINT IDS_LINE_NO_REPAIR = 398;
+inline constexpr UINT IDS_LINE_CHECK_NO_MEMORY = 399;
+inline constexpr UINT IDS_LEGEND_PROBLEM = 400;
+inline constexpr UINT IDS_LEGEND_FLAGGED = 401;
+inline constexpr UINT IDS_TIP_REPEAT = 402;
+inline constexpr UINT IDS_TIP_OFF_PERIOD = 403;
+inline constexpr UINT IDS_TIP_OUT_OF_ORDER = 404;
+inline constexpr UINT IDS_LINE_SEPARATOR = 405;
 // -- the list's look: shading, the line under the rows, the empty list's hint (410-419)
 // -- sort kept and focus (420-429)
 // -- copying, the menu, settings and polish (430-459; commands 0x8030-0x803F)

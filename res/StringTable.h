@@ -24,7 +24,7 @@ inline constexpr StringResource kStringTable[] = {
     {IDS_FIX_NOTHING, "%s 已經井然有序，不需要修復：\n檔案沒有改寫，原有的備份也沒有變動。"},
     {IDS_FIX_PLANNED, "已算出 %s 的修復方式，沒有寫入任何檔案。"},
     {IDS_FIX_NO_KIND,
-     "無法修復 %s：\n檔名在最後一個「.」之前沒有記錄種類字母（X、M、H 或 D）。檔案沒有變動。"},
+     "無法修復 %s：\n檔名在第一個「.」之前沒有記錄種類字母（X、M、H 或 D）。檔案沒有變動。"},
     {IDS_FIX_KIND_MISMATCH,
      "無法修復 %s：\n檔名第一個「.」之前的字母和路徑最後一個「.」之前的字母"
      "不是同一種記錄種類字母。檔案沒有變動。"},
@@ -101,7 +101,7 @@ inline constexpr StringResource kStringTable[] = {
     {IDS_REASON_NOTDIR, "路徑中有一段不是資料夾"},
     {IDS_REASON_LOOP, "符號連結太多層"},
     {IDS_REASON_DQUOT, "超出磁碟配額"},
-    {IDS_REASON_OTHER, "%s（錯誤 %d）"},
+    {IDS_REASON_OTHER, "系統錯誤 %d"},
     {IDS_MENU_COPY, "複製(&C)"},
     {IDS_MENU_SELECT_ALL, "全選(&A)"},
     {IDS_MENU_EXPORT_CSV, "匯出 CSV(&E)..."},
@@ -138,12 +138,87 @@ inline constexpr StringResource kStringTable[] = {
      "記錄的時間不帶時區：「%s」裡的時區或 UTC 偏移無法換算。請照「Date time」欄顯示的時間"
      "輸入，不加時區，例如 2024/3/15 10:05。"},
     // -- words of the repair and the window
+    {IDS_FIX_STEPS,
+     "開啟記錄檔\n"
+     "經過路徑上的連結\n"
+     "處理先前中斷的修復留下的檔案\n"
+     "鎖定記錄檔\n"
+     "阻止其他程式寫入記錄檔\n"
+     "開啟記錄檔時，它被另一個程式換掉了\n"
+     "查看備份檔\n"
+     "保留備份檔\n"
+     "尋找先前中斷的修復留下的檔案\n"
+     "確認先前中斷的修復留下的檔案\n"
+     "找出可用的暫存名稱\n"
+     "讀取記錄檔\n"
+     "讀取期間記錄檔變短了\n"
+     "整理記錄\n"
+     "應要求停止\n"
+     "從終端機暫停\n"
+     "修復期間有程式開啟這個檔案要寫入\n"
+     "替換記錄檔（它被設為不可變更或只能附加）\n"
+     "寫入新的記錄檔\n"
+     "把新的記錄檔交給原記錄檔的擁有者\n"
+     "鎖定新的記錄檔\n"
+     "建立備份檔的連結\n"
+     "複製備份檔\n"
+     "為備份檔命名\n"
+     "重新命名備份檔\n"
+     "將目錄寫入磁碟\n"
+     "保留原有的備份檔\n"
+     "記錄檔被另一個程式換掉了\n"
+     "再次找到記錄檔\n"
+     "為新的記錄檔命名\n"
+     "換上修復後的記錄檔\n"
+     "替換期間有程式重新建立了記錄檔\n"
+     "刪除暫存名稱"},
+    {IDS_FIX_INTERRUPTED_BY, "%s 的修復已中止：\n%s。一切已回復原狀，檔案沒有變動。"},
+    {IDS_FIX_FAILED_SOMEWHERE, "無法修復 %s：\n%s。\n記錄檔和原有的備份都維持原狀。"},
+    {IDS_REASON_XDEV, "不能跨檔案系統搬移或連結"},
+    {IDS_REASON_EXIST, "這個名稱已被佔用"},
+    {IDS_REASON_AGAIN, "資源暫時無法使用，請稍後再試"},
+    {IDS_REASON_INTR, "操作被中斷"},
+    {IDS_REASON_STALE, "檔案在這期間被換掉了"},
+    {IDS_REASON_NOTSUP, "檔案系統不支援這項操作"},
+    {IDS_REASON_MLINK, "檔案的硬連結太多"},
+    {IDS_REASON_INVAL, "系統不接受這項操作"},
+    {IDS_REASON_TXTBSY, "檔案正被執行中的程式使用"},
+    {IDS_REASON_NOTEMPTY, "資料夾不是空的"},
+    {IDS_REASON_MFILE, "開啟的檔案太多"},
+    {IDS_REASON_CANCELED, "已取消"},
+    {IDS_FIX_NOTHING_SETTLED, "%s 已經井然有序，不需要修復：\n記錄檔沒有改寫。"},
     // -- paths and files written
     {IDS_CHOSEN_PATH_TOO_LONG,
      "選擇的路徑太長，超過本程式能接受的 %u 個位元組。\n"
      "請把檔案移到較短的路徑下，或把資料夾改用較短的名稱，再試一次。"},
     {IDS_REASON_OPEN_ELSEWHERE, "檔案正被另一個程式開啟；請先在那個程式中關閉它"},
     // -- problems in view
+    {IDS_MENU_NEXT_PROBLEM, "下一筆有問題的記錄(&O)"},
+    {IDS_MENU_PREVIOUS_PROBLEM, "上一筆有問題的記錄(&I)"},
+    {IDS_MENU_PROBLEMS_ONLY, "只顯示有問題的記錄(&Q)"},
+    {IDS_PROBLEMS_NONE, "列表中沒有有問題的記錄。"},
+    {IDS_PROBLEMS_NOT_YET, "記錄仍在檢查中，請稍候再試。"},
+    {IDS_PROBLEMS_ONLY_LINE, "只顯示有問題的記錄：%s 筆，共 %s 筆記錄（Ctrl+Shift+P 顯示全部）"},
+    {IDS_KIND_SAMPLE, "每秒取樣記錄"},
+    {IDS_KIND_MINUTE, "每分鐘記錄"},
+    {IDS_KIND_HOUR, "每小時記錄"},
+    {IDS_KIND_DAY, "每日記錄"},
+    {IDS_LINE_RECORDS, "%s：%s 筆記錄"},
+    {IDS_LINE_CHECKING, "檢查中…"},
+    {IDS_LINE_OUT_OF_ORDER, "時間順序錯誤 %s 筆"},
+    {IDS_LINE_REPEATED, "時間重複 %s 筆"},
+    {IDS_LINE_OFF_PERIOD, "時間不在週期開頭 %s 筆"},
+    {IDS_LINE_MISSING, "缺少週期 %s 個"},
+    {IDS_LINE_TRAILING, "尾端多餘 %s 位元組"},
+    {IDS_LINE_NEEDS_REPAIR, "需要修復"},
+    {IDS_LINE_NO_REPAIR, "不需要修復"},
+    {IDS_LINE_CHECK_NO_MEMORY, "記憶體不足，無法檢查"},
+    {IDS_LEGEND_PROBLEM, "需要修復或時間順序錯誤"},
+    {IDS_LEGEND_FLAGGED, "有警報等級、Q 或 P"},
+    {IDS_TIP_REPEAT, "時間重複：修復時刪除"},
+    {IDS_TIP_OFF_PERIOD, "時間不在週期開頭：修復時移到週期開頭"},
+    {IDS_TIP_OUT_OF_ORDER, "時間早於前一筆記錄"},
+    {IDS_LINE_SEPARATOR, "；"},
     // -- the list's look: shading, the line under the rows, the empty list's hint
     // -- sort kept and focus
     // -- copying, the menu, settings and polish

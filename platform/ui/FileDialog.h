@@ -55,12 +55,30 @@ inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 inline constexpr DWORD OFN_EXPLORER = 0x00080000;
 
+// The most bytes one chosen path takes in UTF-8, its terminator included: the longest path
+// the system opens. Linux's is PATH_MAX; Windows' is 32,767 UTF-16 units, each at most three
+// bytes of UTF-8 (a surrogate pair, two units, is four).
+#ifdef _WIN32
+inline constexpr DWORD kMaxChosenPathBytes = 32767 * 3 + 1;
+#else
+inline constexpr DWORD kMaxChosenPathBytes = 4096;
+#endif
+// The most bytes of one file's name in UTF-8, terminator included: 255 bytes on Linux, 255
+// UTF-16 units on Windows.
+inline constexpr DWORD kMaxChosenNameBytes = 255 * 3 + 1;
+
+// Why the last of the two calls below on this thread gave 0: 0 when the user cancelled.
+DWORD CommDlgExtendedError();
+inline constexpr DWORD CDERR_STRUCTSIZE = 0x0001;      // no record, or not of a known size
+inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;  // no lpstrFile to fill
+inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;  // the choice is longer than nMaxFile
+
 // Each shows the dialog modally and, when the user chooses, writes the result
 // into lpstrFile (never more than nMaxFile bytes) and the chosen file's name
 // into lpstrFileTitle, and returns nonzero. A single choice is the full path;
 // several are the directory and then the names, each ended by a zero and the
 // list by one more (OFN_EXPLORER), or all on one line separated by spaces.
 // Cancelled, refused for a bad record, or a result that does not fit: 0, and
-// the caller's buffers hold an empty text.
+// the caller's buffers hold an empty text; CommDlgExtendedError tells which.
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);

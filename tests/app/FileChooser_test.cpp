@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/Messages.h"
+#include "tests/app/DialogTesting.h"
 #include "tools/ModalDriver.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_P(GetNextPathTest, HandsOutEveryPathOnce) {
     if (!c.explorer) {
         chooser.m_openFileName.Flags &= ~OFN_EXPLORER;
     }
-    ASSERT_LE(c.buffer.size(), static_cast<size_t>(MAX_PATH));
+    ASSERT_LE(c.buffer.size(), static_cast<size_t>(CFileChooser::kPathBufferBytes));
     std::memcpy(chooser.GetPathStart(), c.buffer.data(), c.buffer.size());
 
     std::vector<std::string> paths;
@@ -87,13 +88,13 @@ const PathCase kPathCases[] = {
     {"FullBufferWithoutTerminator",
      OFN_ALLOWMULTISELECT,
      true,
-     std::string(MAX_PATH, 'a'),
-     {std::string(MAX_PATH, 'a')}},
+     std::string(CFileChooser::kPathBufferBytes, 'a'),
+     {std::string(CFileChooser::kPathBufferBytes, 'a')}},
     {"FullBufferOfNames",
      OFN_ALLOWMULTISELECT,
      true,
-     "/d\0"s + std::string(MAX_PATH - 3, 'b'),
-     {"/d/" + std::string(MAX_PATH - 3, 'b')}},
+     "/d\0"s + std::string(CFileChooser::kPathBufferBytes - 3, 'b'),
+     {"/d/" + std::string(CFileChooser::kPathBufferBytes - 3, 'b')}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Buffers, GetNextPathTest, ::testing::ValuesIn(kPathCases),
@@ -106,9 +107,10 @@ TEST(FileChooserTest, ConstructionFillsOnlyTheCallersFields) {
     EXPECT_EQ(ofn.hwndOwner, nullptr);
     EXPECT_EQ(ofn.lpstrFilter, kFilter);  // referred to, not copied
     EXPECT_EQ(ofn.lpstrFile, chooser.GetPathStart());
-    EXPECT_EQ(ofn.nMaxFile, static_cast<DWORD>(MAX_PATH));
+    // Room for the longest path the system opens, and for the longest name.
+    EXPECT_EQ(ofn.nMaxFile, kMaxChosenPathBytes + 1);
     EXPECT_STREQ(ofn.lpstrFile, "");
-    EXPECT_EQ(ofn.nMaxFileTitle, static_cast<DWORD>(MAX_PATH));
+    EXPECT_EQ(ofn.nMaxFileTitle, kMaxChosenNameBytes);
     EXPECT_EQ(ofn.Flags, OFN_HIDEREADONLY | OFN_EXPLORER);
     EXPECT_STREQ(ofn.lpstrDefExt, "dat");
     EXPECT_EQ(ofn.nFilterIndex, 0u);
@@ -118,10 +120,11 @@ TEST(FileChooserTest, ConstructionFillsOnlyTheCallersFields) {
 }
 
 TEST(FileChooserTest, GivenNameIsCopiedAndCutToTheBuffer) {
-    const std::string longName(2 * MAX_PATH, 'n');
+    const size_t nBuffer = CFileChooser::kPathBufferBytes;
+    const std::string longName(2 * nBuffer, 'n');
     CFileChooser chooser(FALSE, nullptr, longName.c_str(), 0, kFilter, nullptr);
-    EXPECT_EQ(std::string(chooser.GetPathStart()), longName.substr(0, MAX_PATH - 1));
-    EXPECT_EQ(chooser.m_openFileName.nMaxFile, static_cast<DWORD>(MAX_PATH));
+    EXPECT_EQ(std::string(chooser.GetPathStart()), longName.substr(0, nBuffer - 1));
+    EXPECT_EQ(chooser.m_openFileName.nMaxFile, static_cast<DWORD>(nBuffer));
 }
 
 class FileChooserDialogTest : public ::testing::Test {
@@ -193,19 +196,68 @@ TEST_F(FileChooserDialogTest, SaveAddsTheDefaultExtensionAndStartsFromTheGivenNa
     EXPECT_EQ(QString::fromUtf8(chooser.GetPathStart()), Path("fresh_H.dat"));
 }
 
-TEST_F(FileChooserDialogTest, PathLongerThanTheBufferIsRefused) {
-    QString deep = m_dir.path();
-    while (deep.size() < MAX_PATH) {
-        deep += QStringLiteral("/directory_level");
-        ASSERT_TRUE(QDir().mkpath(deep));
-    }
-    QFile file(deep + QStringLiteral("/a_M.dat"));
+// A path of Chinese folders, far past the 260 bytes of the old buffer (some ninety
+// characters), comes back whole.
+TEST_F(FileChooserDialogTest, PathPastTheOldLimitIsChosen) {
+    const QString folder = QString::fromUtf8("資料夾").repeated(10);
+    const QString deep = m_dir.filePath(folder + '/' + folder + '/' + folder);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile file(deep + QString::fromUtf8("/站點_M.dat"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_GT(QFile::encodeName(file.fileName()).size(), 300);
 
     CFileChooser chooser(TRUE, nullptr, nullptr, 0, kFilter, nullptr);
     testing_modal::ChooseFile(file.fileName());
+    ASSERT_EQ(chooser.RunDialog(), IDOK);
+    LPSTR pos = chooser.GetPathStart();
+    EXPECT_EQ(QString::fromUtf8(chooser.GetNextPath(pos).GetString()), file.fileName());
+    EXPECT_EQ(QString::fromUtf8(chooser.m_openFileName.lpstrFileTitle),
+              QString::fromUtf8("站點_M.dat"));
+}
+
+// A choice that does not fit the buffer is no choice, but not a silent one either: the user
+// did choose, and hears why nothing happens.
+TEST_F(FileChooserDialogTest, ChoiceLongerThanTheBufferSaysSo) {
+    CFileChooser chooser(TRUE, nullptr, nullptr, 0, kFilter, nullptr);
+    chooser.m_openFileName.nMaxFile = 8;
+    dialog_testing::MessageBoxes boxes;
+    testing_modal::ChooseFile(Path("a_M.dat"));
     EXPECT_EQ(chooser.RunDialog(), IDCANCEL);
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
     EXPECT_STREQ(chooser.GetPathStart(), "");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "選擇的路徑太長，超過本程式能接受的 7 個位元組。\n"
+              "請把檔案移到較短的路徑下，或把資料夾改用較短的名稱，再試一次。");
+    EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Warning);
+
+    // A cancel after it says nothing, and is told from it.
+    testing_modal::CancelFileDialog();
+    EXPECT_EQ(chooser.RunDialog(), IDCANCEL);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+// The window lists a log chosen at such a path, and names it in its title.
+using LongPathListingTest = dialog_testing::LogViewDialogTest;
+
+TEST_F(LongPathListingTest, LogPastTheOldPathLimitIsListed) {
+    const QString folder = QString::fromUtf8("測站資料").repeated(8);
+    const QString deep = m_dir.filePath(folder + '/' + folder + '/' + folder);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString path = deep + QString::fromUtf8("/測站_M.dat");
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(UnorderedLog()), path));
+    ASSERT_GT(QFile::encodeName(path).size(), 300);
+
+    CLogViewDialog dialog;
+    dialog_testing::MessageBoxes boxes;
+    dialog_testing::RunModal(dialog, [&](QDialog* window) {
+        Browse(window, path.toStdString());
+        EXPECT_EQ(dialog_testing::ListRows(dialog.GetList()), kUnorderedRows);
+        EXPECT_EQ(dialog_testing::Title(window), path.toStdString());
+        EXPECT_EQ(std::string(dialog.GetPath()), path.toStdString());
+    });
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 }  // namespace

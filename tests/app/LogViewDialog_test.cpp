@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cerrno>
 #include <optional>
 
 #include <QApplication>
@@ -25,7 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/LogViewApp.h"
+#include "chart/ChartLauncher.h"
+#include "chart/ChartWindow.h"
 #include "datalog/LogColumns.h"
 #include "datalog/LogFormat.h"
 #include "platform/ui/Icon.h"
@@ -224,8 +228,12 @@ TEST_F(LogViewDialogTest, SystemMenuEndsWithTheAboutItemWhichRunsTheAboutBox) {
         });
         const QStringList items = PopUpSystemMenu(window, Qt::Key_A, false);
         EXPECT_EQ(items, QStringList({"關閉(&C)", "-", "關於 Quarnel(&A)..."}));
-        EXPECT_EQ(about, QStringList({"關於 Quarnel", "[icon]", "Quarnel Version 1.0",
-                                      QString::fromUtf8(kAboutSecondLine)}));
+        // The template's line stays; the next one gives the version --version prints.
+        const QString version =
+            QString::fromUtf8("版本 ") + QString::fromUtf8(CommandLineVersion()).section(' ', 1);
+        EXPECT_EQ(about, QStringList({"關於 Quarnel", "[icon]", "Quarnel Version 1.0", version,
+                                      QString::fromUtf8(kAboutCopyright)}));
+        EXPECT_EQ(version, QString::fromUtf8(kAboutVersion));
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), window);
 
@@ -241,6 +249,22 @@ TEST_F(LogViewDialogTest, SystemMenuEndsWithTheAboutItemWhichRunsTheAboutBox) {
         PressKey(window, Qt::Key_Escape);
     });
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// The chart the window opens says why an export failed in the window's words.
+TEST_F(LogViewDialogTest, TheChartGivesReasonsInTheWindowsWords) {
+    const std::string path = UnorderedLog();
+    ChartWindow::setReasonText(nullptr);
+    CLogViewDialog dialog;
+    RunModal(dialog, [&](QDialog* window) {
+        Browse(window, path);
+        dialog.SendMessage(WM_COMMAND, ID_VIEW_CHART, 0);
+        EXPECT_EQ(ChartWindow::exportFailureText(QStringLiteral("x.csv"), ENOENT),
+                  QString::fromUtf8("無法匯出記錄到 x.csv：檔案不存在。"));
+        CloseLogChart(&dialog);
+        PressKey(window, Qt::Key_Escape);
+    });
+    ChartWindow::setReasonText(nullptr);
 }
 
 TEST_F(LogViewDialogTest, RightClickOnAControlShowsNoSystemMenu) {

@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/os/Errors.h"
+#include "platform/os/Files.h"
 #include "platform/ui/Messages.h"
+#include "tests/datalog/LogFixture.h"
 
 namespace {
 
@@ -28,6 +33,7 @@ struct RepairCase {
     int nError;
     const char* part;  // a part of the text that tells this ending from the others
     UINT nIcon;
+    RepairStep step = RepairStep::None;
 };
 
 void PrintTo(const RepairCase& c, std::ostream* os) {
@@ -41,7 +47,7 @@ TEST_P(RepairOutcomeTest, NamesTheFileAndTheReason) {
     RepairReport report;
     report.status = c.status;
     report.nError = c.nError;
-    report.pszStep = "write the new log";
+    report.step = c.step;
     const Outcome outcome = RepairOutcome(report, kPath);
     EXPECT_PRED2(Has, outcome.strText, kPath);
     EXPECT_PRED2(Has, outcome.strText, c.part);
@@ -71,13 +77,26 @@ const RepairCase kRepairCases[] = {
     {"Locked", RepairStatus::OpenFailed, EBUSY, "被鎖定", MB_ICONWARNING},
     {"WriterOpen", RepairStatus::WriterOpen, 0, "另一個程式正開著這個檔案寫入", MB_ICONWARNING},
     {"Busy", RepairStatus::Busy, 0, "另一次修復正在進行", MB_ICONWARNING},
-    {"Interrupted", RepairStatus::Interrupted, 0, "一切已回復原狀", MB_ICONWARNING},
+    {"Interrupted", RepairStatus::Interrupted, 0,
+     "修復已中止：\n修復期間有程式開啟這個檔案要寫入。一切已回復原狀", MB_ICONWARNING,
+     RepairStep::WriterKnocked},
+    {"InterruptedByShrinking", RepairStatus::Interrupted, 0,
+     "修復已中止：\n讀取期間記錄檔變短了。一切已回復原狀", MB_ICONWARNING,
+     RepairStep::ShrankWhileRead},
+    {"InterruptedNotTold", RepairStatus::Interrupted, 0, "一切已回復原狀", MB_ICONWARNING},
     {"ReadFailed", RepairStatus::ReadFailed, EIO, "輸入輸出錯誤", MB_ICONERROR},
     {"TooLarge", RepairStatus::TooLarge, EFBIG, "2 GiB", MB_ICONWARNING},
     {"NoMemory", RepairStatus::NoMemory, ENOMEM, "記憶體不足", MB_ICONERROR},
-    {"DiskFull", RepairStatus::Failed, ENOSPC, "「write the new log」這一步失敗：磁碟已滿",
+    {"DiskFull", RepairStatus::Failed, ENOSPC, "「寫入新的記錄檔」這一步失敗：磁碟已滿",
+     MB_ICONERROR, RepairStep::WriteNewLog},
+    {"WriteDenied", RepairStatus::Failed, EACCES, "「寫入新的記錄檔」這一步失敗：沒有權限",
+     MB_ICONERROR, RepairStep::WriteNewLog},
+    {"CrossDevice", RepairStatus::Failed, EXDEV, "「建立備份檔的連結」這一步失敗：不能跨檔案系統",
+     MB_ICONERROR, RepairStep::LinkBackup},
+    {"UnnamedError", RepairStatus::Failed, EDOM, "：系統錯誤 33。", MB_ICONERROR,
+     RepairStep::SyncFolder},
+    {"StepNotTold", RepairStatus::Failed, EIO, "無法修復 /srv/logs/station_M.dat：\n輸入輸出錯誤。",
      MB_ICONERROR},
-    {"UnnamedError", RepairStatus::Failed, EXDEV, "錯誤 18", MB_ICONERROR},
     {"UnknownStatus", static_cast<RepairStatus>(99), 0, "結果不明（狀態 99）", MB_ICONWARNING},
 };
 
@@ -231,6 +250,169 @@ TEST(RepairOutcome, WorkNamesTakenNameTheirOwner) {
     }
 }
 
+// Whatever the repair's step, the window says it in its own words: no ASCII letter in the
+// message but the path's, and no two steps alike.
+bool HasAsciiLetter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+std::string WithoutPath(std::string text, const std::string& path = kPath) {
+    for (size_t at; (at = text.find(path)) != std::string::npos;) {
+        text.erase(at, path.size());
+    }
+    return text;
+}
+
+TEST(RepairStepText, EveryStepHasWordsOfItsOwnInEveryEnding) {
+    EXPECT_TRUE(RepairStepText(RepairStep::None).IsEmpty());
+    std::set<std::string> seen;
+    for (int n = 1; n < kRepairStepCount; ++n) {
+        const auto step = static_cast<RepairStep>(n);
+        SCOPED_TRACE(n);
+        const std::string words = RepairStepText(step).GetString();
+        EXPECT_FALSE(words.empty());
+        EXPECT_FALSE(HasAsciiLetter(words)) << words;
+        EXPECT_EQ(words.find('\n'), std::string::npos);
+        EXPECT_TRUE(seen.insert(words).second) << words;
+        for (RepairStatus status : {RepairStatus::Failed, RepairStatus::Interrupted}) {
+            RepairReport report;
+            report.status = status;
+            report.step = step;
+            report.nError = EACCES;
+            const std::string text = RepairOutcome(report, kPath).strText.GetString();
+            EXPECT_NE(text.find(words), std::string::npos) << text;
+            EXPECT_FALSE(HasAsciiLetter(WithoutPath(text))) << text;
+        }
+    }
+    // The string holds one line a step, no more: a line too many would shift them all.
+    EXPECT_TRUE(RepairStepText(static_cast<RepairStep>(kRepairStepCount)).IsEmpty());
+    // Where a line belongs, at both ends and between.
+    const struct {
+        RepairStep step;
+        const char* words;
+    } anchors[] = {
+        {RepairStep::Open, "開啟記錄檔"},
+        {RepairStep::WriteNewLog, "寫入新的記錄檔"},
+        {RepairStep::SyncFolder, "將目錄寫入磁碟"},
+        {RepairStep::RemoveWorkName, "刪除暫存名稱"},
+    };
+    for (const auto& a : anchors) {
+        EXPECT_EQ(std::string(RepairStepText(a.step)), a.words);
+    }
+}
+
+// The note that writers could not be kept out belongs to a repair that put its log in place;
+// one refused, failed or put back let no writer lose anything.
+TEST(RepairOutcome, WritersNoteOnlyWhereTheRepairReplacedTheLog) {
+    const struct {
+        RepairStatus status;
+        bool bNote;
+    } cases[] = {
+        {RepairStatus::Repaired, true},         {RepairStatus::NotDurable, true},
+        {RepairStatus::NotClean, true},         {RepairStatus::LateKept, true},
+        {RepairStatus::Failed, false},          {RepairStatus::Interrupted, false},
+        {RepairStatus::Stopped, false},         {RepairStatus::NotOwner, false},
+        {RepairStatus::NothingToRepair, false}, {RepairStatus::ReadFailed, false},
+        {RepairStatus::MountPoint, false},      {RepairStatus::NoMemory, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status));
+        RepairReport report;
+        report.status = c.status;
+        report.step = RepairStep::WriteNewLog;
+        report.nError = EACCES;
+        report.bWritersUnchecked = true;
+        EXPECT_EQ(Has(RepairOutcome(report, kPath).strText, "無法阻止其他程式"), c.bNote);
+    }
+}
+
+// The same through real repairs where the file system grants no lease (its fault point): one
+// refused at writing the new log, one that ran.
+class RepairWithoutLease : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Bytes log;
+        for (int32_t t : {180, 60, 120}) {
+            AppendSummary(log, 1700000000 + t);
+        }
+        WriteBytes(m_path, log);
+    }
+    void TearDown() override { os::SetFileFaultHook(nullptr); }
+
+    TempDir m_dir;
+    const std::string m_path = m_dir.Path("station_M.dat");
+};
+
+TEST_F(RepairWithoutLease, ARefusedRepairSaysNothingOfWriters) {
+    os::SetFileFaultHook([](os::FileOp op, LPCSTR) {
+        return op == os::FileOp::Lease ? EINVAL : op == os::FileOp::CreateTemp ? EACCES : 0;
+    });
+    const RepairReport report = RepairLogFile(m_path.c_str());
+    ASSERT_EQ(report.status, RepairStatus::Failed);
+    EXPECT_EQ(report.step, RepairStep::WriteNewLog);
+    const Outcome outcome = RepairOutcome(report, m_path.c_str());
+    EXPECT_PRED2(Has, outcome.strText, "「寫入新的記錄檔」這一步失敗：沒有權限");
+    EXPECT_FALSE(Has(outcome.strText, "無法阻止其他程式")) << outcome.strText.GetString();
+}
+
+TEST_F(RepairWithoutLease, ARepairThatRanWarnsOfWriters) {
+    os::SetFileFaultHook(
+        [](os::FileOp op, LPCSTR) { return op == os::FileOp::Lease ? EINVAL : 0; });
+    const RepairReport report = RepairLogFile(m_path.c_str());
+    ASSERT_EQ(report.status, RepairStatus::Repaired);
+    EXPECT_PRED2(Has, RepairOutcome(report, m_path.c_str()).strText, "無法阻止其他程式");
+}
+
+// A folder the user may not write, as the user meets it: the same words, and no note.
+TEST_F(RepairWithoutLease, AnUnwritableFolderNamesTheStepInWords) {
+#ifndef _WIN32
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into a folder without write permission";
+    }
+#endif
+    os::SetFileFaultHook(
+        [](os::FileOp op, LPCSTR) { return op == os::FileOp::Lease ? EINVAL : 0; });
+    std::filesystem::permissions(m_dir.Root(),
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const RepairReport report = RepairLogFile(m_path.c_str());
+    std::filesystem::permissions(m_dir.Root(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    const Outcome outcome = RepairOutcome(report, m_path.c_str());
+    EXPECT_PRED2(Has, outcome.strText, "沒有權限");
+    EXPECT_FALSE(HasAsciiLetter(WithoutPath(outcome.strText.GetString(), m_path)))
+        << outcome.strText.GetString();
+    EXPECT_FALSE(Has(outcome.strText, "無法阻止其他程式"));
+}
+
+// Every reason in the window's words; one it has none for gives its number, not the
+// system's words in another language.
+TEST(ReasonText, SaysEveryErrorInTheWindowsLanguage) {
+    const struct {
+        int nError;
+        const char* words;
+    } cases[] = {
+        {ENOENT, "檔案不存在"},
+        {EACCES, "沒有權限"},
+        {EXDEV, "不能跨檔案系統搬移或連結"},
+        {EEXIST, "這個名稱已被佔用"},
+        {ESTALE, "檔案在這期間被換掉了"},
+        {ENOTSUP, "檔案系統不支援這項操作"},
+        {EMLINK, "檔案的硬連結太多"},
+        {ENOTEMPTY, "資料夾不是空的"},
+        {EDOM, "系統錯誤 33"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(ReasonText(c.nError)), c.words) << c.nError;
+    }
+    for (int nError = 1; nError < 200; ++nError) {
+        EXPECT_FALSE(HasAsciiLetter(ReasonText(nError).GetString())) << nError;
+    }
+}
+
 TEST(GroupedCount, GroupsThousands) {
     const struct {
         long long nCount;
@@ -257,6 +439,7 @@ TEST(RepairOutcome, NotesTellOfOtherNamesAndAnInterruptedRepair) {
         {RepairStatus::Repaired, 2, Recovery::None, {"有 2 個名稱"}},
         {RepairStatus::Repaired, 1, Recovery::Finished, {"已修復", "已完成並清除"}},
         {RepairStatus::NothingToRepair, 1, Recovery::Undone, {"不需要修復", "已撤銷"}},
+        {RepairStatus::NothingToRepair, 1, Recovery::None, {"不需要修復", "備份也沒有變動"}},
     };
     for (const auto& c : cases) {
         RepairReport report;
@@ -269,6 +452,10 @@ TEST(RepairOutcome, NotesTellOfOtherNamesAndAnInterruptedRepair) {
             EXPECT_PRED2(Has, outcome.strText, part);
         }
         EXPECT_FALSE(Has(outcome.strText, "%"));
+        // The backup an undone repair put back did change: no word that it did not.
+        if (c.recovery != Recovery::None) {
+            EXPECT_FALSE(Has(outcome.strText, "備份也沒有變動")) << outcome.strText.GetString();
+        }
     }
 }
 

@@ -483,4 +483,19 @@ TEST_F(ChartWindowTest, ShowRecordInLogChartHighlightsTheRecordAndPansToIt) {
     EXPECT_EQ(s.FileIndex(view->plotLayer()->highlight()), 49u);
 }
 
+// A failed export says why in the words the program gave the charts (the main window's);
+// before any, by the number: never in the system's own language beside the chart's.
+TEST(ChartExportText, SaysWhyInTheWordsItWasGiven) {
+    const QString name = QStringLiteral("/srv/visible.csv");
+    ChartWindow::setReasonText(nullptr);
+    EXPECT_EQ(ChartWindow::exportFailureText(name, EACCES),
+              QString::fromUtf8("無法匯出記錄到 /srv/visible.csv：系統錯誤 %1。").arg(EACCES));
+    SetLogChartReasonText([](int error) {
+        return error == EACCES ? std::string("沒有權限") : std::string("別的原因");
+    });
+    EXPECT_EQ(ChartWindow::exportFailureText(name, EACCES),
+              QString::fromUtf8("無法匯出記錄到 /srv/visible.csv：沒有權限。"));
+    ChartWindow::setReasonText(nullptr);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "cli/Commands.h"
@@ -43,10 +44,10 @@ TEST(ReportWords, EveryReplacedLogGetsItsLineAndTheWarningsTheirs) {
     oneLate.nLogNames = 2;
     oneLate.bWritersUnchecked = true;
     RepairReport notDurable = Repaired(RepairStatus::NotDurable);
-    notDurable.pszStep = "sync the directory";
+    notDurable.step = RepairStep::SyncFolder;
     notDurable.nError = EIO;
     RepairReport notClean = Repaired(RepairStatus::NotClean);
-    notClean.pszStep = "remove a work name";
+    notClean.step = RepairStep::RemoveWorkName;
     notClean.nError = EACCES;
     std::strcpy(notClean.szLeftover, "/srv/logs/.station_M.dat.new");
     RepairReport lateKept = Repaired(RepairStatus::LateKept);
@@ -146,6 +147,75 @@ TEST(ReportWords, EndingsThatLeaveTheLogAloneSayWhy) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RepairReportLines(kPath, c.report), "");
         EXPECT_EQ(RepairTroubleLine(kPath, c.report), std::string(kPath) + ": " + c.err);
+    }
+}
+
+// The companion's words for every step of the repair, as its lines have always had them:
+// scripts match them.
+TEST(ReportWords, EveryStepKeepsItsWords) {
+    const struct {
+        RepairStep step;
+        const char* words;
+    } steps[] = {
+        {RepairStep::None, ""},
+        {RepairStep::Open, "open"},
+        {RepairStep::FollowLink, "follow the link"},
+        {RepairStep::SettleEarlier, "settle what an earlier repair left"},
+        {RepairStep::LockLog, "lock the log"},
+        {RepairStep::KeepWritersOut, "keep writers out"},
+        {RepairStep::ReplacedWhileOpened,
+         "the log was replaced by another program while it was opened"},
+        {RepairStep::LookAtBackup, "look at the backup"},
+        {RepairStep::KeepBackup, "keep the backup"},
+        {RepairStep::LookForLeftovers, "look for what an earlier repair left"},
+        {RepairStep::TrustLeftover, "trust what an earlier repair left"},
+        {RepairStep::FindWorkName, "find a free work name"},
+        {RepairStep::Read, "read"},
+        {RepairStep::ShrankWhileRead, "the log shrank while it was read"},
+        {RepairStep::Plan, "repair"},
+        {RepairStep::StopRequested, "stopped on request"},
+        {RepairStep::TerminalStop, "stopped by the terminal"},
+        {RepairStep::WriterKnocked, "a program opened the log for writing"},
+        {RepairStep::ReplaceImmutable, "replace the log (it is immutable or append-only)"},
+        {RepairStep::WriteNewLog, "write the new log"},
+        {RepairStep::GiveOwner, "give the new log the log's owner"},
+        {RepairStep::LockNewLog, "lock the new log"},
+        {RepairStep::LinkBackup, "link the backup"},
+        {RepairStep::CopyBackup, "copy the backup"},
+        {RepairStep::NameBackup, "name the backup"},
+        {RepairStep::RenameBackup, "rename the backup"},
+        {RepairStep::SyncFolder, "sync the directory"},
+        {RepairStep::KeepEarlierBackup, "keep the earlier backup"},
+        {RepairStep::ReplacedBeforeSwap, "the log was replaced by another program"},
+        {RepairStep::FindLogAgain, "find the log again"},
+        {RepairStep::NameNewLog, "name the new log"},
+        {RepairStep::ReplaceLog, "replace the log"},
+        {RepairStep::MadeAnewDuringSwap, "a program made the log anew during the swap"},
+        {RepairStep::RemoveWorkName, "remove a work name"},
+    };
+    ASSERT_EQ(std::size(steps), static_cast<size_t>(kRepairStepCount));
+    for (int n = 0; n < kRepairStepCount; ++n) {
+        EXPECT_EQ(steps[n].step, static_cast<RepairStep>(n)) << n;
+        EXPECT_STREQ(RepairStepWords(steps[n].step), steps[n].words) << n;
+    }
+
+    // Each ending puts them where it always did.
+    const struct {
+        RepairStatus status;
+        RepairStep step;
+        const char* err;
+    } endings[] = {
+        {RepairStatus::Failed, RepairStep::WriteNewLog,
+         "cannot write the new log: Permission denied; the log is as it was"},
+        {RepairStatus::Interrupted, RepairStep::WriterKnocked,
+         "a program opened the log for writing; the log is as it was"},
+    };
+    for (const auto& e : endings) {
+        RepairReport report;
+        report.status = e.status;
+        report.step = e.step;
+        report.nError = EACCES;
+        EXPECT_EQ(RepairTroubleLine(kPath, report), std::string(kPath) + ": " + e.err);
     }
 }
 

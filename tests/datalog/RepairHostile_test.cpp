@@ -201,7 +201,6 @@ bool BecomeUser(const Account& user) {
 RepairReport RepairAs(const std::optional<Account>& user, const std::string& path,
                       bool bDryRun = false) {
     Shared<RepairReport> report;
-    report->pszStep = "the child made no report";
     Child child([&] {
         if (user && !BecomeUser(*user)) {
             return 1;
@@ -418,7 +417,7 @@ TEST_F(RepairHostileTest, FolderSwappedForALinkLeadsNoRepairAstray) {
         ++counts[report.status];
         EXPECT_TRUE(allowed.count(report.status))
             << "round " << round << ": status " << static_cast<int>(report.status) << " at "
-            << report.pszStep;
+            << static_cast<int>(report.step);
         if (report.status == RepairStatus::Repaired) {
             EXPECT_NE(std::string(report.szBackup).rfind(other + "/", 0), 0u)
                 << "round " << round << ": repaired in root's folder";
@@ -477,7 +476,6 @@ TEST_F(RepairHostileTest, WritersAroundTheExchangeLoseNoRecord) {
         WriteBytes(path, former);
         Signal atExchange, goExchange, afterExchange, goOn;
         Shared<RepairReport> report;
-        report->pszStep = "the child made no report";
         Child repairer([&] {
             bool bExchange = false;
             bool bAfter = false;
@@ -533,7 +531,7 @@ TEST_F(RepairHostileTest, WritersAroundTheExchangeLoseNoRecord) {
         for (int32_t t : written) {
             EXPECT_TRUE(kept.count(t))
                 << c.scenario << ": record " << t << " lost; status "
-                << static_cast<int>(report->status) << " at " << report->pszStep;
+                << static_cast<int>(report->status) << " at " << static_cast<int>(report->step);
         }
         EXPECT_EQ(ReadBytes(path).size() % kSampleRecordSize, 0u) << c.scenario;
         if (Replaced(report->status)) {
@@ -787,7 +785,6 @@ TEST_F(RepairHostileTest, StopFromTheTerminalLetsWritersInAndStartsOver) {
     // The repair as the companion runs it, in a job of its own as a shell starts one, so
     // that the stop is its own and not the test's.
     Shared<RepairReport> report;
-    report->pszStep = "the child made no report";
     Child repairer([&] {
         setpgid(0, 0);
         signal(SIGTSTP, SIG_DFL);
@@ -839,7 +836,7 @@ TEST_F(RepairHostileTest, StopFromTheTerminalLetsWritersInAndStartsOver) {
     ASSERT_EQ(kill(repairer.Pid(), SIGCONT), 0);
     EXPECT_EQ(repairer.Wait(120s), 0);
     EXPECT_EQ(report->status, RepairStatus::Repaired)
-        << report->pszStep << ", " << std::strerror(report->nError);
+        << static_cast<int>(report->step) << ", " << std::strerror(report->nError);
     EXPECT_EQ(report->nRecordsBefore, kRecords + 1);
     const Bytes after = ReadLarge(path);
     EXPECT_TRUE(InTimeOrder(after, LogKind::Sample));
@@ -949,8 +946,8 @@ TEST_F(RepairHostileTest, StrangersWorkNamesAreLeftAlone) {
             EXPECT_EQ(ReadBytes(path), former) << c.scenario;
         } else {
             EXPECT_EQ(report.status, RepairStatus::Repaired)
-                << c.scenario << ": " << report.pszStep << ", " << std::strerror(report.nError)
-                << " " << report.szLeftover;
+                << c.scenario << ": " << static_cast<int>(report.step) << ", "
+                << std::strerror(report.nError) << " " << report.szLeftover;
             expected.push_back("stationM.dat.bak");
             EXPECT_TRUE(InTimeOrder(ReadBytes(path), LogKind::Minute)) << c.scenario;
             EXPECT_EQ(ReadBytes(path + ".bak"), former) << c.scenario;
@@ -1008,7 +1005,8 @@ TEST_F(RepairHostileTest, NamesAtTheLengthLimit) {
         if (n <= 251) {
             EXPECT_FALSE(workNames.empty()) << n;
             EXPECT_EQ(report.status, RepairStatus::Repaired)
-                << n << ": " << report.pszStep << ", " << std::strerror(report.nError);
+                << n << ": " << static_cast<int>(report.step) << ", "
+                << std::strerror(report.nError);
             EXPECT_TRUE(InTimeOrder(ReadBytes(path), LogKind::Minute)) << n;
             EXPECT_EQ(ReadBytes(path + ".bak"), former) << n;
             EXPECT_EQ(dir.Names(), (std::vector<std::string>{name, name + ".bak"})) << n;

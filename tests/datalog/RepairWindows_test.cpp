@@ -263,7 +263,8 @@ TEST_F(RepairWindowsTest, OthersAreKeptOutAtEveryStepOfARepair) {
 TEST_F(RepairWindowsTest, ReaderOfTheLogLetsTheRepairCompleteOrSaysItDoesNot) {
     ASSERT_EQ(neighbour.Ask("read " + path), "held");
     const RepairReport sharing = RepairLogFile(path.c_str());
-    EXPECT_EQ(sharing.status, RepairStatus::Repaired) << sharing.pszStep << ": " << sharing.nError;
+    EXPECT_EQ(sharing.status, RepairStatus::Repaired)
+        << static_cast<int>(sharing.step) << ": " << sharing.nError;
     EXPECT_EQ(neighbour.Ask("close"), "closed");
     ExpectRepaired("once the reader that lets the log be deleted let go");
 
@@ -271,10 +272,11 @@ TEST_F(RepairWindowsTest, ReaderOfTheLogLetsTheRepairCompleteOrSaysItDoesNot) {
     ASSERT_EQ(neighbour.Ask("view " + path), "held");
     const RepairReport holding = RepairLogFile(path.c_str());
     EXPECT_EQ(holding.status, RepairStatus::Failed);
-    EXPECT_EQ(holding.nError, EREADERHOLDS) << holding.pszStep;
+    EXPECT_EQ(holding.nError, EREADERHOLDS) << static_cast<int>(holding.step);
     EXPECT_STREQ(os::ErrorText(holding.nError),
                  "another program is reading it and does not let it be replaced");
-    ExpectUnchanged(std::string("while the C runtime's reader holds the log: ") + holding.pszStep);
+    ExpectUnchanged(std::string("while the C runtime's reader holds the log: ") +
+                    std::to_string(static_cast<int>(holding.step)));
     EXPECT_EQ(neighbour.Ask("close"), "closed");
 }
 
@@ -323,7 +325,8 @@ TEST_F(RepairWindowsTest, NamesInUtf8AndLongPathsRepairAndList) {
         SCOPED_TRACE(c.scenario);
         WriteBytes(c.path, log);
         const RepairReport report = RepairLogFile(c.path.c_str());
-        EXPECT_EQ(report.status, RepairStatus::Repaired) << report.pszStep << ": " << report.nError;
+        EXPECT_EQ(report.status, RepairStatus::Repaired)
+            << static_cast<int>(report.step) << ": " << report.nError;
         EXPECT_EQ(
             TimesOf(ReadBytes(c.path), LogKind::Minute),
             (std::vector<int32_t>{LogTimeOf(2024, 1, 1, 0, 1, 0), LogTimeOf(2024, 1, 1, 0, 2, 0)}));
@@ -345,7 +348,8 @@ TEST_F(RepairWindowsTest, EarlierBackupIsReplacedOnlyWhenTheRepairCompletes) {
     ASSERT_EQ(neighbour.Ask("view " + path + ".bak"), "held");
     const RepairReport held = RepairLogFile(path.c_str());
     EXPECT_EQ(held.status, RepairStatus::Failed);
-    ExpectUnchanged(std::string("while a viewer holds the earlier backup: ") + held.pszStep);
+    ExpectUnchanged(std::string("while a viewer holds the earlier backup: ") +
+                    std::to_string(static_cast<int>(held.step)));
     EXPECT_EQ(neighbour.Ask("close"), "closed");
 
     const RepairReport next = RepairLogFile(path.c_str());
@@ -382,7 +386,7 @@ TEST_F(RepairWindowsTest, LoggerBesideRepairsLosesNoRecord) {
             seen.insert(report.status);
             EXPECT_TRUE(kHonest.count(report.status))
                 << "repair " << i << ": status " << static_cast<int>(report.status) << " at "
-                << report.pszStep << ": " << os::ErrorText(report.nError);
+                << static_cast<int>(report.step) << ": " << os::ErrorText(report.nError);
             if (report.status == RepairStatus::LateKept) {
                 for (const int32_t t : TimesOf(ReadBytes(report.szLate), LogKind::Sample)) {
                     late.push_back(t);

@@ -79,12 +79,22 @@ QByteArray ResultText(const QStringList& files, DWORD flags) {
     return text;
 }
 
+// The dialogs run on the thread of their windows; each such thread has its own answer.
+thread_local DWORD t_dwLastError = 0;
+
+BOOL Refuse(DWORD dwError) {
+    t_dwLastError = dwError;
+    return FALSE;
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool open) {
-    if (ofn == nullptr ||
-        (ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400 &&
-         ofn->lStructSize != OPENFILENAME_SIZE_FULL) ||
-        ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) {
-        return FALSE;
+    t_dwLastError = 0;
+    if (ofn == nullptr || (ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400 &&
+                           ofn->lStructSize != OPENFILENAME_SIZE_FULL)) {
+        return Refuse(CDERR_STRUCTSIZE);
+    }
+    if (ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) {
+        return Refuse(CDERR_INITIALIZATION);
     }
     const DWORD flags = ofn->Flags;
     const bool multi = (flags & OFN_ALLOWMULTISELECT) != 0;
@@ -135,7 +145,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool open) {
 
     const QByteArray text = ResultText(files, flags);
     if (static_cast<DWORD>(text.size()) > ofn->nMaxFile) {
-        return FALSE;
+        return Refuse(FNERR_BUFFERTOOSMALL);
     }
     std::memcpy(ofn->lpstrFile, text.constData(), text.size());
     if (filters.contains(dialog.selectedNameFilter())) {
@@ -159,6 +169,10 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool open) {
 }
 
 }  // namespace
+
+DWORD CommDlgExtendedError() {
+    return t_dwLastError;
+}
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     return RunFileDialog(ofn, true);

@@ -58,12 +58,22 @@ std::string ResultText(const std::vector<std::string>& paths, DWORD flags) {
     return text;
 }
 
+// The dialogs run on the thread of their windows; each such thread has its own answer.
+thread_local DWORD t_dwLastError = 0;
+
+BOOL Refuse(DWORD dwError) {
+    t_dwLastError = dwError;
+    return FALSE;
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool open) {
-    if (ofn == nullptr ||
-        (ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400 &&
-         ofn->lStructSize != OPENFILENAME_SIZE_FULL) ||
-        ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) {
-        return FALSE;
+    t_dwLastError = 0;
+    if (ofn == nullptr || (ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400 &&
+                           ofn->lStructSize != OPENFILENAME_SIZE_FULL)) {
+        return Refuse(CDERR_STRUCTSIZE);
+    }
+    if (ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) {
+        return Refuse(CDERR_INITIALIZATION);
     }
     native::FileRequest request{};
     request.bOpen = open;
@@ -95,7 +105,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool open) {
     }
     const std::string text = ResultText(answer.paths, ofn->Flags);
     if (text.size() > ofn->nMaxFile) {
-        return FALSE;
+        return Refuse(FNERR_BUFFERTOOSMALL);
     }
     std::memcpy(ofn->lpstrFile, text.data(), text.size());
     ofn->nFilterIndex = answer.nFilterIndex;
@@ -150,6 +160,10 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     const UINT nButtons = (nType & MB_TYPEMASK) == MB_YESNO ? MB_YESNO : MB_OK;
     return native::ShowMessageBox(m_hWnd, lpszText != nullptr ? lpszText : "", caption.c_str(),
                                   nButtons | (nType & MB_ICONMASK));
+}
+
+DWORD CommDlgExtendedError() {
+    return t_dwLastError;
 }
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
