@@ -19,8 +19,10 @@
 #include "platform/os/Signals.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/ListSelection.h"
+#include "platform/ui/Settings.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowAdditions.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WindowPost.h"
 #include "res/Resource.h"
 
@@ -148,12 +150,30 @@ CString CsvNameFor(const CString& strLogPath) {
     return TextOf(path);
 }
 
+// Where the settings keep what the window remembers.
+constexpr char kWindowSection[] = "Window";
+constexpr char kColumnsSection[] = "Columns";
+constexpr char kBrowseSection[] = "Browse";
+constexpr char kFolderName[] = "Folder";
+
+// The folder Browse was last in, while it is still a folder; else empty.
+std::string RememberedFolder() {
+    CString strFolder;
+    std::error_code error;
+    if (!CSettingsStore(kBrowseSection).Read(kFolderName, strFolder) || strFolder.IsEmpty() ||
+        !std::filesystem::is_directory(PathOf(strFolder.GetString()), error)) {
+        return {};
+    }
+    return strFolder.GetString();
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLogViewDialog, CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
+ON_WM_DESTROY()
 ON_BN_CLICKED(IDC_FIX_DATA, OnFixData)
 ON_COMMAND(ID_FILE_BROWSE, OnOK)
 ON_COMMAND(ID_FILE_REREAD, OnReread)
@@ -235,7 +255,9 @@ BOOL CLogViewDialog::OnInitDialog() {
     EnableDialogResizing(*this, kAnchors);
     AcceptFileDrops(*this, [this](const CString& strPath) { OpenLog(strPath); });
     SetListEmptyHint(m_wndList, LoadText(IDS_EMPTY_LIST_HINT));
+    m_recentLogs.Load();
     BuildListMenu();
+    RestoreWindowSettings();
     if (!m_strStartPath.IsEmpty()) {
         OpenLog(AbsolutePath(m_strStartPath));
     }
@@ -246,6 +268,9 @@ BOOL CLogViewDialog::OnInitDialog() {
 void CLogViewDialog::BuildListMenu() {
     std::vector<ContextMenuItem> items;
     for (const ListMenuEntry& entry : kListMenu) {
+        if (entry.nID == ID_APP_ABOUT) {
+            AppendRecentLogItems(items);
+        }
         items.push_back(
             {entry.nID, entry.nID != 0 ? LoadText(entry.nTextID) : CString(), entry.pszShortcut});
     }
@@ -330,7 +355,11 @@ void CLogViewDialog::OnOK() {
     CFileChooser chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kLogFilter,
                          this);
     // The next log is most often a neighbour of the one listed: start in its folder.
-    const std::string strFolder = FolderOf(m_strListedPath.GetString());
+    // With none listed, where the user last browsed.
+    std::string strFolder = FolderOf(m_strListedPath.GetString());
+    if (strFolder.empty()) {
+        strFolder = RememberedFolder();
+    }
     if (!strFolder.empty()) {
         chooser.m_openFileName.lpstrInitialDir = strFolder.c_str();
     }
@@ -345,6 +374,7 @@ void CLogViewDialog::OnOK() {
         m_session.ForgetChoice();
         return;
     }
+    CSettingsStore(kBrowseSection).Write(kFolderName, FolderOf(strChosen.GetString()).c_str());
     ListAndTell(strChosen);
 }
 
@@ -362,6 +392,7 @@ void CLogViewDialog::ListAndTell(const CString& strPath) {
         return;
     }
     ShowListing(*open);
+    NoteOpened(*open);
     const Outcome outcome = ListingOutcome(*open, m_strPath);
     Tell(outcome.strText, outcome.nIcon);
     // A new log is read from its first row; one that was not a log left the rows as they were.
@@ -1002,4 +1033,114 @@ void CLogViewDialog::OnProblemsOnly() {
 void CLogViewDialog::OnAppAbout() {
     CAboutDialog dlgAbout;
     dlgAbout.DoModal();
+}
+
+BOOL CLogViewDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT nID = LOWORD(wParam);
+    if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST) {
+        const size_t nIndex = nID - ID_FILE_MRU_FILE1;
+        if (nIndex < m_recentLogs.Paths().size()) {
+            // A copy: the listing reorders the list it comes from.
+            const CString strPath = m_recentLogs.Paths()[nIndex];
+            OpenLog(strPath);
+        }
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CLogViewDialog::NoteOpened(const LogOpen& open) {
+    // A log that is missing or refused keeps its place among the recent ones: its drive or
+    // share may only be away for now, and the message has said why it did not open.
+    if (open.status == LogOpenStatus::NoKind || open.status == LogOpenStatus::OpenFailed ||
+        m_strListedPath.IsEmpty()) {
+        return;
+    }
+    m_recentLogs.Add(m_strListedPath);
+    m_recentLogs.Save();
+    BuildListMenu();
+}
+
+void CLogViewDialog::AppendRecentLogItems(std::vector<ContextMenuItem>& items) const {
+    if (m_recentLogs.Paths().empty()) {
+        return;
+    }
+    // A heading that cannot be chosen, the logs, and a line before what follows.
+    items.push_back({0, LoadText(IDS_MENU_RECENT_LOGS), ""});
+    for (size_t i = 0; i < m_recentLogs.Paths().size(); ++i) {
+        items.push_back({static_cast<UINT>(ID_FILE_MRU_FILE1 + i),
+                         RecentLogs::MenuText(i, m_recentLogs.Paths()[i]), ""});
+    }
+    items.push_back({0, CString(), ""});
+}
+
+namespace {
+
+// Sizes beyond these were not the window's: a value out of them is not taken.
+constexpr int kMaxWindowSide = 32767;
+constexpr int kMinColumnWidth = 8;
+constexpr int kMaxColumnWidth = 4000;
+
+}  // namespace
+
+void CLogViewDialog::RestoreWindowSettings() {
+    CHeaderCtrl* pHeader = m_wndList.GetHeaderCtrl();
+    const int nColumns = pHeader != nullptr ? pHeader->GetItemCount() : 0;
+    const CSettingsStore columns(kColumnsSection);
+    for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+        HDITEM item{};
+        item.mask = HDI_WIDTH;
+        CString strName;
+        strName.Format("Width%d", nColumn);
+        if (columns.Read(strName, item.cxy, kMinColumnWidth, kMaxColumnWidth)) {
+            pHeader->SetItem(nColumn, &item);
+        }
+    }
+
+    // The window never comes back smaller than it first is, the template's size.
+    WindowPlace first;
+    if (!GetWindowPlace(*this, first)) {
+        return;
+    }
+    const CSettingsStore window(kWindowSection);
+    int x = 0, y = 0, cx = 0, cy = 0, nMaximized = 0;
+    if (!window.Read("Left", x, -kMaxWindowSide, kMaxWindowSide) ||
+        !window.Read("Top", y, -kMaxWindowSide, kMaxWindowSide) ||
+        !window.Read("Width", cx, first.rcNormal.right - first.rcNormal.left, kMaxWindowSide) ||
+        !window.Read("Height", cy, first.rcNormal.bottom - first.rcNormal.top, kMaxWindowSide)) {
+        return;
+    }
+    WindowPlace place;
+    place.rcNormal = RECT{x, y, x + cx, y + cy};
+    place.bMaximized = window.Read("Maximized", nMaximized, 0, 1) && nMaximized == 1;
+    SetWindowPlace(*this, place);
+}
+
+void CLogViewDialog::SaveWindowSettings() {
+    WindowPlace place;
+    if (GetWindowPlace(*this, place)) {
+        CSettingsStore window(kWindowSection);
+        window.Write("Left", place.rcNormal.left);
+        window.Write("Top", place.rcNormal.top);
+        window.Write("Width", place.rcNormal.right - place.rcNormal.left);
+        window.Write("Height", place.rcNormal.bottom - place.rcNormal.top);
+        window.Write("Maximized", place.bMaximized ? 1 : 0);
+    }
+    CHeaderCtrl* pHeader = m_wndList.GetHeaderCtrl();
+    const int nColumns = pHeader != nullptr ? pHeader->GetItemCount() : 0;
+    CSettingsStore columns(kColumnsSection);
+    for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+        HDITEM item{};
+        item.mask = HDI_WIDTH;
+        CString strName;
+        strName.Format("Width%d", nColumn);
+        if (pHeader->GetItem(nColumn, &item)) {
+            columns.Write(strName, item.cxy);
+        }
+    }
+}
+
+void CLogViewDialog::OnDestroy() {
+    SaveWindowSettings();
+    CDialog::OnDestroy();
 }

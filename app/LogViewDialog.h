@@ -20,12 +20,15 @@
 #include <vector>
 
 #include "app/LogSession.h"
+#include "app/RecentLogs.h"
 #include "datalog/LogProblems.h"
 #include "listview/RecordSearch.h"
 #include "listview/SortListCtrl.h"
 #include "platform/ui/BackgroundWork.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/String.h"
+
+struct ContextMenuItem;
 
 class CLogViewDialog : public CDialog {
 public:
@@ -48,6 +51,7 @@ public:
     const CString& GetPath() const { return m_strPath; }
     CSortListCtrl& GetList() { return m_wndList; }
     HICON GetMainIcon() const { return m_hIcon; }
+    const RecentLogs& GetRecentLogs() const { return m_recentLogs; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -77,6 +81,10 @@ protected:
     void OnPreviousProblem();
     void OnProblemsOnly();
     void OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    // The window closes: what it remembers is kept for the next run.
+    void OnDestroy();
+    // The recent logs' items (ID_FILE_MRU_FILE1 on), then the commands of the map.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     // The log, its table and the work on it; the list shows its rows.
     LogSession m_session;
@@ -135,6 +143,16 @@ private:
     uint64_t m_nCheckRun = 0;  // the run whose result counts
     bool m_bChecking = false;
     CheckEnd m_checkEnd = CheckEnd::Done;
+
+    // What the window remembers between runs (the settings): its place and its
+    // columns' widths, put back as it opens and kept as it closes; the logs opened last,
+    // in the list's menu.
+    void RestoreWindowSettings();
+    void SaveWindowSettings();
+    void AppendRecentLogItems(std::vector<ContextMenuItem>& items) const;
+    // After a listing: a log whose file opened goes first among the recent logs.
+    void NoteOpened(const LogOpen& open);
+    RecentLogs m_recentLogs;
 
     CString m_strStartPath;
     CString m_strGoToTime;   // the time last gone to

@@ -414,6 +414,9 @@ TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportChartAndAbout) {
                                       "匯出 CSV(&E)...",
                                       "圖表(&G)...",
                                       "-",
+                                      "最近開啟的記錄檔",
+                                      QString::fromStdString("&1 " + path),
+                                      "-",
                                       "關於 Quarnel..."};
         // Each item's key is shown beside it.
         QStringList shortcuts;
@@ -422,7 +425,7 @@ TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportChartAndAbout) {
         }
         EXPECT_EQ(shortcuts,
                   (QStringList{"Ctrl+C", "Ctrl+A", "", "Ctrl+L", "Ctrl+F", "F3", "Shift+F3", "F8",
-                               "Shift+F8", "Ctrl+Shift+X", "", "", "Ctrl+G", "", ""}));
+                               "Shift+F8", "Ctrl+Shift+X", "", "", "Ctrl+G", "", "", "", "", ""}));
         // By the mouse, by the Menu key and by Shift+F10 alike.
         QStringList byMouse, byMenuKey, byShiftF10;
         WhenPopup(&byMouse, QString());

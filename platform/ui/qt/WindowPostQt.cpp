@@ -11,6 +11,10 @@
 // The widget is only ever touched on its own thread; a worker reads the pointer under the
 // mutex, which the widget's destruction takes too, so no post can reach a widget half gone.
 struct WindowPost::Link {
+    // The widget's connection goes with the last post (Qt lets any thread end it), so that
+    // a window posted to for every log it lists keeps none of them.
+    ~Link() { QObject::disconnect(gone); }
+
     std::mutex mutex;
     QPointer<QWidget> pWidget;
     QMetaObject::Connection gone;
