@@ -410,6 +410,9 @@ TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportChartAndAbout) {
                                       "下一筆標記 X 的記錄(&M)",
                                       "上一筆標記 X 的記錄(&R)",
                                       "只顯示標記 X 的記錄(&X)",
+                                      "下一筆有問題的記錄(&O)",
+                                      "上一筆有問題的記錄(&I)",
+                                      "只顯示有問題的記錄(&Q)",
                                       "-",
                                       "匯出 CSV(&E)...",
                                       "圖表(&G)...",
@@ -424,8 +427,8 @@ TEST_F(DailyTest, ContextMenuHoldsCopySelectAllExportChartAndAbout) {
             shortcuts << action->shortcut().toString();
         }
         EXPECT_EQ(shortcuts,
-                  (QStringList{"Ctrl+C", "Ctrl+A", "", "Ctrl+L", "Ctrl+F", "F3", "Shift+F3", "F8",
-                               "Shift+F8", "Ctrl+Shift+X", "", "", "Ctrl+G", "", "", "", "", ""}));
+                  (QStringList{"Ctrl+O", "F5", "", "", "Ctrl+C", "Ctrl+A", "", "Ctrl+L", "Ctrl+F", "F3", "Shift+F3", "F8",
+                               "Shift+F8", "Ctrl+Shift+X", "F7", "Shift+F7", "Ctrl+Shift+P", "", "", "Ctrl+G", "", "", "", "", ""}));
         // By the mouse, by the Menu key and by Shift+F10 alike.
         QStringList byMouse, byMenuKey, byShiftF10;
         WhenPopup(&byMouse, QString());
