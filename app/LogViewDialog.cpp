@@ -729,16 +729,22 @@ CString CLogViewDialog::ListLine(bool bWrapped) const {
     if (m_bChecking) {
         strLog += strSeparator + LoadText(IDS_LINE_CHECKING);
     } else if (pProblems) {
-        // What check counts, in its order; a sample log has no period to be off or missing.
+        // The verdict first, where a narrow line still shows it; then what check counts, in
+        // its order, those it found (a sample log has no period to be off or missing).
         const LogProblems& p = *pProblems;
-        strLog += strSeparator + counted(IDS_LINE_OUT_OF_ORDER, p.nOutOfOrder);
-        strLog += strSeparator + counted(IDS_LINE_REPEATED, p.nRepeated);
-        if (p.kind != LogKind::Sample) {
-            strLog += strSeparator + counted(IDS_LINE_OFF_PERIOD, p.nOffPeriod);
-            strLog += strSeparator + counted(IDS_LINE_MISSING, p.gaps.nMissing);
-        }
-        strLog += strSeparator + counted(IDS_LINE_TRAILING, p.nTrailingBytes);
         strLog += strSeparator + LoadText(p.bChanges ? IDS_LINE_NEEDS_REPAIR : IDS_LINE_NO_REPAIR);
+        const auto countIfAny = [&](UINT nTextID, long long nCount) {
+            if (nCount != 0) {
+                strLog += strSeparator + counted(nTextID, nCount);
+            }
+        };
+        countIfAny(IDS_LINE_OUT_OF_ORDER, p.nOutOfOrder);
+        countIfAny(IDS_LINE_REPEATED, p.nRepeated);
+        if (p.kind != LogKind::Sample) {
+            countIfAny(IDS_LINE_OFF_PERIOD, p.nOffPeriod);
+            countIfAny(IDS_LINE_MISSING, p.gaps.nMissing);
+        }
+        countIfAny(IDS_LINE_TRAILING, p.nTrailingBytes);
     } else if (m_checkEnd == CheckEnd::NoMemory) {
         strLog += strSeparator + LoadText(IDS_LINE_CHECK_NO_MEMORY);
     }

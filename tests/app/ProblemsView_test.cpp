@@ -77,11 +77,13 @@ TEST_F(ProblemsViewTest, TheLineCountsAndF7WalksTheProblemRows) {
         ASSERT_EQ(list.GetItemCount(), 7);
         ASSERT_TRUE(WaitForCheck(dialog));
         const std::string line = Footer(window);
-        for (const char* part : {"每分鐘記錄：7 筆記錄", "時間順序錯誤 2 筆", "時間重複 2 筆",
-                                 "時間不在週期開頭 2 筆", "缺少週期 1 個", "尾端多餘 0 位元組",
-                                 "需要修復"}) {
+        // The verdict right after the records, then the counts found; none of nothing.
+        EXPECT_PRED2(Contains, line, "每分鐘記錄：7 筆記錄；需要修復；");
+        for (const char* part : {"時間順序錯誤 2 筆", "時間重複 2 筆", "時間不在週期開頭 2 筆",
+                                 "缺少週期 1 個"}) {
             EXPECT_PRED2(Contains, line, part);
         }
+        EXPECT_FALSE(Contains(line, "尾端多餘"));
         EXPECT_FALSE(Contains(line, "不需要修復"));
         EXPECT_FALSE(Contains(line, "檢查中"));
 

@@ -6,7 +6,7 @@
 set -u
 root=${1:?usage: check_backend_includes.sh SOURCE_DIR}
 cd "$root" || exit 2
-allowed='UiTypes|Messages|ListTypes|ListWindow|RowSource|DialogTemplate|DrawSurface|BackgroundWorkBackend'
+allowed='UiTypes|Messages|ListTypes|ListWindow|RowSource|RowShades|DialogTemplate|DrawSurface|BackgroundWorkBackend'
 status=0
 for f in platform/ui/qt/ListView.* platform/ui/qt/ListModel.* platform/ui/qt/HeaderView.* \
     platform/ui/qt/DialogWindow.* platform/ui/qt/PainterSurface.* platform/ui/qt/FontMatch.* \

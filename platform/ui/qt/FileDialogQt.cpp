@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstring>
@@ -87,6 +92,39 @@ BOOL Refuse(DWORD dwError) {
     return FALSE;
 }
 
+// The detail view's size, type and date columns as wide as their longest texts in the
+// dialog's font (a date such as "28 Dec 2026 23:59:59"), and the dialog wide enough to keep
+// the names readable beside them: Qt's first widths clip the date.
+void FitDetailColumns(QFileDialog& dialog) {
+    auto* pView = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (pView == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics(pView->font());
+    const int nPad = 3 * metrics.horizontalAdvance(QLatin1Char('M'));
+    const QString strDate = QLocale().toString(
+        QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+    const int widths[] = {
+        metrics.horizontalAdvance(QStringLiteral("1,023.9 KiB")) + nPad,
+        metrics.horizontalAdvance(QStringLiteral("dat File")) + nPad,
+        metrics.horizontalAdvance(strDate) + nPad,
+    };
+    QHeaderView* pHeader = pView->header();
+    int nColumns = 0;
+    for (int i = 0; i < 3 && i + 1 < pHeader->count(); ++i) {
+        pHeader->resizeSection(i + 1, widths[i]);
+        nColumns += widths[i];
+    }
+    // The names keep room for a log's usual name; the places beside the view and the
+    // frame take about as much again as a dozen letters.
+    const int nNames = 24 * metrics.horizontalAdvance(QLatin1Char('M'));
+    pHeader->resizeSection(0, nNames);
+    const int nWanted = nColumns + nNames + 18 * metrics.horizontalAdvance(QLatin1Char('M'));
+    if (dialog.width() < nWanted) {
+        dialog.resize(nWanted, dialog.height());
+    }
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool open) {
     t_dwLastError = 0;
     if (ofn == nullptr || (ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400 &&
@@ -133,6 +171,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool open) {
         dialog.selectFile(QFile::decodeName(initial));
     }
 
+    FitDetailColumns(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     ofn->lpstrFile[0] = '\0';
     if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > 0) {

@@ -269,7 +269,10 @@ TEST_F(WindowTest, ListsContextMenuHoldsItsItemsWithShortcutsAndNoChart) {
                });
         windriver::RightClick(dialog.GetList().m_hWnd);
         ASSERT_FALSE(items.empty());
-        EXPECT_EQ(items.front(), std::string(LoadText(IDS_MENU_COPY).GetString()) + "\tCtrl+C");
+        EXPECT_EQ(items.front(), std::string(LoadText(IDS_MENU_BROWSE).GetString()) + "\tCtrl+O");
+        EXPECT_NE(std::find(items.begin(), items.end(),
+                            std::string(LoadText(IDS_MENU_COPY).GetString()) + "\tCtrl+C"),
+                  items.end());
         EXPECT_NE(
             std::find(items.begin(), items.end(),
                       std::string(LoadText(IDS_MENU_MARKED_ONLY).GetString()) + "\tCtrl+Shift+X"),
