@@ -381,6 +381,10 @@ TEST_F(RepairWithoutLease, AnUnwritableFolderNamesTheStepInWords) {
     const RepairReport report = RepairLogFile(m_path.c_str());
     std::filesystem::permissions(m_dir.Root(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
+    if (report.status == RepairStatus::Repaired) {
+        // Windows keeps a folder's read-only attribute for show: files are made in it.
+        GTEST_SKIP() << "the system let the repair write into a folder without write permission";
+    }
     const Outcome outcome = RepairOutcome(report, m_path.c_str());
     EXPECT_PRED2(Has, outcome.strText, "沒有權限");
     EXPECT_FALSE(HasAsciiLetter(WithoutPath(outcome.strText.GetString(), m_path)))

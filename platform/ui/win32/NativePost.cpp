@@ -51,9 +51,14 @@ void PostTo(PostQueue& queue, std::function<void()> fn) {
         if (queue.bGone) {
             return;  // fn goes unrun, outside the lock
         }
+        // One message wakes the window for all that is queued until its run takes them: a
+        // thread posting fast cannot flood the window's message queue (which the system caps)
+        // nor keep its loop from ever finding the queue empty.
+        const bool bWake = queue.fns.empty();
         queue.fns.push_back(std::move(fn));
-        // One message per post: a run takes whatever is queued, so a message may find none.
-        PostMessageW(queue.hWnd, kPostArrived, 0, 0);
+        if (bWake) {
+            PostMessageW(queue.hWnd, kPostArrived, 0, 0);
+        }
     }
 }
 
@@ -62,17 +67,20 @@ void RunPosts(HWND hWnd) {
     if (!pQueue) {
         return;
     }
-    for (;;) {
-        std::function<void()> fn;
+    // What is queued now; what comes meanwhile wakes the window again.
+    std::deque<std::function<void()>> fns;
+    {
+        const std::lock_guard<std::mutex> lock(pQueue->mutex);
+        fns.swap(pQueue->fns);
+    }
+    for (std::function<void()>& fn : fns) {
         {
             const std::lock_guard<std::mutex> lock(pQueue->mutex);
-            if (pQueue->bGone || pQueue->fns.empty()) {
-                return;
+            if (pQueue->bGone) {
+                return;  // a post before it destroyed the window: the rest goes unrun
             }
-            fn = std::move(pQueue->fns.front());
-            pQueue->fns.pop_front();
         }
-        fn();  // may destroy the window: the loop then finds the queue gone
+        fn();
     }
 }
 

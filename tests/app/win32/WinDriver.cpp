@@ -438,10 +438,14 @@ bool FileVersion(const std::string& program, unsigned nVersion[4]) {
     return true;
 }
 
-std::string FooterText(void* hList) {
+void* FooterOf(void* hList) {
     // The line stands below the list, a window beside it in the dialog.
-    HWND hFooter = FindWindowExW(GetParent(static_cast<HWND>(hList)), nullptr,
-                                 L"QuarnelListFooter", nullptr);
+    return FindWindowExW(GetParent(static_cast<HWND>(hList)), nullptr, L"QuarnelListFooter",
+                         nullptr);
+}
+
+std::string FooterText(void* hList) {
+    HWND hFooter = static_cast<HWND>(FooterOf(hList));
     if (hFooter == nullptr || !IsWindowVisible(hFooter)) {
         return {};
     }

@@ -85,6 +85,8 @@ bool FileVersion(const std::string& program, unsigned nVersion[4]);
 
 // The line at the foot of the list; empty when it has none.
 std::string FooterText(void* hList);
+// The window of the line under the list's rows, or null.
+void* FooterOf(void* hList);
 // The pixels of the header item nColumn as the screen shows them, in the strip of its
 // right part where a sort mark goes (in units of a quarter of the item's height: from
 // 3u + 2 to u from its right edge, u from its top and bottom).

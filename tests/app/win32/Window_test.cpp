@@ -124,7 +124,13 @@ TEST_F(WindowTest, WindowIsLaidOutAsItsTemplateInAMingFace) {
         for (const DialogItemTemplate& item : pTemplate->items) {
             const windriver::Box pixels =
                 windriver::DialogUnitsToPixels(dialog.m_hWnd, {item.x, item.y, item.cx, item.cy});
-            const windriver::Box placed = windriver::PlaceInParent(dialog.GetDlgItem(item.id));
+            windriver::Box placed = windriver::PlaceInParent(dialog.GetDlgItem(item.id));
+            // The list gives the line under its rows its lower part.
+            if (item.id == IDC_LOG_LIST) {
+                void* hFooter = windriver::FooterOf(dialog.GetList().m_hWnd);
+                ASSERT_NE(hFooter, nullptr);
+                placed.bottom = windriver::PlaceInParent(hFooter).bottom;
+            }
             EXPECT_EQ(placed.left, pixels.left) << item.id;
             EXPECT_EQ(placed.top, pixels.top) << item.id;
             EXPECT_EQ(placed.right - placed.left, pixels.right) << item.id;
@@ -188,15 +194,17 @@ TEST_F(WindowTest, SortMarkIsDrawnInTheSortedItemOnly) {
 TEST_F(WindowTest, MarkedOnlyViewSaysSoAtTheListsFoot) {
     RunProgram([&](CLogViewDialog& dialog) {
         const HWND hList = dialog.GetList().m_hWnd;
-        EXPECT_EQ(windriver::FooterText(hList), "");
+        // The line gives the log's kind and records, then check's verdict.
+        PumpUntil([&] { return Contains(windriver::FooterText(hList), "需要修復"); });
+        EXPECT_PRED2(Contains, windriver::FooterText(hList), "每日記錄：12 筆記錄");
         windriver::PressKeys(hList, "CS", 'X');
-        PumpUntil([&] { return !windriver::FooterText(hList).empty(); });
+        PumpUntil([&] { return Contains(windriver::FooterText(hList), "共 12 筆記錄"); });
         // The sample marks two of its twelve records.
         EXPECT_PRED2(Contains, windriver::FooterText(hList), "：2 筆，共 12 筆記錄");
         EXPECT_EQ(windriver::RowCount(hList), 2);
         windriver::PressKeys(hList, "CS", 'X');
-        PumpUntil([&] { return windriver::FooterText(hList).empty(); });
-        EXPECT_EQ(windriver::FooterText(hList), "");
+        PumpUntil([&] { return !Contains(windriver::FooterText(hList), "共 12 筆記錄"); });
+        EXPECT_FALSE(Contains(windriver::FooterText(hList), "只顯示"));
         EXPECT_EQ(windriver::RowCount(hList), 12);
     });
 }
