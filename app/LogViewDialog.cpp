@@ -22,8 +22,8 @@
 #include "platform/ui/Settings.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowAdditions.h"
-#include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WindowPost.h"
+#include "platform/ui/WindowPlacement.h"
 #include "res/Resource.h"
 
 namespace {
@@ -469,6 +469,8 @@ void CLogViewDialog::OnChart() {
     if (m_strListedPath.IsEmpty() || IsBackgroundWorkRunning()) {
         return;
     }
+    // The chart's messages give a file error's reason in the window's words.
+    SetLogChartReasonText([](int nError) { return std::string(ReasonText(nError).GetString()); });
     ShowLogChart(this, m_strListedPath, m_session.Table(), [this](int64_t nRecord) {
         if (nRecord < 0 || nRecord >= UINT32_MAX) {
             return;
@@ -500,8 +502,6 @@ void CLogViewDialog::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
         ShowRecordInLogChart(this, nRecord);
     }
 }
-    // The chart's messages give a file error's reason in the window's words.
-    SetLogChartReasonText([](int nError) { return std::string(ReasonText(nError).GetString()); });
 
 void CLogViewDialog::OnFixData() {
     if (IsBackgroundWorkRunning()) {

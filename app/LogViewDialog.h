@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/LogSession.h"
-#include "app/RecentLogs.h"
 #include "datalog/LogProblems.h"
+#include "app/RecentLogs.h"
 #include "listview/RecordSearch.h"
 #include "listview/SortListCtrl.h"
 #include "platform/ui/BackgroundWork.h"

@@ -212,11 +212,6 @@ inline constexpr UINT IDS_COPY_TOO_MANY = 430;     // rows, their size in words
 inline constexpr UINT IDS_COPY_FILE_FILTER = 431;  // the save dialog's filter, '|' between texts
 inline constexpr UINT IDS_SIZE_MB = 432;           // megabytes
 inline constexpr UINT IDS_SIZE_GB = 433;           // gigabytes, one decimal
-// Settings kept between runs: the logs opened last, in the list's menu under a heading.
-inline constexpr UINT IDS_MENU_RECENT_LOGS = 440;
-// The recent logs' items, the first to the tenth: the class library's own numbers for them.
-inline constexpr UINT ID_FILE_MRU_FILE1 = 0xE110;
-inline constexpr UINT ID_FILE_MRU_LAST = 0xE119;
 inline constexpr UINT IDS_MENU_BROWSE = 434;
 inline constexpr UINT IDS_MENU_REREAD = 435;
 inline constexpr UINT IDS_MENU_FIX_DATA = 436;
@@ -225,3 +220,8 @@ inline constexpr UINT IDS_EMPTY_LIST_HINT = 437;  // the empty list's hint of ho
 inline constexpr UINT ID_FILE_BROWSE = 0x8030;
 inline constexpr UINT ID_FILE_REREAD = 0x8031;
 inline constexpr UINT ID_FILE_FIX_DATA = 0x8032;
+// Settings kept between runs: the logs opened last, in the list's menu under a heading.
+inline constexpr UINT IDS_MENU_RECENT_LOGS = 440;
+// The recent logs' items, the first to the tenth: the class library's own numbers for them.
+inline constexpr UINT ID_FILE_MRU_FILE1 = 0xE110;
+inline constexpr UINT ID_FILE_MRU_LAST = 0xE119;

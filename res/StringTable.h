@@ -228,10 +228,10 @@ inline constexpr StringResource kStringTable[] = {
     {IDS_COPY_FILE_FILTER, "CSV 檔案|*.csv|Tab 分隔的文字檔|*.txt|所有檔案|*.*|"},
     {IDS_SIZE_MB, "%s MB"},
     {IDS_SIZE_GB, "%s GB"},
-    {IDS_MENU_RECENT_LOGS, "最近開啟的記錄檔"},
     {IDS_MENU_BROWSE, "瀏覽(&B)..."},
     {IDS_MENU_REREAD, "重新讀取(&U)"},
     {IDS_MENU_FIX_DATA, "Fix Data(&D)"},
     {IDS_EMPTY_LIST_HINT,
      "按「瀏覽」選擇記錄檔，或把記錄檔拖放到這裡。\n也可以在命令列開啟：quarnel 檔案"},
+    {IDS_MENU_RECENT_LOGS, "最近開啟的記錄檔"},
 };
