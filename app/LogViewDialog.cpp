@@ -626,15 +626,7 @@ void CLogViewDialog::OfferRowsAsFile(RowOrder records) {
         IDYES) {
         return;
     }
-    const std::string strFilter = FilterOf(IDS_COPY_FILE_FILTER);
-    const CString strProposal = CsvNameFor(m_strListedPath);
-    CFileChooser chooser(FALSE, "csv", strProposal.IsEmpty() ? nullptr : strProposal.GetString(),
-                         OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter.c_str(), this);
-    if (chooser.RunDialog() != IDOK) {
-        return;
-    }
-    LPSTR pos = chooser.GetPathStart();
-    const CString strPath = pos != nullptr ? chooser.GetNextPath(pos) : CString();
+    const CString strPath = ChooseSavePath(IDS_COPY_FILE_FILTER, CsvNameFor(m_strListedPath));
     if (strPath.IsEmpty()) {
         return;
     }
@@ -642,9 +634,26 @@ void CLogViewDialog::OfferRowsAsFile(RowOrder records) {
     const std::string strExtension = PathOf(strPath.GetString()).extension().string();
     const bool bText = strExtension.size() == 4 && (strExtension[1] | 0x20) == 't' &&
                        (strExtension[2] | 0x20) == 'x' && (strExtension[3] | 0x20) == 't';
-    const int nError =
-        m_session.ExportRows(strPath, bText ? ListingFormat::Tabs : ListingFormat::Csv, records);
-    if (nError != 0 && nError != ECANCELED) {
+    ExportTo(strPath, bText ? ListingFormat::Tabs : ListingFormat::Csv, records);
+}
+
+CString CLogViewDialog::ChooseSavePath(UINT nFilterID, const CString& strProposal) {
+    const std::string strFilter = FilterOf(nFilterID);
+    CFileChooser chooser(FALSE, "csv", strProposal.IsEmpty() ? nullptr : strProposal.GetString(),
+                         OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter.c_str(), this);
+    if (chooser.RunDialog() != IDOK) {
+        return {};
+    }
+    LPSTR pos = chooser.GetPathStart();
+    return pos != nullptr ? chooser.GetNextPath(pos) : CString();
+}
+
+void CLogViewDialog::ExportTo(const CString& strPath, ListingFormat format, RowOrder records) {
+    const int nError = m_session.ExportRows(strPath, format, records);
+    if (nError == ECANCELED) {
+        return;  // the user's own choice: the former export stays
+    }
+    if (nError != 0) {
         CString strText;
         strText.Format(LoadText(IDS_EXPORT_FAILED), strPath.GetString(),
                        ReasonText(nError).GetString());
@@ -656,28 +665,10 @@ void CLogViewDialog::OnExportCsv() {
     if (IsBackgroundWorkRunning()) {
         return;
     }
-    const std::string strFilter = FilterOf(IDS_EXPORT_FILTER);
-    const CString strProposal = CsvNameFor(m_strPath);
-    CFileChooser chooser(FALSE, "csv", strProposal.IsEmpty() ? nullptr : strProposal.GetString(),
-                         OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter.c_str(), this);
-    if (chooser.RunDialog() != IDOK) {
-        return;
-    }
-    LPSTR pos = chooser.GetPathStart();
-    const CString strPath = pos != nullptr ? chooser.GetNextPath(pos) : CString();
-    if (strPath.IsEmpty()) {
-        return;
-    }
-    // Every row, in the order shown.
-    const int nError = m_session.ExportCsv(strPath, m_wndList.GetShownOrder());
-    if (nError == ECANCELED) {
-        return;  // the user's own choice: the former export stays
-    }
-    if (nError != 0) {
-        CString strText;
-        strText.Format(LoadText(IDS_EXPORT_FAILED), strPath.GetString(),
-                       ReasonText(nError).GetString());
-        Tell(strText, MB_ICONERROR);
+    const CString strPath = ChooseSavePath(IDS_EXPORT_FILTER, CsvNameFor(m_strPath));
+    if (!strPath.IsEmpty()) {
+        // Every row, in the order shown.
+        ExportTo(strPath, ListingFormat::Csv, m_wndList.GetShownOrder());
     }
 }
 

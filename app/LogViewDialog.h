@@ -114,6 +114,11 @@ private:
     void Tell(const CString& strText, UINT nIcon);
     // Too many rows for the clipboard: offers to write them to a file, CSV or tab text.
     void OfferRowsAsFile(RowOrder records);
+    // The save dialog with the string table's filter nFilterID, from strProposal: the path
+    // chosen, or empty.
+    CString ChooseSavePath(UINT nFilterID, const CString& strProposal);
+    // Rows to a file, saying what went wrong.
+    void ExportTo(const CString& strPath, ListingFormat format, RowOrder records);
     bool CanSearch() const;
     void GoToRow(int nRow);
     void FindAgain(bool bForward);
