@@ -148,11 +148,9 @@ bool WriteRegistryTexts(const std::string& key, const char* pszName,
 
 bool DeleteRegistryTree(const std::string& key) {
     const std::wstring wideKey = Widen(key);
+    // Named, the key goes with what is below it.
     const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, wideKey.c_str());
-    if (status == ERROR_FILE_NOT_FOUND) {
-        return true;
-    }
-    return status == ERROR_SUCCESS && RegDeleteKeyW(HKEY_CURRENT_USER, wideKey.c_str()) == 0;
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
 bool GetWindowPlace(Window hWindow, Rect& rcNormal, bool& bMaximized) {
