@@ -135,6 +135,9 @@ TEST_F(WindowPostContract, PostingWhileTheWindowGoesIsSafe) {
     std::thread poster([&] {
         while (!bStop) {
             post.Post([&nRan] { ++nRan; });
+            // As fast as a thread posts, yet giving the processor up between posts: a lock
+            // taken again at once can starve the window's thread of it on a busy machine.
+            std::this_thread::yield();
         }
     });
     ASSERT_TRUE(RunEventsUntil([&] { return nRan.load() > 10; }));

@@ -2,6 +2,7 @@
 // and one message of the program's range that wakes the window's thread to run it.
 #include <windows.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -15,7 +16,8 @@ namespace native {
 struct PostQueue {
     std::mutex mutex;
     HWND hWnd = nullptr;
-    bool bGone = false;
+    std::atomic<bool> bGone{
+        false};  // set under the mutex; read without it where a race is harmless
     std::deque<std::function<void()>> fns;
 };
 
@@ -46,6 +48,9 @@ std::shared_ptr<PostQueue> PostQueueOf(Window hWnd) {
 }
 
 void PostTo(PostQueue& queue, std::function<void()> fn) {
+    if (queue.bGone) {
+        return;  // no lock for a window long gone
+    }
     {
         const std::lock_guard<std::mutex> lock(queue.mutex);
         if (queue.bGone) {
@@ -74,11 +79,10 @@ void RunPosts(HWND hWnd) {
         fns.swap(pQueue->fns);
     }
     for (std::function<void()>& fn : fns) {
-        {
-            const std::lock_guard<std::mutex> lock(pQueue->mutex);
-            if (pQueue->bGone) {
-                return;  // a post before it destroyed the window: the rest goes unrun
-            }
+        // Set on this thread when a post destroyed the window: the rest goes unrun. No lock:
+        // a thread posting fast would make each look wait its turn.
+        if (pQueue->bGone) {
+            return;
         }
         fn();
     }
