@@ -118,9 +118,8 @@ int LogSession::ExportRows(const CString& strPath, ListingFormat format, RowOrde
     // Written in pieces as the rows are made, never whole in memory.
     int nError = 0;
     const WorkEnd end = m_runWork(Work::Exporting, [&](WorkProgress& progress) {
-        nError = WriteFileWhole(strPath, [&](OutputBuffer& out) {
-            return WriteRows(out, format, records, &progress);
-        });
+        nError = WriteFileWhole(
+            strPath, [&](OutputBuffer& out) { return WriteRows(out, format, records, &progress); });
     });
     // A cancel that came after the last look at it found the file whole and in place.
     return end == WorkEnd::Refused ? ECANCELED : nError;

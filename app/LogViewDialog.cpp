@@ -22,8 +22,8 @@
 #include "platform/ui/Settings.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowAdditions.h"
-#include "platform/ui/WindowPost.h"
 #include "platform/ui/WindowPlacement.h"
+#include "platform/ui/WindowPost.h"
 #include "res/Resource.h"
 
 namespace {
@@ -609,8 +609,8 @@ void CLogViewDialog::OnSelectAll() {
 void CLogViewDialog::OfferRowsAsFile(RowOrder records) {
     // What a row takes as text, from the first one: the values' widths vary little.
     uint64_t nRowBytes = 96;
-    if (const auto& pTable = m_session.Table(); pTable && records.size() > 0 &&
-                                                records[0] < pTable->Count()) {
+    if (const auto& pTable = m_session.Table();
+        pTable && records.size() > 0 && records[0] < pTable->Count()) {
         LogRowTexts row;
         pTable->FormatRow(records[0], row);
         nRowBytes = kLogColumnCount;  // the tabs and the line's end

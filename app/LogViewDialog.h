@@ -14,14 +14,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/LogSession.h"
-#include "datalog/LogProblems.h"
 #include "app/RecentLogs.h"
+#include "datalog/LogProblems.h"
 #include "listview/RecordSearch.h"
 #include "listview/SortListCtrl.h"
 #include "platform/ui/BackgroundWork.h"

@@ -1,15 +1,15 @@
 // GetOpenFileNameA and GetSaveFileNameA over a QFileDialog.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLocale>
-#include <QTreeView>
-#include <QFileInfo>
 #include <QStringList>
+#include <QTreeView>
 #include <cstring>
 
 #include "platform/ui/FileDialog.h"
@@ -102,8 +102,8 @@ void FitDetailColumns(QFileDialog& dialog) {
     }
     const QFontMetrics metrics(pView->font());
     const int nPad = 3 * metrics.horizontalAdvance(QLatin1Char('M'));
-    const QString strDate = QLocale().toString(
-        QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+    const QString strDate =
+        QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
     const int widths[] = {
         metrics.horizontalAdvance(QStringLiteral("1,023.9 KiB")) + nPad,
         metrics.horizontalAdvance(QStringLiteral("dat File")) + nPad,

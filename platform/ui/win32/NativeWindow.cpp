@@ -183,9 +183,9 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
                 }
             }
             // And so is how they look: their colours, tips and empty hint.
-            if (pHeader != nullptr && (pHeader->code == NM_CUSTOMDRAW ||
-                                       pHeader->code == LVN_GETINFOTIPW ||
-                                       pHeader->code == LVN_GETEMPTYMARKUP)) {
+            if (pHeader != nullptr &&
+                (pHeader->code == NM_CUSTOMDRAW || pHeader->code == LVN_GETINFOTIPW ||
+                 pHeader->code == LVN_GETEMPTYMARKUP)) {
                 if (WindowState* pList = StateOf(pHeader->hwndFrom);
                     pList != nullptr && pList->bList) {
                     return AnswerLookRequest(*pList, pHeader);
@@ -208,9 +208,9 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
         case WM_PAINT:
             if (pState->bList) {
                 pState->bEmptyMarkupAsked = false;
-                const LRESULT nResult = Delivered(hWnd)
-                                            ? g_pfnDeliver(hWnd, message, wParam, lParam)
-                                            : CallWindowProcW(pfnOld, hWnd, message, wParam, lParam);
+                const LRESULT nResult =
+                    Delivered(hWnd) ? g_pfnDeliver(hWnd, message, wParam, lParam)
+                                    : CallWindowProcW(pfnOld, hWnd, message, wParam, lParam);
                 PaintEmptyHint(hWnd);
                 return nResult;
             }
@@ -647,8 +647,8 @@ void ShowDialog(Window hDialog) {
     const WindowState* pState = StateOf(hWnd);
     if (pState == nullptr || !pState->bPlaced) {
         SetWindowPos(hWnd, nullptr, area.left + (area.right - area.left - cx) / 2,
-                     std::max<LONG>(area.top, area.top + (area.bottom - area.top - cy) / 2), 0,
-                     0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     std::max<LONG>(area.top, area.top + (area.bottom - area.top - cy) / 2), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ShowWindow(hWnd, pState != nullptr && pState->bShowMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     SetForegroundWindow(hWnd);

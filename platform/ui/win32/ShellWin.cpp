@@ -199,9 +199,8 @@ BOOL SetContextMenu(CWnd& control, const std::vector<ContextMenuItem>& items) {
     }
     std::vector<native::MenuEntry> entries;
     for (const ContextMenuItem& item : items) {
-        entries.push_back(native::MenuEntry{
-            item.nID, std::string(item.strText.GetString()),
-            item.pszShortcut != nullptr ? item.pszShortcut : ""});
+        entries.push_back(native::MenuEntry{item.nID, std::string(item.strText.GetString()),
+                                            item.pszShortcut != nullptr ? item.pszShortcut : ""});
     }
     return native::SetContextMenu(control.m_hWnd, entries);
 }
