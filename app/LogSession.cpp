@@ -110,10 +110,6 @@ int LogSession::CopyText(RowOrder records, std::string& strText) const {
     return end == WorkEnd::Done ? nError : ECANCELED;
 }
 
-int LogSession::ExportCsv(const CString& strPath, RowOrder records) const {
-    return ExportRows(strPath, ListingFormat::Csv, records);
-}
-
 int LogSession::ExportRows(const CString& strPath, ListingFormat format, RowOrder records) const {
     // Written in pieces as the rows are made, never whole in memory.
     int nError = 0;

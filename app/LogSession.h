@@ -73,11 +73,9 @@ public:
     // The text of records, tab-separated as the companion lists them, made off the window's
     // thread: 0, ECANCELED when cancelled or not run, or the errno of the failure.
     int CopyText(RowOrder records, std::string& strText) const;
-    // The CSV of records into the file at strPath, written aside and renamed over it when
-    // whole, so that a failure or a cancel (ECANCELED, also when not run) leaves an earlier
-    // file as it was.
-    int ExportCsv(const CString& strPath, RowOrder records) const;
-    // As ExportCsv, in either format.
+    // Records in the format (CSV, or the tab text of a copy) into the file at strPath, written
+    // aside and renamed over it when whole, so that a failure or a cancel (ECANCELED, also
+    // when not run) leaves an earlier file as it was.
     int ExportRows(const CString& strPath, ListingFormat format, RowOrder records) const;
 
 private:

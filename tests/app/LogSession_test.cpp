@@ -284,7 +284,7 @@ TEST_F(LogSessionTest, CopyAndExportWriteTheRecordsInTheOrderGiven) {
         EXPECT_EQ(strText, Listing(records, "\t", "\n"));
 
         const std::string csv = m_dir.Path("rows.csv");
-        EXPECT_EQ(m_session.ExportCsv(csv.c_str(), records), 0);
+        EXPECT_EQ(m_session.ExportRows(csv.c_str(), ListingFormat::Csv, records), 0);
         const Bytes written = ReadBytes(csv);
         EXPECT_EQ(std::string(written.begin(), written.end()), Listing(records, ",", "\r\n"));
     }
@@ -301,7 +301,7 @@ TEST_F(LogSessionTest, CopyOrExportThatCannotEndSaysWhy) {
 
     // A folder that is not there: nothing is written, and the reason comes back.
     const std::string csv = m_dir.Path("none/rows.csv");
-    EXPECT_EQ(m_session.ExportCsv(csv.c_str(), records), ENOENT);
+    EXPECT_EQ(m_session.ExportRows(csv.c_str(), ListingFormat::Csv, records), ENOENT);
     EXPECT_FALSE(std::filesystem::exists(PathOfUtf8(csv)));
 }
 
