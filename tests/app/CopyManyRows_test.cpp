@@ -66,10 +66,7 @@ TEST_F(CopyManyRowsTest, AboveAMillionRowsTheRowsGoToAFileOnlyWhenTheUserSaysSo)
 
         question.clear();
         WhenQuestion(QMessageBox::Yes, &question);
-        WhenModal<QFileDialog>([text](QFileDialog* chooser) {
-            chooser->selectFile(text);
-            QMetaObject::invokeMethod(chooser, "accept");
-        });
+        ChooseFile(text);  // typed into the name field, as Browse's tests choose their logs
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_COPY, 0), 0);
         EXPECT_FALSE(question.empty());
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
