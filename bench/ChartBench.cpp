@@ -89,7 +89,7 @@ std::shared_ptr<const LogTable> ReadTable(const char* path, double* milliseconds
 
 int AllPoints(const char* path) {
     double read = 0;
-    const std::shared_ptr<const LogSeries> series = LogSeries::Make(ReadTable(path, &read));
+    const std::shared_ptr<const LogSeries> series = LogSeries::make(ReadTable(path, &read));
     if (!series) {
         return 2;
     }
@@ -99,7 +99,7 @@ int AllPoints(const char* path) {
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(series->size()));
     for (size_t p = 0; p < series->size(); ++p) {
-        points.append(QPointF(series->Time(p), series->Value(p, LogValue::Last)));
+        points.append(QPointF(series->time(p), series->value(p, LogValue::Last)));
     }
     auto* line = new QLineSeries;
     line->replace(points);
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     const long after = ResidentKiB("VmRSS:");
     const long peak = ResidentKiB("VmHWM:");
     std::printf("records: %zu (%s), plot %dx%d\n", n,
-                view->series()->InFileOrder() ? "in time order" : "not in time order",
+                view->series()->inFileOrder() ? "in time order" : "not in time order",
                 view->plotRect().width(), view->plotRect().height());
     std::printf("table read as the list reads it: %.0f ms (not the chart's)\n", read);
     std::printf(

@@ -79,7 +79,7 @@ void ChartAxes::placeValues(const QRect& plot, double low, double high, bool rec
         return;
     }
     const std::vector<ValueTick> ticks =
-        MakeValueTicks(low, high, std::max(2, plot.height() / kValueTickSpacing));
+        makeValueTicks(low, high, std::max(2, plot.height() / kValueTickSpacing));
     const QFontMetrics metrics(m_value->labelsFont());
     QStringList labels;
     int widest = 0;
@@ -128,7 +128,7 @@ void ChartAxes::placeTimes(const QRect& plot, double from, double to, bool recor
     // counts as one): fewer ticks until none is cut.
     std::vector<TimeTick> ticks;
     for (int pixels = plot.width(); pixels > 0; pixels = pixels * 3 / 4) {
-        ticks = MakeTimeTicks(from, to, pixels, digitWidth(), overhang);
+        ticks = makeTimeTicks(from, to, pixels, digitWidth(), overhang);
         int widest = 0;
         for (const TimeTick& tick : ticks) {
             widest = std::max(widest, widthOf(tick));

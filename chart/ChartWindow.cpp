@@ -37,8 +37,8 @@ public:
 
 // The positions [first, end) of the records whose times the view shows, [from, to).
 std::pair<size_t, size_t> VisibleRecords(const LogSeries& series, double from, double to) {
-    const size_t first = FirstAtOrAfter(series.times(), 0, series.size(), from);
-    return {first, FirstAtOrAfter(series.times(), first, series.size(), to)};
+    const size_t first = firstAtOrAfter(series.times(), 0, series.size(), from);
+    return {first, firstAtOrAfter(series.times(), first, series.size(), to)};
 }
 
 int WriteCsv(const LogSeries& series, size_t first, size_t end, OutputBuffer& out) {
@@ -46,7 +46,7 @@ int WriteCsv(const LogSeries& series, size_t first, size_t end, OutputBuffer& ou
     writer.WriteHeadings();
     LogRowTexts row;
     for (size_t p = first; p < end; ++p) {
-        series.table()->FormatRow(series.FileIndex(p), row);
+        series.table()->FormatRow(series.fileIndex(p), row);
         writer.AddRow(row.pszTexts);
     }
     return out.Flush() ? 0 : out.Error();
@@ -83,7 +83,7 @@ ChartWindow::ChartWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_view(
 bool ChartWindow::showTable(std::shared_ptr<const LogTable> table, const QString& path) {
     if (!table || table != this->table()) {
         const BusyCursor busy;
-        std::shared_ptr<const LogSeries> series = LogSeries::Make(std::move(table));
+        std::shared_ptr<const LogSeries> series = LogSeries::make(std::move(table));
         if (!series) {
             return false;
         }
@@ -117,7 +117,7 @@ void ChartWindow::setPath(const QString& path) {
 void ChartWindow::showRecord(qint64 fileIndex) {
     const LogSeries* series = m_view->series();
     if (series && fileIndex >= 0 && static_cast<uint64_t>(fileIndex) < series->size()) {
-        m_view->showRecord(series->PositionOf(static_cast<uint32_t>(fileIndex)));
+        m_view->showRecord(series->positionOf(static_cast<uint32_t>(fileIndex)));
     }
 }
 

@@ -73,7 +73,7 @@ void LogChartView::addLegendEntries() {
     // The series themselves stay empty: the layer draws the records. They give the legend
     // its entries, whose clicks switch the layer's series on and off.
     std::vector<std::pair<QAbstractSeries*, PlotLayer::Series>> entries;
-    if (m_series && m_series->IsSummary()) {
+    if (m_series && m_series->isSummary()) {
         auto* band = new QAreaSeries;
         band->setUpperSeries(new QLineSeries(band));  // the area does not own its edges
         band->setBrush(PlotLayer::ColorOf(PlotLayer::Band));
@@ -155,7 +155,7 @@ void LogChartView::showRecord(size_t position) {
         return;
     }
     m_layer->setHighlight(position);
-    const double time = m_series->Time(position);
+    const double time = m_series->time(position);
     if (time < m_from || time >= m_to) {
         const double span = m_to - m_from;
         setTimes(time - span / 2, time + span / 2);
@@ -166,8 +166,8 @@ std::pair<double, double> LogChartView::timeBounds() const {
     // Columns take the times [from, to): the last record's second still belongs to the view.
     double first = 0, last = 60;
     if (m_series && m_series->size() > 0) {
-        first = m_series->Time(0);
-        last = m_series->Time(m_series->size() - 1) + 1.0;
+        first = m_series->time(0);
+        last = m_series->time(m_series->size() - 1) + 1.0;
     }
     // A single time still gets a minute around it.
     if (last - first < kMinimumSpan) {
@@ -258,7 +258,7 @@ QPoint LogChartView::positionOf(size_t position) const {
     const ColumnScale scale{m_from, m_to, plot.width()};
     const PlotFrame frame{plot, m_low, m_high};
     const QPointF at = frame.Map(
-        {scale.ColumnOf(m_series->Time(position)), m_series->Value(position, LogValue::Last)});
+        {scale.columnOf(m_series->time(position)), m_series->value(position, LogValue::Last)});
     return mapFromScene(chart()->mapToScene(at));
 }
 
@@ -412,7 +412,7 @@ void LogChartView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const qint64 record = recordAt(event->position().toPoint());
     if (record >= 0) {
-        emit recordClicked(m_series->FileIndex(static_cast<size_t>(record)));
+        emit recordClicked(m_series->fileIndex(static_cast<size_t>(record)));
     }
 }
 

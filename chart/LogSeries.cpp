@@ -201,7 +201,7 @@ void RadixSort(const LogTable& table, HugeVector<uint32_t>& rows) {
 
 }  // namespace
 
-std::vector<uint32_t> FindGaps(LogKind kind, std::span<const uint32_t> times) {
+std::vector<uint32_t> findGaps(LogKind kind, std::span<const uint32_t> times) {
     GapFinder gaps(kind);
     for (size_t i = 0; i + 1 < times.size(); ++i) {
         gaps.Step(i, times[i], times[i + 1]);
@@ -215,7 +215,7 @@ class LogSeries::Scanner {
 public:
     explicit Scanner(LogSeries& series)
         : m_table(*series.m_table),
-          m_summary(series.IsSummary()),
+          m_summary(series.isSummary()),
           m_marks(series.m_marks),
           m_blocks(series.m_blocks),
           m_gaps(series.kind()) {
@@ -271,7 +271,7 @@ private:
         std::fill(std::begin(m_high), std::end(m_high), -std::numeric_limits<float>::infinity());
     }
     void Widen(LogValue v, float value) {
-        WidenToFinite(value, m_low[static_cast<int>(v)], m_high[static_cast<int>(v)]);
+        widenToFinite(value, m_low[static_cast<int>(v)], m_high[static_cast<int>(v)]);
     }
 
     const LogTable& m_table;
@@ -285,13 +285,13 @@ private:
     float m_high[kLogValueCount];
 };
 
-std::shared_ptr<const LogSeries> LogSeries::Make(std::shared_ptr<const LogTable> table) {
+std::shared_ptr<const LogSeries> LogSeries::make(std::shared_ptr<const LogTable> table) {
     if (!table) {
         return nullptr;
     }
     try {
         std::shared_ptr<LogSeries> series(new LogSeries(std::move(table)));
-        series->OrderAndScan();
+        series->orderAndScan();
         return series;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -304,10 +304,10 @@ std::shared_ptr<const LogSeries> LogSeries::Make(std::shared_ptr<const LogTable>
 // on the same read. Otherwise the record of every position is kept, put in order by an
 // insertion sort while its moves stay few, else by a radix sort, and the records are read
 // again in that order. Either way records of equal time keep their file order.
-void LogSeries::OrderAndScan() {
+void LogSeries::orderAndScan() {
     {
         Scanner scanner(*this);
-        if (OrderNearlySorted(scanner)) {
+        if (orderNearlySorted(scanner)) {
             m_breaks = scanner.Finish(times());
             return;
         }
@@ -335,7 +335,7 @@ void LogSeries::OrderAndScan() {
 // settled; of the settled ones only those whose record is not their file's are kept. False,
 // keeping nothing, when a record would go back past the settled positions or too many
 // records move.
-bool LogSeries::OrderNearlySorted(Scanner& scanner) {
+bool LogSeries::orderNearlySorted(Scanner& scanner) {
     const LogTable& table = *m_table;
     const size_t n = table.Count();
     const size_t limit = n / kMovedShare;
@@ -399,7 +399,7 @@ bool LogSeries::OrderNearlySorted(Scanner& scanner) {
     return true;
 }
 
-uint32_t LogSeries::MovedFileIndex(size_t p) const {
+uint32_t LogSeries::movedFileIndex(size_t p) const {
     const size_t stretch = p / kStretch;
     const auto first = m_moved.begin() + m_movedFrom[stretch];
     const auto last = m_moved.begin() + m_movedFrom[stretch + 1];
@@ -408,16 +408,16 @@ uint32_t LogSeries::MovedFileIndex(size_t p) const {
     return it != last && it->position == p ? it->fileIndex : static_cast<uint32_t>(p);
 }
 
-size_t LogSeries::PositionOf(uint32_t i) const {
-    if (InFileOrder()) {
+size_t LogSeries::positionOf(uint32_t i) const {
+    if (inFileOrder()) {
         return i;
     }
     // Among the positions of the record's time, found by its time: no table of the way back
     // is kept, and records of one time are few.
     const uint32_t time = m_table->CalendarSeconds(i);
-    const size_t end = FirstAfter(times(), 0, size(), time);
-    for (size_t p = FirstAtOrAfter(times(), 0, end, time); p < end; ++p) {
-        if (FileIndex(p) == i) {
+    const size_t end = firstAfter(times(), 0, size(), time);
+    for (size_t p = firstAtOrAfter(times(), 0, end, time); p < end; ++p) {
+        if (fileIndex(p) == i) {
             return p;
         }
     }

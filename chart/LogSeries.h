@@ -11,7 +11,7 @@
 //   breaks, marks: positions, ascending, one entry per gap or marked record
 //
 // A file in time order keeps neither moved nor rows. Times and values are never copied:
-// position p reads record FileIndex(p) of the table.
+// position p reads record fileIndex(p) of the table.
 #pragma once
 
 #include <cstddef>
@@ -28,30 +28,30 @@ class LogSeries final {
 public:
     // The table's records in time order, the table kept alive as long as the series is.
     // Null when table is, or when there is no memory for the series.
-    static std::shared_ptr<const LogSeries> Make(std::shared_ptr<const LogTable> table);
+    static std::shared_ptr<const LogSeries> make(std::shared_ptr<const LogTable> table);
 
     LogSeries(const LogSeries&) = delete;
     LogSeries& operator=(const LogSeries&) = delete;
 
     const std::shared_ptr<const LogTable>& table() const { return m_table; }
     LogKind kind() const { return m_table->Kind(); }
-    bool IsSummary() const { return kind() != LogKind::Sample; }
+    bool isSummary() const { return kind() != LogKind::Sample; }
     size_t size() const { return m_table->Count(); }
 
     // Index in the file of the record at position p in time order.
-    uint32_t FileIndex(size_t p) const {
+    uint32_t fileIndex(size_t p) const {
         if (!m_rows.empty()) {
             return m_rows[p];
         }
-        return m_moved.empty() ? static_cast<uint32_t>(p) : MovedFileIndex(p);
+        return m_moved.empty() ? static_cast<uint32_t>(p) : movedFileIndex(p);
     }
     // The position of the record at file index i, which must be below size().
-    size_t PositionOf(uint32_t i) const;
+    size_t positionOf(uint32_t i) const;
     // Whether the file is in time order already, so that positions are file indices.
-    bool InFileOrder() const { return m_rows.empty() && m_moved.empty(); }
+    bool inFileOrder() const { return m_rows.empty() && m_moved.empty(); }
     // Seconds of the "Date time" calendar, ascending with p.
-    uint32_t Time(size_t p) const { return m_table->CalendarSeconds(FileIndex(p)); }
-    float Value(size_t p, LogValue value) const { return m_table->Value(FileIndex(p), value); }
+    uint32_t time(size_t p) const { return m_table->CalendarSeconds(fileIndex(p)); }
+    float value(size_t p, LogValue value) const { return m_table->Value(fileIndex(p), value); }
 
     // Positions: i in breaks, a gap lies between i and i + 1; marks, records marked "X".
     std::span<const uint32_t> breaks() const { return m_breaks; }
@@ -62,12 +62,12 @@ public:
     // Times and values by position, for the aggregation and the searches of M4.h.
     struct Times {
         const LogSeries* series;
-        uint32_t operator[](size_t p) const { return series->Time(p); }
+        uint32_t operator[](size_t p) const { return series->time(p); }
     };
     struct Values {
         const LogSeries* series;
         LogValue value;
-        float operator[](size_t p) const { return series->Value(p, value); }
+        float operator[](size_t p) const { return series->value(p, value); }
     };
     Times times() const { return {this}; }
     Values values(LogValue value) const { return {this, value}; }
@@ -84,9 +84,9 @@ private:
 
     // The work of Make, which may throw std::bad_alloc: the order, then marks, breaks and
     // blocks.
-    void OrderAndScan();
-    bool OrderNearlySorted(Scanner& scanner);
-    uint32_t MovedFileIndex(size_t p) const;
+    void orderAndScan();
+    bool orderNearlySorted(Scanner& scanner);
+    uint32_t movedFileIndex(size_t p) const;
 
     std::shared_ptr<const LogTable> m_table;
     std::vector<Moved> m_moved;         // ascending positions; empty when rows are kept
@@ -99,4 +99,4 @@ private:
 
 // Gaps in ascending calendar times: for summary logs any missing period, for sample logs a
 // step more than ten times the median step (steps of zero, repeated times, left out).
-std::vector<uint32_t> FindGaps(LogKind kind, std::span<const uint32_t> times);
+std::vector<uint32_t> findGaps(LogKind kind, std::span<const uint32_t> times);

@@ -1,5 +1,5 @@
 #include "chart/M4.h"
 
-double ColumnScale::Floor(double x) {
+double ColumnScale::floorOf(double x) {
     return std::floor(x);
 }

@@ -25,10 +25,10 @@ struct ColumnScale {
     double to = 1;
     int width = 1;
 
-    double ColumnOf(double time) const { return Floor((time - from) * (width / (to - from))); }
+    double columnOf(double time) const { return floorOf((time - from) * (width / (to - from))); }
 
 private:
-    static double Floor(double x);
+    static double floorOf(double x);
 };
 
 // The records [begin, end) that fall into one column.
@@ -41,7 +41,7 @@ struct ColumnSpan {
 // The first position in [first, end) where before(position) no longer holds, before
 // holding for all positions ahead of it and none after: a binary search.
 template <class Before>
-size_t PartitionPoint(size_t first, size_t end, Before before) {
+size_t partitionPoint(size_t first, size_t end, Before before) {
     const auto positions = std::views::iota(first, end);
     return first +
            static_cast<size_t>(std::ranges::partition_point(positions, before) - positions.begin());
@@ -49,26 +49,26 @@ size_t PartitionPoint(size_t first, size_t end, Before before) {
 
 // The first position in [first, end) whose time is at or after time, or after it.
 template <class Times>
-size_t FirstAtOrAfter(const Times& times, size_t first, size_t end, double time) {
-    return PartitionPoint(first, end, [&](size_t i) { return times[i] < time; });
+size_t firstAtOrAfter(const Times& times, size_t first, size_t end, double time) {
+    return partitionPoint(first, end, [&](size_t i) { return times[i] < time; });
 }
 template <class Times>
-size_t FirstAfter(const Times& times, size_t first, size_t end, double time) {
-    return PartitionPoint(first, end, [&](size_t i) { return times[i] <= time; });
+size_t firstAfter(const Times& times, size_t first, size_t end, double time) {
+    return partitionPoint(first, end, [&](size_t i) { return times[i] <= time; });
 }
 
 // Splits records [first, end) (times ascending) into the columns they fall into: one binary
 // search per column, so the cost does not grow with the records.
 template <class Times>
-void SplitIntoColumns(const Times& times, size_t first, size_t end, const ColumnScale& scale,
+void splitIntoColumns(const Times& times, size_t first, size_t end, const ColumnScale& scale,
                       std::vector<ColumnSpan>& spans) {
     spans.clear();
     size_t i = first;
     while (i < end) {
-        const double column = scale.ColumnOf(times[i]);
-        // ColumnOf never falls as the time rises, so the column's end is a partition point.
+        const double column = scale.columnOf(times[i]);
+        // columnOf never falls as the time rises, so the column's end is a partition point.
         const size_t next =
-            PartitionPoint(i, end, [&](size_t k) { return scale.ColumnOf(times[k]) <= column; });
+            partitionPoint(i, end, [&](size_t k) { return scale.columnOf(times[k]) <= column; });
         spans.push_back({column, i, next});
         i = next;
     }
@@ -77,7 +77,7 @@ void SplitIntoColumns(const Times& times, size_t first, size_t end, const Column
 // Widens [low, high] to v when v is finite. NaN compares false and the infinities are kept
 // out, so only finite values win. Selects, not branches: the values of a log rise and fall
 // too unpredictably for a branch.
-inline void WidenToFinite(float v, float& low, float& high) {
+inline void widenToFinite(float v, float& low, float& high) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const bool finite = v > -kInfinity && v < kInfinity;
     const float up = finite ? v : -kInfinity;
@@ -99,7 +99,7 @@ struct BlockExtremes {
 // Values that are not finite cannot be drawn and are left out. blocks, when given, must
 // have been built over values.
 template <class Values>
-void AggregateSpans(const std::vector<ColumnSpan>& spans, const Values& values,
+void aggregateSpans(const std::vector<ColumnSpan>& spans, const Values& values,
                     std::vector<ColumnPoint>& out, const BlockExtremes* blocks = nullptr) {
     constexpr size_t K = BlockExtremes::kBlock;
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -122,7 +122,7 @@ void AggregateSpans(const std::vector<ColumnSpan>& spans, const Values& values,
             const size_t firstBlock = (head + K - 1) / K;
             const size_t endBlock = std::min((tail + 1) / K, blocks->low.size());
             for (; i < firstBlock * K; ++i) {
-                WidenToFinite(values[i], low, high);
+                widenToFinite(values[i], low, high);
             }
             for (size_t b = firstBlock; b < endBlock; ++b) {
                 low = std::min(low, blocks->low[b]);
@@ -131,7 +131,7 @@ void AggregateSpans(const std::vector<ColumnSpan>& spans, const Values& values,
             i = std::max(endBlock * K, head);
         }
         for (; i <= tail; ++i) {
-            WidenToFinite(values[i], low, high);
+            widenToFinite(values[i], low, high);
         }
         // Within one column every segment is vertical, so the order of min and max does not
         // change a pixel; first and last keep the segments to the neighbouring columns.
@@ -146,9 +146,9 @@ void AggregateSpans(const std::vector<ColumnSpan>& spans, const Values& values,
 
 // Both steps for records [first, end) of one unbroken run.
 template <class Times, class Values>
-void AggregateM4(const Times& times, const Values& values, size_t first, size_t end,
+void aggregateM4(const Times& times, const Values& values, size_t first, size_t end,
                  const ColumnScale& scale, std::vector<ColumnPoint>& out) {
     std::vector<ColumnSpan> spans;
-    SplitIntoColumns(times, first, end, scale, spans);
-    AggregateSpans(spans, values, out);
+    splitIntoColumns(times, first, end, scale, spans);
+    aggregateSpans(spans, values, out);
 }

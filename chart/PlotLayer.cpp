@@ -216,7 +216,7 @@ void PlotLayer::setSeries(std::shared_ptr<const LogSeries> series) {
     if (m_series) {
         m_markPoints.reserve(m_series->marks().size());
         for (uint32_t p : m_series->marks()) {
-            m_markPoints.push_back({m_series->Time(p), m_series->Value(p, LogValue::Last)});
+            m_markPoints.push_back({m_series->time(p), m_series->value(p, LogValue::Last)});
         }
     }
     m_runs.clear();
@@ -242,8 +242,8 @@ void PlotLayer::setTimes(const ColumnScale& scale) {
     const LogSeries& s = *m_series;
     const LogSeries::Times times = s.times();
     // The visible records and one beyond each end, so lines leave the plot towards them.
-    size_t first = FirstAtOrAfter(times, 0, s.size(), scale.from);
-    size_t end = FirstAfter(times, first, s.size(), scale.to);
+    size_t first = firstAtOrAfter(times, 0, s.size(), scale.from);
+    size_t end = firstAfter(times, first, s.size(), scale.to);
     m_showPoints = (end - first) * kPointSpacing <= static_cast<size_t>(std::max(scale.width, 0));
     first = first > 0 ? first - 1 : 0;
     end = std::min(end + 1, s.size());
@@ -257,12 +257,12 @@ void PlotLayer::setTimes(const ColumnScale& scale) {
             ++gap;
         }
         Run run;
-        SplitIntoColumns(times, begin, stop, scale, run.spans);
+        splitIntoColumns(times, begin, stop, scale, run.spans);
         auto aggregate = [&](LogValue value, std::vector<ColumnPoint>& points) {
-            AggregateSpans(run.spans, s.values(value), points, &s.blocks(value));
+            aggregateSpans(run.spans, s.values(value), points, &s.blocks(value));
         };
         aggregate(LogValue::Last, run.points[Last]);
-        if (s.IsSummary()) {
+        if (s.isSummary()) {
             aggregate(LogValue::Avg, run.points[Average]);
             aggregate(LogValue::Max, run.points[Band]);
             aggregate(LogValue::Min, run.lower);
@@ -278,7 +278,7 @@ void PlotLayer::setTimes(const ColumnScale& scale) {
         static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), end) - marks.begin());
     // Marks in position order are in time order: their columns come ascending.
     for (size_t k = m_markFirst; k < m_markEnd; ++k) {
-        const double column = scale.ColumnOf(m_markPoints[k].time);
+        const double column = scale.columnOf(m_markPoints[k].time);
         if (column >= 0 && column < scale.width &&
             (m_markColumns.empty() || m_markColumns.back() != static_cast<int>(column))) {
             m_markColumns.push_back(static_cast<int>(column));
@@ -325,7 +325,7 @@ void PlotLayer::placeMarks() {
         if (!std::isfinite(mark.value)) {
             continue;
         }
-        const double column = m_scale.ColumnOf(mark.time);
+        const double column = m_scale.columnOf(mark.time);
         const QPointF at = m_frame.Map({column, mark.value});
         const int cell = static_cast<int>(std::floor(column / kRingSpacing));
         if (Inside(plot, at) && cell != lastCell) {
@@ -411,7 +411,7 @@ std::optional<PlotLayer::DrawnPoint> PlotLayer::nearestPoint(QPointF at) const {
             consider(*(it - 1));
         }
     };
-    const bool summary = m_series && m_series->IsSummary();
+    const bool summary = m_series && m_series->isSummary();
     for (size_t r = 0; r < m_runs.size(); ++r) {
         const Run& run = m_runs[r];
         if (m_visible[Last]) {
@@ -452,8 +452,8 @@ void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     painter->setRenderHint(QPainter::Antialiasing, false);
     // The highlighted record's column under everything, its ring over everything.
     const bool highlight = m_highlight != kNone;
-    const double highlightColumn = highlight ? m_scale.ColumnOf(m_series->Time(m_highlight)) : 0;
-    const float highlightValue = highlight ? m_series->Value(m_highlight, LogValue::Last) : 0;
+    const double highlightColumn = highlight ? m_scale.columnOf(m_series->time(m_highlight)) : 0;
+    const float highlightValue = highlight ? m_series->value(m_highlight, LogValue::Last) : 0;
     if (highlight && highlightColumn >= 0 && highlightColumn < m_scale.width) {
         QColor column = HighlightColor();
         column.setAlpha(90);

@@ -38,10 +38,10 @@ Readout::Readout(QGraphicsItem* parent)
 
 QString Readout::RecordText(const LogSeries& series, size_t position) {
     LogRowTexts row;
-    series.table()->FormatRow(series.FileIndex(position), row);
+    series.table()->FormatRow(series.fileIndex(position), row);
     QString text = CellText(row, 1);
     text += QStringLiteral("   Last Value %1").arg(CellText(row, 3));
-    if (series.IsSummary()) {
+    if (series.isSummary()) {
         text += QStringLiteral("   Max Value %1   Min Value %2   Avg Value %3")
                     .arg(CellText(row, 4), CellText(row, 5), CellText(row, 6));
     }

@@ -197,7 +197,7 @@ void AddTicks(const Step& step, double from, double to, std::vector<TimeTick>& t
 
 }  // namespace
 
-std::vector<TimeTick> MakeTimeTicks(double from, double to, int pixels, int digitPixels,
+std::vector<TimeTick> makeTimeTicks(double from, double to, int pixels, int digitPixels,
                                     int overhang) {
     std::vector<TimeTick> ticks;
     if (!(to > from) || pixels < 1 || digitPixels < 1) {
@@ -234,7 +234,7 @@ std::vector<TimeTick> MakeTimeTicks(double from, double to, int pixels, int digi
     return ticks;
 }
 
-std::string FormatDateTime(double time) {
+std::string formatDateTime(double time) {
     const int64_t t = static_cast<int64_t>(std::floor(time));
     return Format(t, Fields::Date) + ' ' + Format(t, Fields::Time);
 }

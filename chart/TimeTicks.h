@@ -16,8 +16,8 @@ struct TimeTick {
 // Ticks inside [from, to] for an axis pixels wide whose digits are digitPixels wide: the
 // finest calendar step whose labels, contexts included, keep apart. A label is centred on
 // its tick and may reach overhang pixels past either end of the axis, no more.
-std::vector<TimeTick> MakeTimeTicks(double from, double to, int pixels, int digitPixels,
+std::vector<TimeTick> makeTimeTicks(double from, double to, int pixels, int digitPixels,
                                     int overhang);
 
 // The full "Date time" text of a calendar second, as the list writes it.
-std::string FormatDateTime(double time);
+std::string formatDateTime(double time);

@@ -37,7 +37,7 @@ std::string Label(double value, int exponent) {
 
 }  // namespace
 
-std::vector<ValueTick> MakeValueTicks(double low, double high, int maxTicks) {
+std::vector<ValueTick> makeValueTicks(double low, double high, int maxTicks) {
     std::vector<ValueTick> ticks;
     if (!(high > low) || !std::isfinite(high - low) || maxTicks < 1) {
         return ticks;

@@ -12,4 +12,4 @@ struct ValueTick {
 };
 
 // Ticks inside [low, high], at most maxTicks of them (at least one step is always chosen).
-std::vector<ValueTick> MakeValueTicks(double low, double high, int maxTicks);
+std::vector<ValueTick> makeValueTicks(double low, double high, int maxTicks);

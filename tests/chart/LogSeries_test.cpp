@@ -22,7 +22,7 @@ std::shared_ptr<const LogTable> Table(LogKind kind, const Bytes& log) {
 }
 
 std::shared_ptr<const LogSeries> Series(LogKind kind, const Bytes& log) {
-    auto series = LogSeries::Make(Table(kind, log));
+    auto series = LogSeries::make(Table(kind, log));
     EXPECT_NE(series, nullptr);
     return series;
 }
@@ -30,7 +30,7 @@ std::shared_ptr<const LogSeries> Series(LogKind kind, const Bytes& log) {
 std::vector<uint32_t> TimesOf(const LogSeries& series) {
     std::vector<uint32_t> times;
     for (size_t p = 0; p < series.size(); ++p) {
-        times.push_back(series.Time(p));
+        times.push_back(series.time(p));
     }
     return times;
 }
@@ -38,7 +38,7 @@ std::vector<uint32_t> TimesOf(const LogSeries& series) {
 std::vector<uint32_t> FileRowsOf(const LogSeries& series, std::span<const uint32_t> positions) {
     std::vector<uint32_t> rows;
     for (uint32_t p : positions) {
-        rows.push_back(series.FileIndex(p));
+        rows.push_back(series.fileIndex(p));
     }
     return rows;
 }
@@ -90,7 +90,7 @@ TEST(LogSeriesTest, GapsBreakAtMissingPeriodsAndLongSampleSteps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FindGaps(c.kind, c.times), c.breaks);
+        EXPECT_EQ(findGaps(c.kind, c.times), c.breaks);
         Bytes log;
         for (uint32_t t : c.times) {
             if (c.kind == LogKind::Sample) {
@@ -116,21 +116,21 @@ TEST(LogSeriesTest, RecordsAreOrderedByTimeAndKeepTheirIndexInTheTable) {
     EXPECT_EQ(TimesOf(*series), Calendar({100, 100, 200, 300}));
     std::vector<float> last;
     for (size_t p = 0; p < series->size(); ++p) {
-        last.push_back(series->Value(p, LogValue::Last));
+        last.push_back(series->value(p, LogValue::Last));
     }
     EXPECT_EQ(last, (std::vector<float>{1.0f, 1.5f, 2.0f, 3.0f}));
-    EXPECT_EQ(series->FileIndex(0), 1u);
-    EXPECT_EQ(series->FileIndex(1), 3u);
-    EXPECT_EQ(series->FileIndex(3), 0u);
-    EXPECT_FALSE(series->InFileOrder());
+    EXPECT_EQ(series->fileIndex(0), 1u);
+    EXPECT_EQ(series->fileIndex(1), 3u);
+    EXPECT_EQ(series->fileIndex(3), 0u);
+    EXPECT_FALSE(series->inFileOrder());
 
     Bytes ordered;
     AppendSample(ordered, 100);
     AppendSample(ordered, 200);
     AppendSample(ordered, 200);
     series = Series(LogKind::Sample, ordered);
-    EXPECT_TRUE(series->InFileOrder()) << "a log in time order needs no row table";
-    EXPECT_EQ(series->FileIndex(1), 1u);
+    EXPECT_TRUE(series->inFileOrder()) << "a log in time order needs no row table";
+    EXPECT_EQ(series->fileIndex(1), 1u);
 }
 
 // Writes one record in every `every` that many places later in the file than its time puts it.
@@ -188,9 +188,9 @@ TEST(LogSeriesTest, OrderingIsStableHoweverDisorderedTheFileIs) {
                          [&](uint32_t a, uint32_t b) { return times[a] < times[b]; });
         ASSERT_EQ(series->size(), times.size());
         for (size_t i = 0; i < order.size(); ++i) {
-            ASSERT_EQ(series->FileIndex(i), order[i]) << i;
-            ASSERT_EQ(series->Value(i, LogValue::Last), static_cast<float>(order[i])) << i;
-            ASSERT_EQ(series->Time(i), LogCalendarSeconds(times[order[i]])) << i;
+            ASSERT_EQ(series->fileIndex(i), order[i]) << i;
+            ASSERT_EQ(series->value(i, LogValue::Last), static_cast<float>(order[i])) << i;
+            ASSERT_EQ(series->time(i), LogCalendarSeconds(times[order[i]])) << i;
         }
     }
 }
@@ -222,19 +222,19 @@ TEST(LogSeriesTest, TheCalendarRunsOnAcrossTheLogTimeWrapOf2038) {
     AppendSummary(log, INT32_MIN, 0, 2.0f);       // 2038/01/18 19:14:08 ...
     AppendSummary(log, INT32_MAX - 67, 0, 1.0f);  // ... comes a minute after this one
     const auto series = Series(LogKind::Minute, log);
-    EXPECT_EQ(series->Value(0, LogValue::Last), 1.0f);
-    EXPECT_EQ(series->Value(1, LogValue::Last), 2.0f);
-    EXPECT_EQ(series->Time(1) - series->Time(0), 68u);
+    EXPECT_EQ(series->value(0, LogValue::Last), 1.0f);
+    EXPECT_EQ(series->value(1, LogValue::Last), 2.0f);
+    EXPECT_EQ(series->time(1) - series->time(0), 68u);
     EXPECT_TRUE(series->breaks().empty());
 }
 
 TEST(LogSeriesTest, EmptyAndSingleRecordTablesAndNoTable) {
-    EXPECT_EQ(LogSeries::Make(nullptr), nullptr);
+    EXPECT_EQ(LogSeries::make(nullptr), nullptr);
     Bytes log;
     log.push_back(0xAB);  // a trailing byte makes no record
     auto series = Series(LogKind::Minute, log);
     EXPECT_EQ(series->size(), 0u);
-    EXPECT_TRUE(series->InFileOrder());
+    EXPECT_TRUE(series->inFileOrder());
     EXPECT_TRUE(series->marks().empty());
     log.clear();
     AppendSummary(log, 28800 + 7, 0, 1.0f);
@@ -272,20 +272,20 @@ TEST(LogSeriesTest, SeriesReadTheirFieldsAndBlocksAggregateAsEveryRecord) {
     }
     const auto series = Series(LogKind::Minute, log);
     ASSERT_EQ(series->size(), static_cast<size_t>(n));
-    ASSERT_FALSE(series->InFileOrder());
+    ASSERT_FALSE(series->inFileOrder());
     const auto table = series->table();
     for (size_t p : {size_t{2}, size_t{101}, size_t{4321}}) {
-        const uint8_t* record = table->Record(series->FileIndex(p));
+        const uint8_t* record = table->Record(series->fileIndex(p));
         const SummaryRecord r = DecodeSummaryRecord(record);
-        EXPECT_EQ(series->Value(p, LogValue::Last), r.LastValue);
-        EXPECT_EQ(series->Value(p, LogValue::Max), r.MaxValue);
-        EXPECT_EQ(series->Value(p, LogValue::Min), r.MinValue);
-        EXPECT_EQ(series->Value(p, LogValue::Avg), r.AvgValue);
+        EXPECT_EQ(series->value(p, LogValue::Last), r.LastValue);
+        EXPECT_EQ(series->value(p, LogValue::Max), r.MaxValue);
+        EXPECT_EQ(series->value(p, LogValue::Min), r.MinValue);
+        EXPECT_EQ(series->value(p, LogValue::Avg), r.AvgValue);
         EXPECT_NE(r.MaxValue, r.LastValue);
     }
 
-    const double first = series->Time(0);
-    const double last = series->Time(n - 1) + 1.0;
+    const double first = series->time(0);
+    const double last = series->time(n - 1) + 1.0;
     const struct {
         const char* name;
         ColumnScale scale;
@@ -299,12 +299,12 @@ TEST(LogSeriesTest, SeriesReadTheirFieldsAndBlocksAggregateAsEveryRecord) {
     for (const auto& v : views) {
         SCOPED_TRACE(v.name);
         std::vector<ColumnSpan> spans;
-        SplitIntoColumns(series->times(), 0, series->size(), v.scale, spans);
+        splitIntoColumns(series->times(), 0, series->size(), v.scale, spans);
         for (LogValue value : {LogValue::Last, LogValue::Max, LogValue::Min, LogValue::Avg}) {
             std::vector<ColumnPoint> everyRecord;
             std::vector<ColumnPoint> blocks;
-            AggregateSpans(spans, series->values(value), everyRecord);
-            AggregateSpans(spans, series->values(value), blocks, &series->blocks(value));
+            aggregateSpans(spans, series->values(value), everyRecord);
+            aggregateSpans(spans, series->values(value), blocks, &series->blocks(value));
             ASSERT_EQ(blocks.size(), everyRecord.size());
             for (size_t i = 0; i < blocks.size(); ++i) {
                 ASSERT_EQ(blocks[i].column, everyRecord[i].column) << i;

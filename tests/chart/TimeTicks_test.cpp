@@ -56,7 +56,7 @@ TEST_F(TimeTicksTest, TextsAreTheDateTimeColumns) {
     };
     for (int32_t logTime : cases) {
         SCOPED_TRACE(logTime);
-        EXPECT_EQ(FormatDateTime(LogCalendarSeconds(logTime)), DateTimeColumn(logTime));
+        EXPECT_EQ(formatDateTime(LogCalendarSeconds(logTime)), DateTimeColumn(logTime));
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(TimeTicksTest, RangesGetCalendarStepsAndTwoLevelLabels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Labels(MakeTimeTicks(c.from, c.to, 800, 7, c.overhang)), c.labels);
+        EXPECT_EQ(Labels(makeTimeTicks(c.from, c.to, 800, 7, c.overhang)), c.labels);
     }
 }
 

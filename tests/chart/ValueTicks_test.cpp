@@ -36,7 +36,7 @@ TEST(ValueTicksTest, RangesGetRoundStepsAndShortLabels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<ValueTick> ticks = MakeValueTicks(c.low, c.high, c.maxTicks);
+        const std::vector<ValueTick> ticks = makeValueTicks(c.low, c.high, c.maxTicks);
         EXPECT_EQ(Labels(ticks), c.labels);
         EXPECT_LE(ticks.size(), static_cast<size_t>(c.maxTicks));
         for (const ValueTick& tick : ticks) {

@@ -89,7 +89,7 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
         QApplication::processEvents();
         LogChartView* view = chart->view();
         const size_t minute5 = 5;  // in time order
-        ASSERT_EQ(view->series()->Time(minute5) - view->series()->Time(0), 300u);
+        ASSERT_EQ(view->series()->time(minute5) - view->series()->time(0), 300u);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(minute5));
         EXPECT_EQ(list->currentIndex().row(), 3);
         EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);

@@ -113,11 +113,11 @@ TEST_F(ChartWindowTest, ShowsExactlyTheTableItWasGivenAndKeepsItAsLongAsItShowsI
     EXPECT_FALSE(window->view()->grab().isNull());
 
     // Ctrl+G again on the same table raises the same chart with its view.
-    window->view()->showTimes(series->Time(0), series->Time(5));
+    window->view()->showTimes(series->time(0), series->time(5));
     ASSERT_TRUE(ShowLogChart(this, listed.c_str(), held.lock(), onClick));
     EXPECT_EQ(ChartOf(listed), window);
     EXPECT_EQ(window->view()->series(), series);
-    EXPECT_EQ(window->view()->visibleTo(), series->Time(5));
+    EXPECT_EQ(window->view()->visibleTo(), series->time(5));
 
     // Each owner has its own chart; nothing to chart opens none.
     const std::string otherName = dir.Path("other_M.dat");
@@ -225,11 +225,11 @@ TEST_F(ChartWindowTest, AClickOnAPointReportsItsIndexInTheTable) {
     };
 
     // The spike of minute 50: file row 39 (minutes 0-9, 11-29, 40-49 come before it).
-    const size_t spike = positionOf([&](size_t p) { return s.Value(p, LogValue::Last) == 100.0f; });
+    const size_t spike = positionOf([&](size_t p) { return s.value(p, LogValue::Last) == 100.0f; });
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(spike));
     // The record of minute 10, written last: file row 49.
     const size_t late =
-        positionOf([&](size_t p) { return s.Time(p) == LogCalendarSeconds(kStart + 605); });
+        positionOf([&](size_t p) { return s.time(p) == LogCalendarSeconds(kStart + 605); });
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(late));
     EXPECT_EQ(clicked, (std::vector<int64_t>{39, 49}));
 
@@ -302,7 +302,7 @@ TEST_F(ChartWindowTest, TheGapIsABreakAndTheLegendSwitchesSeries) {
         const int x =
             plot.left() +
             static_cast<int>(
-                ColumnScale{view->visibleFrom(), view->visibleTo(), plot.width()}.ColumnOf(time));
+                ColumnScale{view->visibleFrom(), view->visibleTo(), plot.width()}.columnOf(time));
         const QPoint origin = view->mapFromScene(view->chart()->mapToScene(QPointF(x, 0)));
         for (int y = plot.top(); y < plot.bottom(); ++y) {
             const QPoint p = view->mapFromScene(view->chart()->mapToScene(QPointF(x, y)));
@@ -462,10 +462,10 @@ TEST_F(ChartWindowTest, ShowRecordInLogChartHighlightsTheRecordAndPansToIt) {
         ShowRecordInLogChart(this, c.record);
         const size_t highlighted = view->plotLayer()->highlight();
         ASSERT_NE(highlighted, PlotLayer::kNone);
-        EXPECT_EQ(s.FileIndex(highlighted), static_cast<uint32_t>(c.shown));
+        EXPECT_EQ(s.fileIndex(highlighted), static_cast<uint32_t>(c.shown));
         EXPECT_EQ(view->visibleFrom() != from, c.pans);
         EXPECT_DOUBLE_EQ(view->visibleTo() - view->visibleFrom(), span) << "the zoom is kept";
-        const double time = s.Time(highlighted);
+        const double time = s.time(highlighted);
         EXPECT_GE(time, view->visibleFrom());
         EXPECT_LT(time, view->visibleTo());
     }
@@ -480,7 +480,7 @@ TEST_F(ChartWindowTest, ShowRecordInLogChartHighlightsTheRecordAndPansToIt) {
     }
     EXPECT_GT(ring, 0);
     ShowRecordInLogChart(&other, 3);  // an owner without a chart: nothing happens
-    EXPECT_EQ(s.FileIndex(view->plotLayer()->highlight()), 49u);
+    EXPECT_EQ(s.fileIndex(view->plotLayer()->highlight()), 49u);
 }
 
 // A failed export says why in the words the program gave the charts (the main window's);

@@ -51,7 +51,7 @@ QImage Render(const Synthetic& s, const ColumnScale& scale, Points points) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::black, 0));
     const PlotFrame frame{QRect(20, 20, kWidth, kHeight), -100, 100};
-    const std::vector<uint32_t> breaks = FindGaps(LogKind::Minute, s.times);
+    const std::vector<uint32_t> breaks = findGaps(LogKind::Minute, s.times);
     size_t begin = 0;
     for (size_t b = 0; b <= breaks.size(); ++b) {
         const size_t stop = b < breaks.size() ? breaks[b] + 1 : s.times.size();
@@ -65,7 +65,7 @@ std::vector<ColumnPoint> Every(const Synthetic& s, const ColumnScale& scale, siz
                                size_t end) {
     std::vector<ColumnPoint> points;
     for (size_t i = first; i < end; ++i) {
-        points.push_back({scale.ColumnOf(s.times[i]), s.values[i]});
+        points.push_back({scale.columnOf(s.times[i]), s.values[i]});
     }
     return points;
 }
@@ -73,7 +73,7 @@ std::vector<ColumnPoint> Every(const Synthetic& s, const ColumnScale& scale, siz
 std::vector<ColumnPoint> Aggregate(const Synthetic& s, const ColumnScale& scale, size_t first,
                                    size_t end) {
     std::vector<ColumnPoint> points;
-    AggregateM4(s.times.data(), s.values.data(), first, end, scale, points);
+    aggregateM4(s.times.data(), s.values.data(), first, end, scale, points);
     return points;
 }
 
@@ -139,7 +139,7 @@ QImage RenderBand(const Synthetic& upper, const Synthetic& lower, Points points)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 255, 100));
     const PlotFrame frame{QRect(20, 20, kWidth, kHeight), -100, 100};
-    const std::vector<uint32_t> breaks = FindGaps(LogKind::Minute, upper.times);
+    const std::vector<uint32_t> breaks = findGaps(LogKind::Minute, upper.times);
     std::vector<std::vector<ColumnPoint>> runs;
     size_t begin = 0;
     for (size_t b = 0; b <= breaks.size(); ++b) {
@@ -195,7 +195,7 @@ TEST(M4Test, KeepsAtMostFourPointsPerColumnAndEverySpike) {
     const Synthetic s = MakeSynthetic(1'000'000);
     const ColumnScale scale{static_cast<double>(s.times.front()), s.times.back() + 1.0, kWidth};
     std::vector<ColumnPoint> points;
-    AggregateM4(s.times.data(), s.values.data(), 0, s.times.size(), scale, points);
+    aggregateM4(s.times.data(), s.values.data(), 0, s.times.size(), scale, points);
     std::map<double, int> perColumn;
     for (const ColumnPoint& p : points) {
         ++perColumn[p.column];
@@ -206,7 +206,7 @@ TEST(M4Test, KeepsAtMostFourPointsPerColumnAndEverySpike) {
         EXPECT_LT(column, kWidth);
     }
     for (size_t spike : s.spikes) {
-        const double column = scale.ColumnOf(s.times[spike]);
+        const double column = scale.columnOf(s.times[spike]);
         EXPECT_TRUE(std::any_of(
             points.begin(), points.end(),
             [&](const ColumnPoint& p) { return p.column == column && p.value == s.values[spike]; }))
@@ -216,7 +216,7 @@ TEST(M4Test, KeepsAtMostFourPointsPerColumnAndEverySpike) {
     const QImage image =
         Render(s, scale, [&](size_t a, size_t b) { return Aggregate(s, scale, a, b); });
     const PlotFrame frame{QRect(20, 20, kWidth, kHeight), -100, 100};
-    const QPointF top = frame.Map({scale.ColumnOf(s.times[s.spikes[0]]), s.values[s.spikes[0]]});
+    const QPointF top = frame.Map({scale.columnOf(s.times[s.spikes[0]]), s.values[s.spikes[0]]});
     EXPECT_EQ(image.pixelColor(static_cast<int>(top.x()), static_cast<int>(top.y())),
               QColor(Qt::black));
 }
@@ -227,7 +227,7 @@ TEST(M4Test, ValuesThatCannotBeDrawnAreLeftOut) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<float> values = {nan, 5.0f, -inf, 2.0f, inf};
     std::vector<ColumnPoint> points;
-    AggregateM4(times.data(), values.data(), 0, times.size(), ColumnScale{0, 10, 2}, points);
+    aggregateM4(times.data(), values.data(), 0, times.size(), ColumnScale{0, 10, 2}, points);
     ASSERT_EQ(points.size(), 4u);  // column 0: 5 then 2 (first, min, max, last); column 1: none
     for (const ColumnPoint& p : points) {
         EXPECT_EQ(p.column, 0);

@@ -30,7 +30,7 @@ bool IsMarkRed(QColor c) {
 class LogChartViewTest : public ::testing::Test {
 protected:
     void Show(LogKind kind, const Bytes& log) {
-        view.setSeries(LogSeries::Make(LogTable::FromBytes(kind, log.data(), log.size())));
+        view.setSeries(LogSeries::make(LogTable::FromBytes(kind, log.data(), log.size())));
         view.resize(900, 600);
         view.show();
         QApplication::processEvents();
@@ -57,9 +57,9 @@ protected:
         }
         return pixels;
     }
-    double ColumnOf(size_t position) const {
-        return ColumnScale{view.visibleFrom(), view.visibleTo(), view.plotRect().width()}.ColumnOf(
-            Series().Time(position));
+    double columnOf(size_t position) const {
+        return ColumnScale{view.visibleFrom(), view.visibleTo(), view.plotRect().width()}.columnOf(
+            Series().time(position));
     }
     void Hover(QPoint pos) { QTest::mouseMove(view.viewport(), pos); }
 
@@ -101,7 +101,7 @@ TEST_F(LogChartViewTest, MarksNeverCoverTheLineAtAnyDensity) {
         const QImage image = view.grab().toImage();
         const QRect plot = view.plotRect();
         for (uint32_t p : Series().marks()) {
-            const int x = plot.left() + static_cast<int>(ColumnOf(p));
+            const int x = plot.left() + static_cast<int>(columnOf(p));
             EXPECT_TRUE(IsMarkRed(PixelAt(image, x, plot.top() + plot.height() - 2)))
                 << "mark at " << p;
         }
@@ -228,7 +228,7 @@ TEST_F(LogChartViewTest, TheReadoutSnapsToTheDrawnPointThatAClickSelects) {
 
 TEST_F(LogChartViewTest, TheReadoutFollowsEveryChangeOfTheView) {
     Show(LogKind::Sample, NoisySamplesWithASpike(2345));
-    view.showTimes(Series().Time(1000), Series().Time(1100));
+    view.showTimes(Series().time(1000), Series().time(1100));
     const QRect plot = view.plotRect();
     const QPoint pos = InView(QPointF(plot.left() + plot.width() * 0.3, plot.center().y()));
     Hover(pos);

@@ -1,0 +1,86 @@
+#include "chart/ChartExport.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "chart/TimeTicks.h"
+#include "datalog/ListingWriter.h"
+#include "datalog/OutputBuffer.h"
+
+namespace {
+
+// The folder part of a path, separator included, and the file name without its last suffix.
+std::pair<std::string_view, std::string_view> FolderAndStem(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
+    std::string_view name = path.substr(nameAt);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        name = name.substr(0, dot);
+    }
+    return {path.substr(0, nameAt), name};
+}
+
+// "20240501-093015": a calendar second as a file name may carry it on every system.
+std::string NameTime(double time) {
+    std::string text = formatDateTime(time);  // "2024/05/01 09:30:15"
+    std::string name;
+    for (char c : text) {
+        if (c == ' ') {
+            name += '-';
+        } else if (c != '/' && c != ':') {
+            name += c;
+        }
+    }
+    return name;
+}
+
+ChartReasonText g_reasonText = nullptr;
+
+}  // namespace
+
+int exportRecordsCsv(const LogSeries& series, size_t first, size_t end, const char* path) {
+    return WriteFileWhole(path, [&](OutputBuffer& out) {
+        ListingWriter writer(ListingFormat::Csv, out);
+        writer.WriteHeadings();
+        LogRowTexts row;
+        for (size_t p = first; p < end && p < series.size(); ++p) {
+            series.table()->FormatRow(series.fileIndex(p), row);
+            writer.AddRow(row.pszTexts);
+        }
+        return out.Flush() ? 0 : out.Error();
+    });
+}
+
+std::string proposedPictureName(std::string_view logPath, std::string_view suffix) {
+    const auto [folder, stem] = FolderAndStem(logPath);
+    return std::string(folder) + std::string(stem) + '.' + std::string(suffix);
+}
+
+std::string proposedExportName(std::string_view logPath, double from, double to) {
+    const auto [folder, stem] = FolderAndStem(logPath);
+    // The view holds [from, to): its last second is the one before to.
+    const double last = std::max(from, std::ceil(to) - 1);
+    return std::string(folder) + std::string(stem) + '_' + NameTime(from) + '_' + NameTime(last) +
+           ".csv";
+}
+
+void setChartReasonText(ChartReasonText reasonText) {
+    g_reasonText = reasonText;
+}
+
+std::string chartReasonText(int error) {
+    if (g_reasonText) {
+        return g_reasonText(error);
+    }
+    std::string text = charttext::kSystemError;
+    const size_t at = text.find("%1");
+    return text.replace(at, 2, std::to_string(error));
+}
+
+std::string chartExportFailureText(std::string_view path, int error) {
+    std::string text = charttext::kExportFailed;
+    text.replace(text.find("%1"), 2, path);
+    text.replace(text.find("%2"), 2, chartReasonText(error));
+    return text;
+}
