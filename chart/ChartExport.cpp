@@ -69,18 +69,30 @@ void setChartReasonText(ChartReasonText reasonText) {
     g_reasonText = reasonText;
 }
 
+// pattern with each %1, %2 ... put in by its argument.
+std::string chartText(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string text;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const size_t n = i + 1 < pattern.size() && pattern[i] == '%'
+                             ? static_cast<size_t>(pattern[i + 1] - '1')
+                             : args.size();
+        if (n < args.size()) {
+            text += args.begin()[n];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
 std::string chartReasonText(int error) {
     if (g_reasonText) {
         return g_reasonText(error);
     }
-    std::string text = charttext::kSystemError;
-    const size_t at = text.find("%1");
-    return text.replace(at, 2, std::to_string(error));
+    return chartText(charttext::kSystemError, {std::to_string(error)});
 }
 
 std::string chartExportFailureText(std::string_view path, int error) {
-    std::string text = charttext::kExportFailed;
-    text.replace(text.find("%1"), 2, path);
-    text.replace(text.find("%2"), 2, chartReasonText(error));
-    return text;
+    return chartText(charttext::kExportFailed, {path, chartReasonText(error)});
 }

@@ -2,6 +2,7 @@
 // Paths are UTF-8, with / or \ as separators.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,7 @@ inline constexpr const char* kSystemError = "系統錯誤 %1";  // %1: the numbe
 using ChartReasonText = std::string (*)(int error);
 void setChartReasonText(ChartReasonText reasonText);
 std::string chartReasonText(int error);
+// A text of the charts' with its %1, %2 ... put in, as the window's messages do.
+std::string chartText(std::string_view pattern, std::initializer_list<std::string_view> args);
 // "無法匯出記錄到 FILE：REASON。"
 std::string chartExportFailureText(std::string_view path, int error);

@@ -18,6 +18,7 @@
 // and Page Down zoom, the arrows pan, Home shows everything.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,7 +98,8 @@ public:
     std::optional<size_t> readoutRecord() const;
     std::string readoutText() const;  // empty while hidden
     ChartRect readoutRect() const;    // empty while hidden
-    // The texts of a record as the list shows them, with their headings, on one line.
+    // The texts of a record as the list shows them, with their headings: its time, its
+    // values, its "AL Q P E", one line each.
     static std::string recordText(const LogSeries& series, size_t position);
 
     // Input, in the surface's pixels. mousePress is true when the chart takes the press
@@ -133,6 +135,9 @@ private:
     double valueAt(double y) const;
     void changed() { ++m_revision; }
     void paintChart(ChartCanvas& canvas, bool cursor) const;
+    void layOut();
+    void placeReadout(ChartPoint point);
+    void toggleLegendAt(ChartPoint at);
 
     const ChartTextMetrics& m_metrics;
     std::shared_ptr<const LogSeries> m_series;
@@ -142,6 +147,8 @@ private:
     int m_height = 480;
     double m_scale = 1;
     uint64_t m_revision = 1;
+    std::array<bool, kChartSeriesCount> m_shown{};
+    std::optional<size_t> m_highlight;
 
     double m_from = 0;
     double m_to = 1;

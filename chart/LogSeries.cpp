@@ -218,7 +218,12 @@ public:
           m_summary(series.isSummary()),
           m_marks(series.m_marks),
           m_blocks(series.m_blocks),
+          m_flagsBefore(series.m_flagsBefore),
           m_gaps(series.kind()) {
+        for (int f = 0; f < kLogFlagCount; ++f) {
+            m_flagsBefore[f].assign(1, 0);
+            m_flagsBefore[f].reserve(series.size() / BlockExtremes::kBlock + 2);
+        }
         m_marks.clear();
         const size_t blocks = series.size() / BlockExtremes::kBlock;
         for (int v = 0; v < kLogValueCount; ++v) {
@@ -240,6 +245,10 @@ public:
         if (m_table.Mark(i)) {
             m_marks.push_back(static_cast<uint32_t>(m_position));
         }
+        const uint16_t status = m_table.Status(i);
+        m_flagged[0] += AL(status) != 0;
+        m_flagged[1] += Q(status);
+        m_flagged[2] += P(status);
         const uint8_t* record = m_table.Record(i);
         if (m_summary) {
             const SummaryRecord r = DecodeSummaryRecord(record);
@@ -256,12 +265,22 @@ public:
                 m_blocks[v].low.push_back(m_low[v]);
                 m_blocks[v].high.push_back(m_high[v]);
             }
+            for (int f = 0; f < kLogFlagCount; ++f) {
+                m_flagsBefore[f].push_back(m_flagged[f]);
+            }
             StartBlock();
         }
     }
 
     // The breaks; times gives the positions' times again should they be needed.
     std::vector<uint32_t> Finish(const LogSeries::Times& times) {
+        for (int f = 0; f < kLogFlagCount; ++f) {
+            if (m_flagged[f] == 0) {
+                m_flagsBefore[f] = {};
+            } else if (m_position % BlockExtremes::kBlock != 0) {
+                m_flagsBefore[f].push_back(m_flagged[f]);
+            }
+        }
         return m_gaps.Finish(times, m_position);
     }
 
@@ -278,6 +297,8 @@ private:
     const bool m_summary;
     std::vector<uint32_t>& m_marks;
     BlockExtremes* m_blocks;
+    std::vector<uint32_t>* m_flagsBefore;
+    uint32_t m_flagged[kLogFlagCount] = {};
     GapFinder m_gaps;
     size_t m_position = 0;
     uint32_t m_previous = 0;
@@ -422,4 +443,42 @@ size_t LogSeries::positionOf(uint32_t i) const {
         }
     }
     return i;  // not reached: every record has a position
+}
+
+bool LogSeries::isFlagged(LogFlag flag, size_t p) const {
+    const uint16_t status = m_table->Status(fileIndex(p));
+    switch (flag) {
+        case LogFlag::Alarm:
+            return AL(status) != 0;
+        case LogFlag::Quality:
+            return Q(status) != 0;
+        case LogFlag::P:
+            return P(status) != 0;
+    }
+    return false;
+}
+
+size_t LogSeries::countFlagged(LogFlag flag, size_t begin, size_t end) const {
+    end = std::min(end, size());
+    if (!hasFlag(flag) || begin >= end) {
+        return 0;
+    }
+    constexpr size_t K = BlockExtremes::kBlock;
+    const std::vector<uint32_t>& before = m_flagsBefore[static_cast<int>(flag)];
+    const size_t firstBlock = (begin + K - 1) / K;
+    const size_t endBlock = end / K;
+    size_t count = 0;
+    auto read = [&](size_t from, size_t to) {
+        for (size_t p = from; p < to; ++p) {
+            count += isFlagged(flag, p);
+        }
+    };
+    if (firstBlock >= endBlock) {
+        read(begin, end);
+        return count;
+    }
+    read(begin, firstBlock * K);
+    count += before[endBlock] - before[firstBlock];
+    read(endBlock * K, end);
+    return count;
 }

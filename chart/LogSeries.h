@@ -8,6 +8,8 @@
 //   rows    instead, when more than one record in 16 is out of
 //           place: the file index of every position               4
 //   blocks  low and high of every 64 records, per series          0.125 (0.5 for summaries)
+//   flags   per status flag (AL not zero, Q, P) that any record has:  0.06 each
+//           the records flagged before every 64 positions
 //   breaks, marks: positions, ascending, one entry per gap or marked record
 //
 // A file in time order keeps neither moved nor rows. Times and values are never copied:
@@ -23,6 +25,10 @@
 #include "chart/HugePageAllocator.h"
 #include "chart/M4.h"
 #include "datalog/LogTable.h"
+
+// The status flags the chart shows on rows of their own.
+enum class LogFlag { Alarm, Quality, P };  // AL not zero, Q set, P set
+inline constexpr int kLogFlagCount = 3;
 
 class LogSeries final {
 public:
@@ -56,6 +62,12 @@ public:
     // Positions: i in breaks, a gap lies between i and i + 1; marks, records marked "X".
     std::span<const uint32_t> breaks() const { return m_breaks; }
     std::span<const uint32_t> marks() const { return m_marks; }
+    // Whether any record has a status flag, and how many of the positions [begin, end) do:
+    // a few records read at either end, whole blocks counted in one step.
+    bool hasFlag(LogFlag flag) const { return !m_flagsBefore[static_cast<int>(flag)].empty(); }
+    size_t countFlagged(LogFlag flag, size_t begin, size_t end) const;
+    bool isFlagged(LogFlag flag, size_t p) const;
+
     // Built over values(value); for the summary kinds' four values and the sample's last.
     const BlockExtremes& blocks(LogValue value) const { return m_blocks[static_cast<int>(value)]; }
 
@@ -95,6 +107,9 @@ private:
     std::vector<uint32_t> m_breaks;
     std::vector<uint32_t> m_marks;
     BlockExtremes m_blocks[kLogValueCount];
+    // Of each flag: the records flagged before position 64 k, for every k up to the last
+    // whole block, then all of them; empty when no record has the flag.
+    std::vector<uint32_t> m_flagsBefore[kLogFlagCount];
 };
 
 // Gaps in ascending calendar times: for summary logs any missing period, for sample logs a
