@@ -315,3 +315,48 @@ TEST(LogSeriesTest, SeriesReadTheirFieldsAndBlocksAggregateAsEveryRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Flags counted through blocks agree with every record read, over any range of positions,
+// for a log in time order and for one whose records are scattered.
+TEST(LogSeriesTest, FlagCountsAgreeWithTheRecords) {
+    std::mt19937 random(7);
+    for (const bool shuffled : {false, true}) {
+        Bytes log;
+        const int32_t start = LogTimeOf(2024, 5, 1, 0, 0, 0);
+        std::vector<int32_t> times(3000);
+        std::iota(times.begin(), times.end(), start);
+        if (shuffled) {
+            std::shuffle(times.begin(), times.end(), random);
+        }
+        for (int32_t time : times) {
+            // AL often, Q in runs, P never.
+            const uint16_t al = random() % 3 == 0 ? static_cast<uint16_t>(random() % 5) : 0;
+            const uint16_t q = (time - start) / 200 % 2 == 0 ? 1u << 9 : 0;
+            AppendSample(log, time, static_cast<uint16_t>(al | q), 1.0f);
+        }
+        const auto series = Series(LogKind::Sample, log);
+        ASSERT_NE(series, nullptr);
+        EXPECT_TRUE(series->hasFlag(LogFlag::Alarm));
+        EXPECT_TRUE(series->hasFlag(LogFlag::Quality));
+        EXPECT_FALSE(series->hasFlag(LogFlag::P));
+        for (int round = 0; round < 300; ++round) {
+            size_t begin = random() % (series->size() + 1);
+            size_t end = random() % (series->size() + 1);
+            if (begin > end) {
+                std::swap(begin, end);
+            }
+            for (LogFlag flag : {LogFlag::Alarm, LogFlag::Quality, LogFlag::P}) {
+                size_t expected = 0;
+                for (size_t p = begin; p < end; ++p) {
+                    expected += series->isFlagged(flag, p);
+                }
+                EXPECT_EQ(series->countFlagged(flag, begin, end), expected)
+                    << "shuffled " << shuffled << " [" << begin << ", " << end << ")";
+            }
+        }
+    }
+}
+
+}  // namespace
