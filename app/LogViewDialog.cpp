@@ -488,6 +488,12 @@ void CLogViewDialog::OnChart() {
         // The row is what the user went looking for: the list comes to the front with it.
         SetForegroundWindow();
     });
+    // The chart opens on the record the list points at.
+    const int nCurrent = GetCurrentRow(m_wndList);
+    const uint32_t nRecord = nCurrent >= 0 ? m_wndList.RecordOfRow(nCurrent) : UINT32_MAX;
+    if (nRecord != UINT32_MAX) {
+        ShowRecordInLogChart(this, nRecord);
+    }
 }
 
 // The chart, when open, points at the record of the list's current row.
