@@ -227,7 +227,7 @@ TEST_F(LogChartTest, TheListsRecordIsHighlightedAndBroughtIntoView) {
               10);
     // Zoomed in elsewhere, the record comes into view at the same span.
     const LogSeries& s = *m_chart.series();
-    m_chart.showTimes(s.time(5000), s.time(5600));
+    m_chart.showTimes(s.time(5000), s.time(5300));
     const double span = m_chart.visibleTo() - m_chart.visibleFrom();
     m_chart.showRecord(kSpike);
     EXPECT_DOUBLE_EQ(m_chart.visibleTo() - m_chart.visibleFrom(), span);
