@@ -1,0 +1,547 @@
+#include "chart/win32/GdiplusCanvas.h"
+
+#include <objidl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+// GDI+'s C++ headers use min and max unqualified, which NOMINMAX takes away.
+using std::max;
+using std::min;
+#include <gdiplus.h>
+
+#include "platform/ui/win32/Wide.h"
+
+namespace chartwin {
+namespace {
+
+namespace gp = Gdiplus;
+namespace gpx = Gdiplus::DllExports;
+
+gp::GpGraphics* G(void* p) {
+    return static_cast<gp::GpGraphics*>(p);
+}
+
+gp::GpFont* F(void* p) {
+    return static_cast<gp::GpFont*>(p);
+}
+
+gp::ARGB Argb(ChartColor color) {
+    return (static_cast<gp::ARGB>(color.alpha) << 24) | (static_cast<gp::ARGB>(color.red) << 16) |
+           (static_cast<gp::ARGB>(color.green) << 8) | color.blue;
+}
+
+// Label and title sizes in pixels at 96 dots per inch: the dialogs' 9 points, and a title
+// a third larger.
+constexpr double kLabelPixels = 12;
+constexpr double kTitlePixels = 16;
+
+// The dialogs' choice of face: the Ming faces of Traditional Chinese under their Windows
+// and Linux names, then the sans faces that hold Chinese, then any sans face.
+const wchar_t* const kFaces[] = {L"新細明體",        L"細明體",         L"PMingLiU",
+                                 L"MingLiU",         L"AR PL UMing TW", L"Microsoft JhengHei",
+                                 L"Noto Sans CJK TC"};
+
+gp::GpStringFormat* TypographicFormat() {
+    // Made once and kept: the generic format is shared and must not be changed, so a copy
+    // that also measures trailing spaces and never wraps.
+    static gp::GpStringFormat* pFormat = [] {
+        gp::GpStringFormat* pGeneric = nullptr;
+        gp::GpStringFormat* pCopy = nullptr;
+        if (gpx::GdipStringFormatGetGenericTypographic(&pGeneric) != gp::Ok ||
+            gpx::GdipCloneStringFormat(pGeneric, &pCopy) != gp::Ok) {
+            return static_cast<gp::GpStringFormat*>(nullptr);
+        }
+        INT nFlags = 0;
+        gpx::GdipGetStringFormatFlags(pCopy, &nFlags);
+        gpx::GdipSetStringFormatFlags(pCopy, nFlags | gp::StringFormatFlagsMeasureTrailingSpaces |
+                                                 gp::StringFormatFlagsNoWrap);
+        return pCopy;
+    }();
+    return pFormat;
+}
+
+void PrepareGraphics(gp::GpGraphics* pGraphics) {
+    gpx::GdipSetSmoothingMode(pGraphics, gp::SmoothingModeNone);
+    // Pixel centres on whole coordinates, and everything moved up and left by half a pixel:
+    // a pixel's centre lands at +0.5 as ChartCanvas has it. PixelOffsetModeHalf would say so
+    // in one step, but wine's GDI+ shifts its strokes by a whole pixel with it.
+    gpx::GdipSetPixelOffsetMode(pGraphics, gp::PixelOffsetModeNone);
+    gpx::GdipTranslateWorldTransform(pGraphics, -0.5f, -0.5f, gp::MatrixOrderPrepend);
+    gpx::GdipSetTextRenderingHint(pGraphics, gp::TextRenderingHintAntiAliasGridFit);
+    gpx::GdipSetPageUnit(pGraphics, gp::UnitPixel);
+}
+
+}  // namespace
+
+bool StartGdiplus() {
+    static const bool bStarted = [] {
+        ULONG_PTR nToken = 0;
+        gp::GdiplusStartupInput input{};
+        input.GdiplusVersion = 1;
+        return gp::GdiplusStartup(&nToken, &input, nullptr) == gp::Ok;
+    }();
+    return bStarted;
+}
+
+double MeasureText(void* pGraphics, void* pFont, std::string_view text) {
+    if (pGraphics == nullptr || pFont == nullptr || text.empty()) {
+        return 0;
+    }
+    const std::wstring wide = native::Widen(text.data(), static_cast<int>(text.size()));
+    const gp::RectF layout(0, 0, 0, 0);
+    gp::RectF bounds;
+    if (gpx::GdipMeasureString(G(pGraphics), wide.c_str(), static_cast<INT>(wide.size()), F(pFont),
+                               &layout, TypographicFormat(), &bounds, nullptr, nullptr) != gp::Ok) {
+        return 0;
+    }
+    return bounds.Width;
+}
+
+ChartFonts::ChartFonts(double dScale) {
+    StartGdiplus();
+    for (const wchar_t* pszFace : kFaces) {
+        gp::GpFontFamily* pFamily = nullptr;
+        if (gpx::GdipCreateFontFamilyFromName(pszFace, nullptr, &pFamily) == gp::Ok) {
+            m_pFamily = pFamily;
+            m_strFace = pszFace;
+            break;
+        }
+    }
+    if (m_pFamily == nullptr) {
+        gp::GpFontFamily* pFamily = nullptr;
+        if (gpx::GdipGetGenericFontFamilySansSerif(&pFamily) == gp::Ok) {
+            m_pFamily = pFamily;
+            wchar_t szName[LF_FACESIZE] = {};
+            gpx::GdipGetFamilyName(pFamily, szName, LANG_NEUTRAL);
+            m_strFace = szName;
+        }
+    }
+    SetScale(dScale);
+}
+
+ChartFonts::~ChartFonts() {
+    Release();
+    if (m_pFamily != nullptr) {
+        gpx::GdipDeleteFontFamily(static_cast<gp::GpFontFamily*>(m_pFamily));
+    }
+}
+
+void ChartFonts::Release() {
+    if (m_pLabel != nullptr) {
+        gpx::GdipDeleteFont(F(m_pLabel));
+        m_pLabel = nullptr;
+    }
+    if (m_pTitle != nullptr) {
+        gpx::GdipDeleteFont(F(m_pTitle));
+        m_pTitle = nullptr;
+    }
+}
+
+void ChartFonts::SetScale(double dScale) {
+    Release();
+    m_dScale = dScale > 0 ? dScale : 1;
+    auto* pFamily = static_cast<gp::GpFontFamily*>(m_pFamily);
+    if (pFamily == nullptr) {
+        return;
+    }
+    gp::GpFont* pFont = nullptr;
+    if (gpx::GdipCreateFont(pFamily, static_cast<gp::REAL>(kLabelPixels * m_dScale),
+                            gp::FontStyleRegular, gp::UnitPixel, &pFont) == gp::Ok) {
+        m_pLabel = pFont;
+    }
+    pFont = nullptr;
+    if (gpx::GdipCreateFont(pFamily, static_cast<gp::REAL>(kTitlePixels * m_dScale),
+                            gp::FontStyleBold, gp::UnitPixel, &pFont) == gp::Ok) {
+        m_pTitle = pFont;
+    }
+}
+
+double ChartFonts::LineHeight(ChartFont font) const {
+    gp::REAL height = 0;
+    if (Font(font) == nullptr ||
+        gpx::GdipGetFontHeightGivenDPI(F(Font(font)), 96, &height) != gp::Ok) {
+        return 0;
+    }
+    return height;
+}
+
+GdiplusTextMetrics::GdiplusTextMetrics(double dScale) : m_fonts(dScale) {
+    gp::GpBitmap* pBitmap = nullptr;
+    if (gpx::GdipCreateBitmapFromScan0(1, 1, 0, PixelFormat32bppARGB, nullptr, &pBitmap) !=
+        gp::Ok) {
+        return;
+    }
+    m_pBitmap = pBitmap;
+    gp::GpGraphics* pGraphics = nullptr;
+    if (gpx::GdipGetImageGraphicsContext(pBitmap, &pGraphics) == gp::Ok) {
+        PrepareGraphics(pGraphics);
+        m_pGraphics = pGraphics;
+    }
+}
+
+GdiplusTextMetrics::~GdiplusTextMetrics() {
+    if (m_pGraphics != nullptr) {
+        gpx::GdipDeleteGraphics(G(m_pGraphics));
+    }
+    if (m_pBitmap != nullptr) {
+        gpx::GdipDisposeImage(static_cast<gp::GpImage*>(m_pBitmap));
+    }
+}
+
+double GdiplusTextMetrics::textWidth(std::string_view text, ChartFont font) const {
+    return MeasureText(m_pGraphics, m_fonts.Font(font), text);
+}
+
+ChartBitmap::~ChartBitmap() {
+    Release();
+}
+
+void ChartBitmap::Release() {
+    if (m_hDC != nullptr) {
+        SelectObject(m_hDC, m_hOld);
+        DeleteDC(m_hDC);
+    }
+    if (m_hBitmap != nullptr) {
+        DeleteObject(m_hBitmap);
+    }
+    m_hDC = nullptr;
+    m_hBitmap = nullptr;
+    m_hOld = nullptr;
+    m_pPixels = nullptr;
+    m_nWidth = 0;
+    m_nHeight = 0;
+}
+
+bool ChartBitmap::Resize(int nWidth, int nHeight) {
+    nWidth = std::max(nWidth, 1);
+    nHeight = std::max(nHeight, 1);
+    if (nWidth == m_nWidth && nHeight == m_nHeight && m_hBitmap != nullptr) {
+        return true;
+    }
+    Release();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = nWidth;
+    info.bmiHeader.biHeight = -nHeight;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    if (hBitmap == nullptr) {
+        return false;
+    }
+    HDC hDC = CreateCompatibleDC(nullptr);
+    if (hDC == nullptr) {
+        DeleteObject(hBitmap);
+        return false;
+    }
+    m_hBitmap = hBitmap;
+    m_hDC = hDC;
+    m_hOld = SelectObject(hDC, hBitmap);
+    m_pPixels = static_cast<uint32_t*>(pBits);
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    return true;
+}
+
+uint32_t ChartBitmap::Pixel(int x, int y) const {
+    if (m_pPixels == nullptr || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) {
+        return 0;
+    }
+    GdiFlush();
+    return m_pPixels[static_cast<size_t>(y) * m_nWidth + x] & 0xFFFFFF;
+}
+
+std::string ChartBitmap::EncodePng() const {
+    if (m_pPixels == nullptr || !StartGdiplus()) {
+        return {};
+    }
+    GdiFlush();
+    // The encoder's class: image/png among the installed encoders.
+    UINT nCount = 0;
+    UINT nBytes = 0;
+    if (gpx::GdipGetImageEncodersSize(&nCount, &nBytes) != gp::Ok || nBytes == 0) {
+        return {};
+    }
+    std::vector<BYTE> codecs(nBytes);
+    auto* pCodecs = reinterpret_cast<gp::ImageCodecInfo*>(codecs.data());
+    if (gpx::GdipGetImageEncoders(nCount, nBytes, pCodecs) != gp::Ok) {
+        return {};
+    }
+    const gp::ImageCodecInfo* pPng = nullptr;
+    for (UINT i = 0; i < nCount; ++i) {
+        if (pCodecs[i].MimeType != nullptr && lstrcmpiW(pCodecs[i].MimeType, L"image/png") == 0) {
+            pPng = &pCodecs[i];
+        }
+    }
+    if (pPng == nullptr) {
+        return {};
+    }
+    // The high bytes of the pixels are GDI's, not an alpha: the picture is opaque.
+    gp::GpBitmap* pBitmap = nullptr;
+    if (gpx::GdipCreateBitmapFromScan0(m_nWidth, m_nHeight, m_nWidth * 4, PixelFormat32bppRGB,
+                                       reinterpret_cast<BYTE*>(m_pPixels), &pBitmap) != gp::Ok) {
+        return {};
+    }
+    std::string bytes;
+    IStream* pStream = nullptr;
+    if (CreateStreamOnHGlobal(nullptr, TRUE, &pStream) == S_OK) {
+        if (gpx::GdipSaveImageToStream(pBitmap, pStream, &pPng->Clsid, nullptr) == gp::Ok) {
+            HGLOBAL hMemory = nullptr;
+            STATSTG stat{};
+            if (GetHGlobalFromStream(pStream, &hMemory) == S_OK &&
+                pStream->Stat(&stat, STATFLAG_NONAME) == S_OK) {
+                const auto nSize = static_cast<size_t>(stat.cbSize.QuadPart);
+                if (const void* p = GlobalLock(hMemory)) {
+                    bytes.assign(static_cast<const char*>(p), nSize);
+                    GlobalUnlock(hMemory);
+                }
+            }
+        }
+        pStream->Release();
+    }
+    gpx::GdipDisposeImage(pBitmap);
+    return bytes;
+}
+
+std::string ChartBitmap::PackedDib() const {
+    if (m_pPixels == nullptr) {
+        return {};
+    }
+    GdiFlush();
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = m_nWidth;
+    header.biHeight = m_nHeight;  // bottom-up, as every reader takes it
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    const size_t nRow = static_cast<size_t>(m_nWidth) * 4;
+    header.biSizeImage = static_cast<DWORD>(nRow * m_nHeight);
+    std::string dib(sizeof header + nRow * m_nHeight, '\0');
+    std::memcpy(dib.data(), &header, sizeof header);
+    char* pOut = dib.data() + sizeof header;
+    for (int y = m_nHeight - 1; y >= 0; --y) {
+        const uint32_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nWidth;
+        for (int x = 0; x < m_nWidth; ++x) {
+            const uint32_t nPixel = pRow[x] & 0xFFFFFF;  // no alpha: opaque to every reader
+            std::memcpy(pOut, &nPixel, 4);
+            pOut += 4;
+        }
+    }
+    return dib;
+}
+
+GdiplusCanvas::GdiplusCanvas(ChartBitmap& bitmap, const ChartFonts& fonts)
+    : m_bitmap(bitmap), m_fonts(fonts) {
+    gp::GpGraphics* pGraphics = nullptr;
+    if (bitmap.Dc() != nullptr && StartGdiplus() &&
+        gpx::GdipCreateFromHDC(bitmap.Dc(), &pGraphics) == gp::Ok) {
+        PrepareGraphics(pGraphics);
+        m_pGraphics = pGraphics;
+    }
+}
+
+GdiplusCanvas::~GdiplusCanvas() {
+    if (m_pGraphics != nullptr) {
+        gpx::GdipFlush(G(m_pGraphics), gp::FlushIntentionSync);
+        gpx::GdipDeleteGraphics(G(m_pGraphics));
+    }
+    GdiFlush();
+}
+
+void GdiplusCanvas::Clear(ChartColor color) {
+    if (m_pGraphics == nullptr) {
+        return;
+    }
+    // By GDI on the bitmap itself: wine's GdipGraphicsClear follows the world transform.
+    gpx::GdipFlush(G(m_pGraphics), gp::FlushIntentionSync);
+    HBRUSH hBrush = CreateSolidBrush(RGB(color.red, color.green, color.blue));
+    const RECT all{0, 0, m_bitmap.Width(), m_bitmap.Height()};
+    FillRect(m_bitmap.Dc(), &all, hBrush);
+    DeleteObject(hBrush);
+}
+
+double GdiplusCanvas::textWidth(std::string_view text, ChartFont font) const {
+    return MeasureText(m_pGraphics, m_fonts.Font(font), text);
+}
+
+void GdiplusCanvas::setAntialiasing(bool on) {
+    m_bAntialiased = on;
+    if (m_pGraphics != nullptr) {
+        gpx::GdipSetSmoothingMode(G(m_pGraphics),
+                                  on ? gp::SmoothingModeAntiAlias : gp::SmoothingModeNone);
+    }
+}
+
+void GdiplusCanvas::setClip(const ChartRect& rect) {
+    if (m_pGraphics != nullptr) {
+        gpx::GdipSetClipRect(G(m_pGraphics), static_cast<gp::REAL>(rect.left),
+                             static_cast<gp::REAL>(rect.top), static_cast<gp::REAL>(rect.width),
+                             static_cast<gp::REAL>(rect.height), gp::CombineModeReplace);
+    }
+}
+
+void GdiplusCanvas::resetClip() {
+    if (m_pGraphics != nullptr) {
+        gpx::GdipResetClip(G(m_pGraphics));
+    }
+}
+
+void GdiplusCanvas::translate(double dx, double dy) {
+    m_dx += dx;
+    m_dy += dy;
+    if (m_pGraphics != nullptr) {
+        gpx::GdipTranslateWorldTransform(G(m_pGraphics), static_cast<gp::REAL>(dx),
+                                         static_cast<gp::REAL>(dy), gp::MatrixOrderPrepend);
+    }
+}
+
+void GdiplusCanvas::fillRects(std::span<const ChartRect> rects, ChartColor color) {
+    if (m_pGraphics == nullptr || rects.empty()) {
+        return;
+    }
+    gp::GpSolidFill* pBrush = nullptr;
+    if (gpx::GdipCreateSolidFill(Argb(color), &pBrush) != gp::Ok) {
+        return;
+    }
+    std::vector<gp::RectF> out;
+    out.reserve(rects.size());
+    for (const ChartRect& r : rects) {
+        if (r.width <= 0 || r.height <= 0) {
+            continue;
+        }
+        if (m_bAntialiased) {
+            out.emplace_back(static_cast<gp::REAL>(r.left), static_cast<gp::REAL>(r.top),
+                             static_cast<gp::REAL>(r.width), static_cast<gp::REAL>(r.height));
+            continue;
+        }
+        // Aliased, the pixels whose centres lie inside: the edges put on whole pixels of the
+        // surface first, as GDI+ rounds fractional edges its own way (and wine another).
+        const double dLeft = std::ceil(r.left + m_dx - 0.5) - m_dx;
+        const double dTop = std::ceil(r.top + m_dy - 0.5) - m_dy;
+        const double dRight = std::ceil(r.right() + m_dx - 0.5) - m_dx;
+        const double dBottom = std::ceil(r.bottom() + m_dy - 0.5) - m_dy;
+        if (dRight > dLeft && dBottom > dTop) {
+            out.emplace_back(static_cast<gp::REAL>(dLeft), static_cast<gp::REAL>(dTop),
+                             static_cast<gp::REAL>(dRight - dLeft),
+                             static_cast<gp::REAL>(dBottom - dTop));
+        }
+    }
+    if (!out.empty()) {
+        gpx::GdipFillRectangles(G(m_pGraphics), pBrush, out.data(), static_cast<INT>(out.size()));
+    }
+    gpx::GdipDeleteBrush(pBrush);
+}
+
+void* GdiplusCanvas::Pen(ChartColor color, double width, ChartPen pen) const {
+    gp::GpPen* pPen = nullptr;
+    const auto nWidth = static_cast<gp::REAL>(width <= 1 ? 1 : width);
+    if (gpx::GdipCreatePen1(Argb(color), nWidth, gp::UnitPixel, &pPen) != gp::Ok) {
+        return nullptr;
+    }
+    if (pen == ChartPen::Dash) {
+        gpx::GdipSetPenDashStyle(pPen, gp::DashStyleDash);
+    }
+    return pPen;
+}
+
+void GdiplusCanvas::drawLines(std::span<const ChartLine> lines, ChartColor color, double width,
+                              ChartPen pen) {
+    if (m_pGraphics == nullptr || lines.empty()) {
+        return;
+    }
+    auto* pPen = static_cast<gp::GpPen*>(Pen(color, width, pen));
+    if (pPen == nullptr) {
+        return;
+    }
+    for (const ChartLine& line : lines) {
+        gpx::GdipDrawLine(G(m_pGraphics), pPen, static_cast<gp::REAL>(line.from.x),
+                          static_cast<gp::REAL>(line.from.y), static_cast<gp::REAL>(line.to.x),
+                          static_cast<gp::REAL>(line.to.y));
+    }
+    gpx::GdipDeletePen(pPen);
+}
+
+void GdiplusCanvas::drawPolyline(std::span<const ChartPoint> points, ChartColor color,
+                                 double width) {
+    if (m_pGraphics == nullptr || points.size() < 2) {
+        return;
+    }
+    auto* pPen = static_cast<gp::GpPen*>(Pen(color, width));
+    if (pPen == nullptr) {
+        return;
+    }
+    std::vector<gp::PointF> out;
+    out.reserve(points.size());
+    for (const ChartPoint& p : points) {
+        out.emplace_back(static_cast<gp::REAL>(p.x), static_cast<gp::REAL>(p.y));
+    }
+    gpx::GdipDrawLines(G(m_pGraphics), pPen, out.data(), static_cast<INT>(out.size()));
+    gpx::GdipDeletePen(pPen);
+}
+
+void GdiplusCanvas::drawRect(const ChartRect& rect, ChartColor color, double width) {
+    if (m_pGraphics == nullptr) {
+        return;
+    }
+    auto* pPen = static_cast<gp::GpPen*>(Pen(color, width));
+    if (pPen == nullptr) {
+        return;
+    }
+    gpx::GdipDrawRectangle(G(m_pGraphics), pPen, static_cast<gp::REAL>(rect.left),
+                           static_cast<gp::REAL>(rect.top), static_cast<gp::REAL>(rect.width),
+                           static_cast<gp::REAL>(rect.height));
+    gpx::GdipDeletePen(pPen);
+}
+
+void GdiplusCanvas::drawEllipse(ChartPoint centre, double radius, ChartColor color, double width) {
+    if (m_pGraphics == nullptr) {
+        return;
+    }
+    auto* pPen = static_cast<gp::GpPen*>(Pen(color, width));
+    if (pPen == nullptr) {
+        return;
+    }
+    gpx::GdipDrawEllipse(G(m_pGraphics), pPen, static_cast<gp::REAL>(centre.x - radius),
+                         static_cast<gp::REAL>(centre.y - radius),
+                         static_cast<gp::REAL>(2 * radius), static_cast<gp::REAL>(2 * radius));
+    gpx::GdipDeletePen(pPen);
+}
+
+void GdiplusCanvas::fillEllipse(ChartPoint centre, double radius, ChartColor color) {
+    if (m_pGraphics == nullptr) {
+        return;
+    }
+    gp::GpSolidFill* pBrush = nullptr;
+    if (gpx::GdipCreateSolidFill(Argb(color), &pBrush) != gp::Ok) {
+        return;
+    }
+    gpx::GdipFillEllipse(G(m_pGraphics), pBrush, static_cast<gp::REAL>(centre.x - radius),
+                         static_cast<gp::REAL>(centre.y - radius),
+                         static_cast<gp::REAL>(2 * radius), static_cast<gp::REAL>(2 * radius));
+    gpx::GdipDeleteBrush(pBrush);
+}
+
+void GdiplusCanvas::drawText(ChartPoint topLeft, std::string_view text, ChartFont font,
+                             ChartColor color) {
+    if (m_pGraphics == nullptr || text.empty() || m_fonts.Font(font) == nullptr) {
+        return;
+    }
+    gp::GpSolidFill* pBrush = nullptr;
+    if (gpx::GdipCreateSolidFill(Argb(color), &pBrush) != gp::Ok) {
+        return;
+    }
+    const std::wstring wide = native::Widen(text.data(), static_cast<int>(text.size()));
+    const gp::RectF layout(static_cast<gp::REAL>(topLeft.x), static_cast<gp::REAL>(topLeft.y), 0,
+                           0);
+    gpx::GdipDrawString(G(m_pGraphics), wide.c_str(), static_cast<INT>(wide.size()),
+                        F(m_fonts.Font(font)), &layout, TypographicFormat(), pBrush);
+    gpx::GdipDeleteBrush(pBrush);
+}
+
+}  // namespace chartwin

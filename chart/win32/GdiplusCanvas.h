@@ -1,0 +1,146 @@
+// The chart's painter on Windows: GDI+ through its flat API, over a 32-bit bitmap of our
+// own, and the texts' measures without a surface.
+//
+// GDI+ rather than Direct2D: it is on every Windows the program runs on and in wine, where
+// Direct2D needs OpenGL through Mesa that a minimal machine may lack; the chart draws few
+// and simple shapes, aliased for the most part, which GDI+ does well enough.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/ChartCanvas.h"
+
+namespace chartwin {
+
+// Starts GDI+ for the process once (it stays up until the process ends). False when it
+// could not start: nothing can be drawn then.
+bool StartGdiplus();
+
+// The faces of the chart's texts at a scale (pixels per pixel at 96 dots per inch): labels
+// in the Ming face the dialogs choose, titles bold and larger.
+class ChartFonts {
+public:
+    explicit ChartFonts(double dScale = 1);
+    ~ChartFonts();
+    ChartFonts(const ChartFonts&) = delete;
+    ChartFonts& operator=(const ChartFonts&) = delete;
+
+    void SetScale(double dScale);
+    double Scale() const { return m_dScale; }
+    // The face's name the fonts were made from.
+    const std::wstring& Face() const { return m_strFace; }
+    void* Font(ChartFont font) const { return font == ChartFont::Label ? m_pLabel : m_pTitle; }
+    double LineHeight(ChartFont font) const;
+
+private:
+    void Release();
+
+    double m_dScale = 1;
+    std::wstring m_strFace;
+    void* m_pFamily = nullptr;
+    void* m_pLabel = nullptr;
+    void* m_pTitle = nullptr;
+};
+
+// Measures texts as the canvas draws them, with no window: what LogChart lays itself out
+// with between paints.
+class GdiplusTextMetrics : public ChartTextMetrics {
+public:
+    explicit GdiplusTextMetrics(double dScale = 1);
+    ~GdiplusTextMetrics() override;
+    GdiplusTextMetrics(const GdiplusTextMetrics&) = delete;
+    GdiplusTextMetrics& operator=(const GdiplusTextMetrics&) = delete;
+
+    void SetScale(double dScale) { m_fonts.SetScale(dScale); }
+    double textWidth(std::string_view text, ChartFont font) const override;
+    double lineHeight(ChartFont font) const override { return m_fonts.LineHeight(font); }
+
+private:
+    ChartFonts m_fonts;
+    void* m_pBitmap = nullptr;
+    void* m_pGraphics = nullptr;
+};
+
+// Pixels top-down, 0x00RRGGBB each (the high byte is not kept), as a DIB section that a
+// window copies to the screen with BitBlt and the canvas draws into.
+class ChartBitmap {
+public:
+    ChartBitmap() = default;
+    ~ChartBitmap();
+    ChartBitmap(const ChartBitmap&) = delete;
+    ChartBitmap& operator=(const ChartBitmap&) = delete;
+
+    // False when there is no memory for it; the bitmap is then empty.
+    bool Resize(int nWidth, int nHeight);
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    HDC Dc() const { return m_hDC; }
+    uint32_t Pixel(int x, int y) const;
+    const uint32_t* Pixels() const { return m_pPixels; }
+    // The picture as a PNG file's bytes; empty when it could not be made.
+    std::string EncodePng() const;
+    // The picture as a packed DIB (BITMAPINFOHEADER and rows bottom-up), for the clipboard.
+    std::string PackedDib() const;
+
+private:
+    void Release();
+
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    HDC m_hDC = nullptr;
+    HBITMAP m_hBitmap = nullptr;
+    HGDIOBJ m_hOld = nullptr;
+    uint32_t* m_pPixels = nullptr;
+};
+
+// Draws onto a ChartBitmap. Pixels are squares from (x, y) to (x + 1, y + 1): a point at
+// (x + 0.5, y + 0.5) lands on pixel (x, y), as ChartCanvas wants.
+class GdiplusCanvas : public ChartCanvas {
+public:
+    GdiplusCanvas(ChartBitmap& bitmap, const ChartFonts& fonts);
+    ~GdiplusCanvas() override;
+    GdiplusCanvas(const GdiplusCanvas&) = delete;
+    GdiplusCanvas& operator=(const GdiplusCanvas&) = delete;
+
+    // False when GDI+ could give no surface: drawing then does nothing.
+    bool IsValid() const { return m_pGraphics != nullptr; }
+    // Paints every pixel in one colour, clip and moves aside.
+    void Clear(ChartColor color);
+
+    double textWidth(std::string_view text, ChartFont font) const override;
+    double lineHeight(ChartFont font) const override { return m_fonts.LineHeight(font); }
+    void setAntialiasing(bool on) override;
+    void setClip(const ChartRect& rect) override;
+    void resetClip() override;
+    void translate(double dx, double dy) override;
+    void fillRects(std::span<const ChartRect> rects, ChartColor color) override;
+    void drawLines(std::span<const ChartLine> lines, ChartColor color, double width,
+                   ChartPen pen) override;
+    void drawPolyline(std::span<const ChartPoint> points, ChartColor color, double width) override;
+    void drawRect(const ChartRect& rect, ChartColor color, double width) override;
+    void drawEllipse(ChartPoint centre, double radius, ChartColor color, double width) override;
+    void fillEllipse(ChartPoint centre, double radius, ChartColor color) override;
+    void drawText(ChartPoint topLeft, std::string_view text, ChartFont font,
+                  ChartColor color) override;
+
+private:
+    void* Pen(ChartColor color, double width, ChartPen pen = ChartPen::Solid) const;
+
+    ChartBitmap& m_bitmap;
+    const ChartFonts& m_fonts;
+    void* m_pGraphics = nullptr;
+    bool m_bAntialiased = false;
+    // The moves so far, to put aliased edges on the surface's pixels.
+    double m_dx = 0;
+    double m_dy = 0;
+};
+
+// Measures with GDI+'s typographic format, as both the canvas and the metrics do.
+double MeasureText(void* pGraphics, void* pFont, std::string_view text);
+
+}  // namespace chartwin
