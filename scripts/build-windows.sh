@@ -17,7 +17,9 @@ rm -rf "$stage" "$dir/$name.zip" "$dir/Quarnel-$version-setup.exe"
 mkdir -p "$stage"
 cp "$dir/app/quarnel.exe" "$dir/cli/quarnel-cli.exe" res/Quarnel.ico "$stage/"
 mv "$stage/Quarnel.ico" "$stage/quarnel.ico"
-# Notepad of older Windows shows a text only with CR LF line ends.
+# Notepad of older Windows shows a text only with CR LF line ends. The file's UTF-8 byte-order
+# mark stays first (sed adds only the CRs): without it, the Notepad of Windows before 10 1903
+# reads the text in the system's code page and garbles its Chinese.
 sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
 (cd "$dir" && zip -q -r -X "$name.zip" "$name")
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" \

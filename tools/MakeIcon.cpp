@@ -4,6 +4,9 @@
 //   quarnel-make-icon OUTPUT.ico         the window's icon: a 32 x 32 and a 16 x 16 image
 //   quarnel-make-icon --png SIZE OUT.png one square PNG image for the desktop's icon theme
 //   quarnel-make-icon --svg OUT.svg      the scalable picture
+//   quarnel-make-icon --bmp W H OUT.bmp  the installer's pictures: the icon on white, at the
+//                                        top of a tall one (164 x 314, its welcome page), at
+//                                        the right end of a wide one (150 x 57, its heading)
 //
 // Every size is drawn on its own pixel grid in the 16 standard colours, without
 // smoothing, so that each stays crisp: 16 and 32 pixels are drawn by hand, the other
@@ -469,6 +472,49 @@ std::vector<uint8_t> EncodeSvg() {
     return {svg.begin(), svg.end()};
 }
 
+// A 24-bit BMP, as the installer's wizard reads it: the icon at the largest size of the
+// 16-pixel steps that leaves a margin, the rest white.
+std::vector<uint8_t> EncodeBmp(int width, int height) {
+    constexpr int kMargin = 18;
+    const bool bBanner = width > 2 * height;
+    const int room = std::min(width, height) - (bBanner ? 8 : 2 * kMargin);
+    const int size = std::clamp(room / 16 * 16, 16, 128);
+    const Picture icon = Draw(size);
+    const int left = bBanner ? width - size - (height - size) / 2 : (width - size) / 2;
+    const int top = bBanner ? (height - size) / 2 : kMargin * 2;
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * height);
+
+    std::vector<uint8_t> file = {'B', 'M'};
+    PutDword(file, 14 + 40 + pixelBytes);
+    PutDword(file, 0);
+    PutDword(file, 14 + 40);
+    PutDword(file, 40);
+    PutDword(file, static_cast<uint32_t>(width));
+    PutDword(file, static_cast<uint32_t>(height));  // bottom row first
+    PutWord(file, 1);
+    PutWord(file, 24);
+    PutDword(file, 0);  // no compression
+    PutDword(file, pixelBytes);
+    PutDword(file, 2835);  // 72 dots an inch
+    PutDword(file, 2835);
+    PutDword(file, 0);
+    PutDword(file, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+        for (int x = 0; x < width; ++x) {
+            int c = kWhite;
+            if (x >= left && x < left + size && y >= top && y < top + size) {
+                const int at = icon.At(x - left, y - top);
+                c = at == kClear ? kWhite : at;
+            }
+            std::memcpy(&row[static_cast<size_t>(x) * 3], kPalette[c], 3);
+        }
+        file.insert(file.end(), row.begin(), row.end());
+    }
+    return file;
+}
+
 bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
     FILE* out = std::fopen(path, "wb");
     if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
@@ -483,8 +529,9 @@ int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s OUTPUT.ico\n"
                  "       %s --png SIZE OUTPUT.png   (SIZE 8 to 1024)\n"
-                 "       %s --svg OUTPUT.svg\n",
-                 program, program, program);
+                 "       %s --svg OUTPUT.svg\n"
+                 "       %s --bmp WIDTH HEIGHT OUTPUT.bmp   (each 32 to 1024)\n",
+                 program, program, program, program);
     return 2;
 }
 
@@ -504,6 +551,17 @@ int main(int argc, char** argv) {
         }
         bytes = EncodePng(Draw(static_cast<int>(size)));
         path = argv[3];
+    } else if (argc == 5 && std::strcmp(argv[1], "--bmp") == 0) {
+        char* endWidth = nullptr;
+        char* endHeight = nullptr;
+        const long width = std::strtol(argv[2], &endWidth, 10);
+        const long height = std::strtol(argv[3], &endHeight, 10);
+        if (*endWidth != '\0' || *endHeight != '\0' || width < 32 || width > 1024 || height < 32 ||
+            height > 1024) {
+            return Usage(argv[0]);
+        }
+        bytes = EncodeBmp(static_cast<int>(width), static_cast<int>(height));
+        path = argv[4];
     } else if (argc == 3 && std::strcmp(argv[1], "--svg") == 0) {
         bytes = EncodeSvg();
         path = argv[2];

@@ -6,6 +6,7 @@
 ; A 64-bit installer for the 64-bit programs.
 Target amd64-unicode
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 
 !ifndef VERSION | STAGE | OUTFILE
   !error "VERSION, STAGE and OUTFILE must be given with -D"
@@ -21,6 +22,8 @@ RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\${APPNAME}"
 InstallDirRegKey HKCU "${UNINSTKEY}" "InstallLocation"
 SetCompressor /SOLID lzma
+; The line at the foot of every page, in place of the NSIS version.
+BrandingText "${APPNAME} ${VERSION}"
 
 VIProductVersion "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductName" "${APPNAME}"
@@ -31,6 +34,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "The Quarnel developers"
 
 !define MUI_ICON "${STAGE}\quarnel.ico"
 !define MUI_UNICON "${STAGE}\quarnel.ico"
+; The program's own pictures beside this script (the finish page's and the headings'), made
+; by quarnel-make-icon (its target "icon" writes them).
+!define MUI_WELCOMEFINISHPAGE_BITMAP "Wizard.bmp"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "Header.bmp"
+!define MUI_HEADERIMAGE_UNBITMAP "Header.bmp"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\quarnel.exe"
@@ -69,6 +79,9 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTKEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTKEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTKEY}" "NoRepair" 1
+  ; Settings > Apps shows the size of what was installed, in KB, as counted now.
+  ${GetSize} "$INSTDIR" "/S=0K /G=0" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTKEY}" "EstimatedSize" $0
 
   ; Explorer reads the new association now rather than after the next sign-in.
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'

@@ -27,6 +27,16 @@ check "no open command" "wine reg query 'HKCU\\Software\\Classes\\Quarnel.DataLo
 check "no uninstall entry" "has_key 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quarnel'"
 check "the installed companion does not run" \
     "wine '$installed/quarnel-cli.exe' --version 2>/dev/null | grep -q '^quarnel-cli '"
+# Every Notepad shows the Chinese of a text that starts with UTF-8's byte-order mark.
+check "README.txt does not start with a UTF-8 byte-order mark" \
+    "[ \"\$(head -c 3 '$installed/README.txt' | od -An -tx1 | tr -d ' ')\" = efbbbf ]"
+check "README.txt has lines without CR LF" "! grep -qv \$'\\r\$' '$installed/README.txt'"
+# The size Settings > Apps shows: what was installed, in KB.
+size_value=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarnel' \
+    /v EstimatedSize 2>/dev/null | tr -d '\r' | awk '$1 == "EstimatedSize" {print $3}')
+installed_kb=$(( $(find "$installed" -type f -printf '%s\n' | awk '{n += $1} END {print n}') / 1024 ))
+check "EstimatedSize '$size_value' is not the installed files' $installed_kb KB" \
+    "[ -n '$size_value' ] && [ \$(( $size_value - $installed_kb )) -ge -1 ] && [ \$(( $size_value - $installed_kb )) -le 1 ]"
 
 wine "$installed/uninstall.exe" /S
 # The uninstaller runs on from a copy of itself: wait for it to have finished.
