@@ -152,6 +152,11 @@ void CSortListCtrl::FreeRowTexts(int nRow) {
 }
 
 void CSortListCtrl::FreeAllRowTexts() {
+    // Records shown from a table have no texts of their own to free. Asking each of tens of
+    // millions of rows for its item data anyway kept a closed window's process for seconds.
+    if ((GetStyle() & LVS_OWNERDATA) != 0) {
+        return;
+    }
     for (int i = 0; i < GetItemCount(); ++i) {
         FreeRowTexts(i);
     }
