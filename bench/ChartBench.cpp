@@ -1,19 +1,16 @@
 // Times the chart window over a log the list has already read: from the command to the first
 // painted chart at 1600x1000, built from the table with nothing read from disk, then zoom,
 // cursor, record-showing and resize steps, and the resident memory the chart adds to the
-// table's per record. With --all-points it instead hands every record to a Qt Charts line
-// series, for comparison.
+// table's per record.
 //
-// usage: bench-chart LOG [--all-points]
+// usage: bench-chart LOG
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QLineSeries>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QValueAxis>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -22,9 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartWindow.h"
-#include "chart/LogChartView.h"
-#include "chart/PlotLayer.h"
+#include "chart/qt/ChartWidget.h"
+#include "chart/qt/ChartWindow.h"
 #include "datalog/LogTable.h"
 
 namespace {
@@ -62,9 +58,8 @@ protected:
     }
 };
 
-// Paints the view as the window system would after a change: once, when the event loop
-// delivers the updates the change has queued. Painting at once and then letting the loop
-// run would paint the view twice, the second time for the scene's queued updates.
+// Paints the widget as the window system would after a change: once, when the event loop
+// delivers the update the change has queued.
 void Paint(QWidget* view) {
     PaintCounter counter;
     view->installEventFilter(&counter);
@@ -87,48 +82,13 @@ std::shared_ptr<const LogTable> ReadTable(const char* path, double* milliseconds
     return std::move(opened.pTable);
 }
 
-int AllPoints(const char* path) {
-    double read = 0;
-    const std::shared_ptr<const LogSeries> series = LogSeries::make(ReadTable(path, &read));
-    if (!series) {
-        return 2;
-    }
-    QElapsedTimer timer;
-    const double cpuStart = CpuMilliseconds();
-    timer.start();
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(series->size()));
-    for (size_t p = 0; p < series->size(); ++p) {
-        points.append(QPointF(series->time(p), series->value(p, LogValue::Last)));
-    }
-    auto* line = new QLineSeries;
-    line->replace(points);
-    auto* chart = new QChart;
-    chart->addSeries(line);
-    chart->createDefaultAxes();
-    QChartView view(chart);
-    view.resize(1600, 1000);
-    view.show();
-    Paint(view.viewport());
-    std::printf(
-        "Qt Charts, all %zu points: first painted chart %.0f ms elapsed, %.0f ms processor\n",
-        series->size(), Milliseconds(timer), CpuMilliseconds() - cpuStart);
-    timer.restart();
-    Paint(view.viewport());
-    std::printf("Qt Charts, all points: repaint %.0f ms\n", Milliseconds(timer));
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fputs("usage: bench-chart LOG [--all-points]\n", stderr);
+    if (argc != 2) {
+        std::fputs("usage: bench-chart LOG\n", stderr);
         return 2;
-    }
-    if (argc > 2 && std::strcmp(argv[2], "--all-points") == 0) {
-        return AllPoints(argv[1]);
     }
 
     ChartWindow window;
@@ -153,15 +113,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const double built = Milliseconds(timer);
-    LogChartView* view = window.view();
-    Paint(view->viewport());
+    ChartWidget* widget = window.widget();
+    LogChart& view = widget->chart();
+    Paint(widget);
     const double painted = Milliseconds(timer);
     const double paintedCpu = CpuMilliseconds() - cpuStart;
     const long after = ResidentKiB("VmRSS:");
     const long peak = ResidentKiB("VmHWM:");
-    std::printf("records: %zu (%s), plot %dx%d\n", n,
-                view->series()->inFileOrder() ? "in time order" : "not in time order",
-                view->plotRect().width(), view->plotRect().height());
+    std::printf("records: %zu (%s), plot %.0fx%.0f\n", n,
+                view.series()->inFileOrder() ? "in time order" : "not in time order",
+                view.plotRect().width, view.plotRect().height);
     std::printf("table read as the list reads it: %.0f ms (not the chart's)\n", read);
     std::printf(
         "first painted chart from the table: %.0f ms elapsed, %.0f ms processor "
@@ -173,15 +134,14 @@ int main(int argc, char** argv) {
         (after - before) * 1024.0 / static_cast<double>(n),
         (peak - before) * 1024.0 / static_cast<double>(n),
         static_cast<double>(table->RecordBytes()));
-    std::printf("points painted at the full view: %zu\n", view->plotLayer()->pointCount());
     table.reset();  // the chart holds it from here on, as after the list's next Browse
 
     // Zoom in by halves down to a day and beyond, then out again, each step painted.
     double worst = 0;
     double worstCpu = 0;
     int steps = 0;
-    const double from = view->visibleFrom();
-    const double to = view->visibleTo();
+    const double from = view.visibleFrom();
+    const double to = view.visibleTo();
     std::vector<double> spans;
     for (double span = to - from; span > 3600; span /= 2) {
         spans.push_back(span);
@@ -192,8 +152,9 @@ int main(int argc, char** argv) {
         const double middle = from + (to - from) * 0.37;
         const double cpu = CpuMilliseconds();
         timer.restart();
-        view->showTimes(middle - span / 2, middle + span / 2);
-        Paint(view->viewport());
+        view.showTimes(middle - span / 2, middle + span / 2);
+        widget->updateIfChanged();
+        Paint(widget);
         worst = std::max(worst, Milliseconds(timer));
         worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
         ++steps;
@@ -201,33 +162,62 @@ int main(int argc, char** argv) {
     std::printf("zoom: %d steps, slowest %.1f ms elapsed, %.1f ms processor\n", steps, worst,
                 worstCpu);
 
+    // The zoom keys and the wheel as the user gives them, in and out around the middle.
+    view.resetView();
+    Paint(widget);
+    worst = 0;
+    worstCpu = 0;
+    steps = 0;
+    const ChartRect area = view.plotRect();
+    const QPointF middle(area.left + area.width / 2, area.top + area.height / 2);
+    for (int i = 0; i < 24; ++i) {
+        const bool in = i % 12 < 6;
+        const double cpu = CpuMilliseconds();
+        timer.restart();
+        if (i < 12) {
+            QKeyEvent key(QEvent::KeyPress, in ? Qt::Key_Plus : Qt::Key_Minus, Qt::NoModifier,
+                          in ? QStringLiteral("+") : QStringLiteral("-"));
+            QApplication::sendEvent(widget, &key);
+        } else {
+            QWheelEvent wheel(middle, widget->mapToGlobal(middle), {}, QPoint(0, in ? 120 : -120),
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(widget, &wheel);
+        }
+        Paint(widget);
+        worst = std::max(worst, Milliseconds(timer));
+        worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
+        ++steps;
+    }
+    std::printf("zoom keys and wheel: %d steps, slowest %.1f ms elapsed, %.1f ms processor\n",
+                steps, worst, worstCpu);
+
     // The cursor across the full view, the readout snapping to the nearest drawn point.
-    view->resetView();
-    Paint(view->viewport());
+    view.resetView();
+    widget->updateIfChanged();
+    Paint(widget);
     worst = 0;
     worstCpu = 0;
     steps = 0;
     int readouts = 0;
-    const QRect plot = view->plotRect();
+    const ChartRect plot = view.plotRect();
     for (int i = 0; i < 40; ++i) {
-        const QPoint at = view->mapFromScene(view->chart()->mapToScene(
-            QPointF(plot.left() + (i + 0.5) * plot.width() / 40, plot.center().y())));
+        const QPointF at(plot.left + (i + 0.5) * plot.width / 40, plot.top + plot.height / 2);
         const double cpu = CpuMilliseconds();
         timer.restart();
-        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &move);
-        Paint(view->viewport());
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        Paint(widget);
         worst = std::max(worst, Milliseconds(timer));
         worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
         ++steps;
-        readouts += view->readoutRecord() >= 0;
+        readouts += view.readoutRecord().has_value();
     }
     std::printf("cursor: %d moves (%d read out), slowest %.1f ms elapsed, %.1f ms processor\n",
                 steps, readouts, worst, worstCpu);
 
     // The list's current row shown at a zoom of a 64th of the log: each record out of view.
-    view->showTimes(from, from + (to - from) / 64);
+    view.showTimes(from, from + (to - from) / 64);
     worst = 0;
     worstCpu = 0;
     steps = 0;
@@ -235,7 +225,7 @@ int main(int argc, char** argv) {
         const double cpu = CpuMilliseconds();
         timer.restart();
         window.showRecord(static_cast<qint64>(n * i / 16));
-        Paint(view->viewport());
+        Paint(widget);
         worst = std::max(worst, Milliseconds(timer));
         worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
         ++steps;
@@ -243,7 +233,7 @@ int main(int argc, char** argv) {
     std::printf("showing a record: %d steps, slowest %.1f ms elapsed, %.1f ms processor\n", steps,
                 worst, worstCpu);
 
-    view->resetView();
+    view.resetView();
     worst = 0;
     worstCpu = 0;
     steps = 0;
@@ -251,7 +241,7 @@ int main(int argc, char** argv) {
         const double cpu = CpuMilliseconds();
         timer.restart();
         window.resize(1600 - i * 100, 1000 - i * 50);
-        Paint(view->viewport());
+        Paint(widget);
         worst = std::max(worst, Milliseconds(timer));
         worstCpu = std::max(worstCpu, CpuMilliseconds() - cpu);
         ++steps;

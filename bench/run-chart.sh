@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # bench/run-chart.sh: builds Release into build-bench-chart/, writes a year of one-second
 # samples and minute logs of ten million and one million records, and times the chart window
-# on each (offscreen) opened over the table the list would hold, then Qt Charts handed all
-# of the million points for comparison.
+# on each (offscreen) opened over the table the list would hold.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${QUARNEL_BENCH_BUILD:-build-bench-chart}"
@@ -20,5 +19,3 @@ for l in year 10000000 1000000; do
     echo "== $l"
     "$build/bench/bench-chart" "$log" 2> >(quiet)
 done
-echo "== Qt Charts, every point"
-"$build/bench/bench-chart" "$build/data/chart_1000000_M.dat" --all-points 2> >(quiet)

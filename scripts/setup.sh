@@ -12,7 +12,7 @@ set -euo pipefail
 
 run=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n
+    qt6-base-dev libgl-dev qt6-svg-dev qt6-translations-l10n
     fonts-arphic-uming
 )
 test=(

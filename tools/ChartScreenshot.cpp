@@ -15,8 +15,7 @@
 #include <fstream>
 #include <vector>
 
-#include "chart/ChartWindow.h"
-#include "chart/LogChartView.h"
+#include "chart/qt/ChartWindow.h"
 #include "datalog/LogFormat.h"
 
 namespace {

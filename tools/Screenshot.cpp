@@ -26,8 +26,8 @@
 
 #include "app/LogViewDialog.h"
 #include "chart/ChartLauncher.h"
-#include "chart/ChartWindow.h"
-#include "chart/LogChartView.h"
+#include "chart/qt/ChartWidget.h"
+#include "chart/qt/ChartWindow.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/qt/ListView.h"
@@ -185,11 +185,16 @@ int main(int argc, char** argv) {
                 // picture shows it whichever way the list does.
                 ShowRecordInLogChart(&dialog, dialog.GetList().RecordOfRow(select));
                 if (ChartWindow* chart = OpenChart()) {
-                    LogChartView* plot = chart->view();
-                    const QPoint at = plot->positionOf(plot->plotLayer()->highlight());
-                    QMouseEvent move(QEvent::MouseMove, at, plot->viewport()->mapToGlobal(at),
-                                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-                    QApplication::sendEvent(plot->viewport(), &move);
+                    ChartWidget* plot = chart->widget();
+                    const std::optional<size_t> shown = plot->chart().highlight();
+                    const std::optional<ChartPoint> point =
+                        shown ? plot->chart().pointOf(*shown) : std::nullopt;
+                    if (point) {
+                        const QPoint at(static_cast<int>(point->x), static_cast<int>(point->y));
+                        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at),
+                                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                        QApplication::sendEvent(plot, &move);
+                    }
                 }
             }
         });

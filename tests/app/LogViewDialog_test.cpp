@@ -29,7 +29,7 @@
 #include "app/CommandLine.h"
 #include "app/LogViewApp.h"
 #include "chart/ChartLauncher.h"
-#include "chart/ChartWindow.h"
+#include "chart/ChartExport.h"
 #include "datalog/LogColumns.h"
 #include "datalog/LogFormat.h"
 #include "platform/ui/Icon.h"
@@ -254,17 +254,16 @@ TEST_F(LogViewDialogTest, SystemMenuEndsWithTheAboutItemWhichRunsTheAboutBox) {
 // The chart the window opens says why an export failed in the window's words.
 TEST_F(LogViewDialogTest, TheChartGivesReasonsInTheWindowsWords) {
     const std::string path = UnorderedLog();
-    ChartWindow::setReasonText(nullptr);
+    setChartReasonText(nullptr);
     CLogViewDialog dialog;
     RunModal(dialog, [&](QDialog* window) {
         Browse(window, path);
         dialog.SendMessage(WM_COMMAND, ID_VIEW_CHART, 0);
-        EXPECT_EQ(ChartWindow::exportFailureText(QStringLiteral("x.csv"), ENOENT),
-                  QString::fromUtf8("無法匯出記錄到 x.csv：檔案不存在。"));
+        EXPECT_EQ(chartExportFailureText("x.csv", ENOENT), "無法匯出記錄到 x.csv：檔案不存在。");
         CloseLogChart(&dialog);
         PressKey(window, Qt::Key_Escape);
     });
-    ChartWindow::setReasonText(nullptr);
+    setChartReasonText(nullptr);
 }
 
 TEST_F(LogViewDialogTest, RightClickOnAControlShowsNoSystemMenu) {

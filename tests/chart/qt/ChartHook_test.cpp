@@ -1,5 +1,7 @@
-// The main dialog opens the chart of the log its list shows with Ctrl+G; a click on a
-// point in the chart selects that record's row in the list, however the list is sorted.
+// The main dialog opens the chart of the log its list shows with Ctrl+G, drawn as the log
+// is (its spike reaching up, its gap left blank, the list's current record highlighted); a
+// click on a point in the chart selects that record's row in the list, however the list is
+// sorted.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,20 +9,27 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QTest>
+#include <climits>
 #include <filesystem>
 
 #include "app/LogViewDialog.h"
-#include "chart/ChartWindow.h"
-#include "chart/LogChartView.h"
+#include "chart/ChartPlot.h"
+#include "chart/qt/ChartWidget.h"
+#include "chart/qt/ChartWindow.h"
 #include "datalog/LogGaps.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/ListView.h"
 #include "res/Resource.h"
+#include "tests/chart/qt/ChartProbe.h"
 #include "tests/datalog/LogFixture.h"
 #include "tools/ModalDriver.h"
 
 namespace {
 
+using chartprobe::ColumnHas;
+using chartprobe::CountAround;
+using chartprobe::PixelOf;
+using chartprobe::Screen;
 using testing_modal::ChooseFile;
 using testing_modal::PressKey;
 using testing_modal::WhenModal;
@@ -87,10 +96,12 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
         // Minute 5 is the fourth record of the file: row 3 of the list.
         chart->resize(800, 500);
         QApplication::processEvents();
-        LogChartView* view = chart->view();
+        ChartWidget* view = chart->widget();
+        const LogChart& plot = view->chart();
         const size_t minute5 = 5;  // in time order
-        ASSERT_EQ(view->series()->time(minute5) - view->series()->time(0), 300u);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(minute5));
+        ASSERT_EQ(plot.series()->time(minute5) - plot.series()->time(0), 300u);
+        const QPoint at = PixelOf(*plot.pointOf(minute5));
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
         EXPECT_EQ(list->currentIndex().row(), 3);
         EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
         EXPECT_TRUE(list->selectionModel()->isRowSelected(3, {}));
@@ -98,7 +109,7 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
         QHeaderView* header = list->Header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->positionOf(minute5));
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
         EXPECT_EQ(list->currentIndex().row(), 5);
         EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
 
@@ -115,7 +126,7 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
         PressKey(window, Qt::Key_G, Qt::ControlModifier);
         EXPECT_EQ(OpenChart(), chart);
         EXPECT_EQ(chart->path(), QString::fromStdString(second));
-        EXPECT_EQ(chart->view()->series()->size(), 3u);
+        EXPECT_EQ(chart->widget()->chart().series()->size(), 3u);
         ran = true;
         dialog.EndDialog(IDCANCEL);
     });
@@ -123,6 +134,91 @@ TEST_F(ChartHookTest, CtrlGChartsTheListedLogAndAClickSelectsTheRecordsRow) {
     EXPECT_TRUE(ran);
     QApplication::processEvents();
     EXPECT_EQ(OpenChart(), nullptr) << "the chart goes with its dialog";
+}
+
+// Two hours of minutes, flat around 10 with a spike of 90 at minute 30 and nothing from
+// 01:00 to 01:19: the chart that Ctrl+G opens shows both as they are, through the painter,
+// and points at the list's current row, then at the next one the user picks.
+TEST_F(ChartHookTest, CtrlGDrawsTheSpikeTheGapAndTheListsCurrentRow) {
+    Bytes log;
+    for (int m = 0; m < 120; ++m) {
+        if (m >= 60 && m < 80) {
+            continue;
+        }
+        const float v = m == 30 ? 90.0f : 10.0f + static_cast<float>(m % 3);
+        AppendSummary(log, kStart + m * 60, 0, v, v + 0.5f, v - 0.5f, v);
+    }
+    const std::string path = dir.Path("spike_M.dat");
+    WriteBytes(path, log);
+    CLogViewDialog dialog;
+    bool ran = false;
+    WhenModal<QDialog>([&](QDialog* window) {
+        window->activateWindow();
+        QApplication::processEvents();
+        auto* list = window->findChild<uiqt::ListView*>();
+        ASSERT_NE(list, nullptr);
+        Browse(window, path);
+        auto clickRow = [&](int row) {
+            const QModelIndex index = list->model()->index(row, 1);
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(index).center());
+            QApplication::processEvents();
+        };
+        clickRow(30);  // the spike's row, in file order
+        window->activateWindow();
+        PressKey(window, Qt::Key_G, Qt::ControlModifier);
+        ChartWindow* chart = OpenChart();
+        ASSERT_NE(chart, nullptr);
+        chart->resize(900, 560);
+        QApplication::processEvents();
+        ChartWidget* widget = chart->widget();
+        const LogChart& plot = widget->chart();
+        ASSERT_EQ(plot.highlight(), std::optional<size_t>(30)) << "opened on the current row";
+
+        const QImage image = Screen(*widget);
+        const ChartRect area = plot.plotRect();
+        const ColumnScale scale{plot.visibleFrom(), plot.visibleTo(), static_cast<int>(area.width)};
+        const double start = LogCalendarSeconds(kStart);
+        const ChartColor last = ChartPlot::colorOf(ChartSeries::Last);
+        // The topmost pixel of the last values' line in the column of a minute.
+        auto topOf = [&](int minute) {
+            const int x = static_cast<int>(area.left + scale.columnOf(start + minute * 60.0));
+            for (int y = static_cast<int>(area.top); y < area.bottom(); ++y) {
+                if (chartprobe::Is(image, QPoint(x, y), last)) {
+                    return y;
+                }
+            }
+            return INT_MAX;
+        };
+        EXPECT_LT(topOf(30), area.top + area.height * 0.1) << "the spike reaches up";
+        EXPECT_GT(topOf(10), area.top + area.height * 0.8) << "the flat minutes stay low";
+        for (int minute = 62; minute < 78; minute += 3) {
+            SCOPED_TRACE(minute);
+            const int x = static_cast<int>(area.left + scale.columnOf(start + minute * 60.0));
+            EXPECT_FALSE(ColumnHas(image, x, static_cast<int>(area.top),
+                                   static_cast<int>(area.bottom()), last))
+                << "the gap is blank";
+            EXPECT_FALSE(ColumnHas(image, x, static_cast<int>(area.top),
+                                   static_cast<int>(area.bottom()),
+                                   ChartPlot::colorOf(ChartSeries::Average)));
+        }
+        const ChartColor ring = ChartPlot::highlightColor();
+        const QPoint spike = PixelOf(*plot.pointOf(30));
+        EXPECT_GT(CountAround(image, spike, 8, ring), 0) << "the current row's point";
+
+        // Another row in the list: the chart points at it, without being raised or asked.
+        clickRow(70);  // minute 90, past the gap
+        ASSERT_EQ(plot.highlight(), std::optional<size_t>(70));
+        QApplication::processEvents();
+        const QImage after = Screen(*widget);
+        EXPECT_EQ(CountAround(after, spike, 8, ring), 0);
+        EXPECT_GT(CountAround(after, PixelOf(*plot.pointOf(70)), 8, ring), 0);
+        ran = true;
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(ran);
 }
 
 // A chart left open follows the list: a Browse of another log, a repair that relists the
@@ -144,7 +240,7 @@ TEST_F(ChartHookTest, AChartLeftOpenFollowsTheListedLog) {
         EXPECT_EQ(OpenChart(), chart);
         EXPECT_EQ(chart->table(), dialog.GetList().GetRecords());
         EXPECT_EQ(chart->path(), QString::fromStdString(first));
-        EXPECT_EQ(chart->view()->series()->size(), 6u);
+        EXPECT_EQ(chart->widget()->chart().series()->size(), 6u);
 
         // Fix Data rewrites the log and lists it again: the chart shows the file as it is.
         WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });

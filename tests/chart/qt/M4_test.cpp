@@ -1,22 +1,28 @@
 // The aggregation's promise: the line through its points covers exactly the pixels of the
-// line through every record, so no spike or hole is lost at any zoom.
+// line through every record, so no spike or hole is lost at any zoom; painted as the chart
+// paints, through its canvas over a QPainter.
 #include "chart/M4.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 #include <map>
 #include <random>
 
+#include "chart/ChartPlot.h"
 #include "chart/LogSeries.h"
-#include "chart/PlotLayer.h"
+#include "chart/qt/PainterCanvas.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 400;
+constexpr ChartColor kBlack{0, 0, 0};
+const PlotFrame kFrame{{20, 20, kWidth, kHeight}, -100, 100};
+constexpr ChartColor kTranslucentBlue{0, 0, 255, 100};
 
 // A synthetic log: a slow wave with noise, some one-record spikes, and holes.
 struct Synthetic {
@@ -48,14 +54,13 @@ QImage Render(const Synthetic& s, const ColumnScale& scale, Points points) {
     QImage image(kWidth + 40, kHeight + 40, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::black, 0));
-    const PlotFrame frame{QRect(20, 20, kWidth, kHeight), -100, 100};
+    const QtTextMetrics metrics(QApplication::font(), &image);
+    PainterCanvas canvas(painter, metrics);
     const std::vector<uint32_t> breaks = findGaps(LogKind::Minute, s.times);
     size_t begin = 0;
     for (size_t b = 0; b <= breaks.size(); ++b) {
         const size_t stop = b < breaks.size() ? breaks[b] + 1 : s.times.size();
-        DrawColumnLine(painter, points(begin, stop), frame);
+        drawColumnLine(canvas, points(begin, stop), kFrame, kBlack, 1);
         begin = stop;
     }
     return image;
@@ -135,10 +140,8 @@ QImage RenderBand(const Synthetic& upper, const Synthetic& lower, Points points)
     QImage image(kWidth + 40, kHeight + 40, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 255, 100));
-    const PlotFrame frame{QRect(20, 20, kWidth, kHeight), -100, 100};
+    const QtTextMetrics metrics(QApplication::font(), &image);
+    PainterCanvas canvas(painter, metrics);
     const std::vector<uint32_t> breaks = findGaps(LogKind::Minute, upper.times);
     std::vector<std::vector<ColumnPoint>> runs;
     size_t begin = 0;
@@ -152,7 +155,7 @@ QImage RenderBand(const Synthetic& upper, const Synthetic& lower, Points points)
     for (const auto& run : runs) {
         edges.push_back(&run);
     }
-    DrawBand(painter, edges, frame);
+    drawBand(canvas, edges, kFrame, kTranslucentBlue);
     return image;
 }
 
@@ -164,7 +167,7 @@ TEST(M4Test, BandFromTheAggregatesFillsTheSamePixelsAsFromEveryRecord) {
     }
     QImage once(1, 1, QImage::Format_RGB32);
     once.fill(Qt::white);
-    QPainter(&once).fillRect(0, 0, 1, 1, QColor(0, 0, 255, 100));
+    QPainter(&once).fillRect(0, 0, 1, 1, QColor(0, 0, 255, kTranslucentBlue.alpha));
     for (const View& v : Views(upper)) {
         SCOPED_TRACE(v.name);
         const QImage expected = RenderBand(
@@ -215,9 +218,9 @@ TEST(M4Test, KeepsAtMostFourPointsPerColumnAndEverySpike) {
     // And the spike is drawn: its row of pixels is reached in the full view.
     const QImage image =
         Render(s, scale, [&](size_t a, size_t b) { return Aggregate(s, scale, a, b); });
-    const PlotFrame frame{QRect(20, 20, kWidth, kHeight), -100, 100};
-    const QPointF top = frame.Map({scale.columnOf(s.times[s.spikes[0]]), s.values[s.spikes[0]]});
-    EXPECT_EQ(image.pixelColor(static_cast<int>(top.x()), static_cast<int>(top.y())),
+    const ChartPoint top =
+        kFrame.map({scale.columnOf(s.times[s.spikes[0]]), s.values[s.spikes[0]]});
+    EXPECT_EQ(image.pixelColor(static_cast<int>(top.x), static_cast<int>(top.y)),
               QColor(Qt::black));
 }
 

@@ -1,11 +1,12 @@
-#include "chart/ChartLauncher.h"
-
+// ChartLauncher.h's functions over the Qt chart window: one window per owner.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <map>
 
-#include "chart/ChartWindow.h"
+#include "chart/ChartExport.h"
+#include "chart/ChartLauncher.h"
+#include "chart/qt/ChartWindow.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const 
         }
     }
     if (!window->showTable(std::move(pTable), path)) {
-        QMessageBox::warning(parent ? parent : window.data(), QString::fromUtf8("圖表"),
-                             QString::fromUtf8("無法繪製 %1 的圖表：記憶體不足。").arg(path));
+        QMessageBox::warning(parent ? parent : window.data(),
+                             QString::fromUtf8(charttext::kWindowTitleSuffix),
+                             QString::fromUtf8(charttext::kNoMemory).arg(path));
         if (fresh) {
             delete window.data();
             Charts().erase(owner);
@@ -92,5 +94,5 @@ void CloseLogChart(const void* owner) {
 }
 
 void SetLogChartReasonText(std::string (*pfnReasonText)(int nError)) {
-    ChartWindow::setReasonText(pfnReasonText);
+    setChartReasonText(pfnReasonText);
 }

@@ -5,11 +5,10 @@
 
 #include <QWidget>
 #include <memory>
-#include <string>
 
 #include "chart/LogSeries.h"
 
-class LogChartView;
+class ChartWidget;
 
 class ChartWindow : public QWidget {
     Q_OBJECT
@@ -29,27 +28,24 @@ public:
     QString path() const { return m_path; }
     // The table shown; null before the first.
     std::shared_ptr<const LogTable> table() const;
-    LogChartView* view() const { return m_view; }
+    ChartWidget* widget() const { return m_widget; }
 
     // Highlights the record at fileIndex in the table, bringing it into view; nothing for an
     // index outside the table.
     void showRecord(qint64 fileIndex);
 
-    // The pictures carry neither the cursor's line nor its readout.
+    // The pictures carry a title line (the log's name and the times shown) and neither the
+    // cursor's line nor its readout.
+    QImage picture() const;
     bool saveImage(const QString& fileName);  // PNG, or SVG by the name's suffix
     void copyImage();                         // to the clipboard
     // Writes the records of the visible times, in time order, as `quarnel-cli list --csv`
     // writes them: aside first, renamed over fileName when whole. 0, or the errno of the
     // failure (fileName then left as it was).
     int exportVisibleCsv(const QString& fileName);
-
-    // How messages word a file error (an errno): the program's own reasons, given once for
-    // every chart window, so that the chart says what the main window says. Without them,
-    // the number alone.
-    using ReasonText = std::string (*)(int error);
-    static void setReasonText(ReasonText reasonText);
-    // The message of an export to fileName that failed with error.
-    static QString exportFailureText(const QString& fileName, int error);
+    // The names the save and export dialogs propose, beside the log.
+    QString proposedPictureName(const QString& suffix) const;
+    QString proposedExportName() const;
 
 signals:
     void recordClicked(qint64 fileIndex);
@@ -59,11 +55,11 @@ protected:
 
 private:
     void setPath(const QString& path);
+    QString pictureTitle() const;
     void showContextMenu(QPoint pos);
     void saveAs(const QString& suffix);
     void exportAs();
-    QString proposedName(const QString& suffix) const;
 
-    LogChartView* m_view;
+    ChartWidget* m_widget;
     QString m_path;
 };
