@@ -82,9 +82,7 @@ constexpr ListMenuEntry kListMenu[] = {
     {ID_VIEW_PROBLEMS_ONLY, IDS_MENU_PROBLEMS_ONLY, "Ctrl+Shift+P"},
     {0, 0, ""},
     {ID_FILE_EXPORT_CSV, IDS_MENU_EXPORT_CSV, ""},
-#ifndef _WIN32  // the chart is Qt Charts, which the Windows build leaves out
     {ID_VIEW_CHART, IDS_MENU_CHART, "Ctrl+G"},
-#endif
     {0, 0, ""},
     {ID_APP_ABOUT, IDS_MENU_ABOUT, ""},
 };

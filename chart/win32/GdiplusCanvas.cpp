@@ -1,5 +1,7 @@
 #include "chart/win32/GdiplusCanvas.h"
 
+#include <windows.h>
+
 #include <objidl.h>
 
 #include <algorithm>
@@ -201,11 +203,11 @@ ChartBitmap::~ChartBitmap() {
 
 void ChartBitmap::Release() {
     if (m_hDC != nullptr) {
-        SelectObject(m_hDC, m_hOld);
-        DeleteDC(m_hDC);
+        SelectObject(static_cast<HDC>(m_hDC), m_hOld);
+        DeleteDC(static_cast<HDC>(m_hDC));
     }
     if (m_hBitmap != nullptr) {
-        DeleteObject(m_hBitmap);
+        DeleteObject(static_cast<HBITMAP>(m_hBitmap));
     }
     m_hDC = nullptr;
     m_hBitmap = nullptr;
@@ -340,7 +342,7 @@ GdiplusCanvas::GdiplusCanvas(ChartBitmap& bitmap, const ChartFonts& fonts)
     : m_bitmap(bitmap), m_fonts(fonts) {
     gp::GpGraphics* pGraphics = nullptr;
     if (bitmap.Dc() != nullptr && StartGdiplus() &&
-        gpx::GdipCreateFromHDC(bitmap.Dc(), &pGraphics) == gp::Ok) {
+        gpx::GdipCreateFromHDC(static_cast<HDC>(bitmap.Dc()), &pGraphics) == gp::Ok) {
         PrepareGraphics(pGraphics);
         m_pGraphics = pGraphics;
     }
@@ -362,7 +364,7 @@ void GdiplusCanvas::Clear(ChartColor color) {
     gpx::GdipFlush(G(m_pGraphics), gp::FlushIntentionSync);
     HBRUSH hBrush = CreateSolidBrush(RGB(color.red, color.green, color.blue));
     const RECT all{0, 0, m_bitmap.Width(), m_bitmap.Height()};
-    FillRect(m_bitmap.Dc(), &all, hBrush);
+    FillRect(static_cast<HDC>(m_bitmap.Dc()), &all, hBrush);
     DeleteObject(hBrush);
 }
 

@@ -6,8 +6,6 @@
 // and simple shapes, aliased for the most part, which GDI+ does well enough.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,7 +65,8 @@ private:
 };
 
 // Pixels top-down, 0x00RRGGBB each (the high byte is not kept), as a DIB section that a
-// window copies to the screen with BitBlt and the canvas draws into.
+// window copies to the screen with BitBlt and the canvas draws into. No Win32 types here:
+// the chart's window includes this beside the program's own.
 class ChartBitmap {
 public:
     ChartBitmap() = default;
@@ -79,7 +78,7 @@ public:
     bool Resize(int nWidth, int nHeight);
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
-    HDC Dc() const { return m_hDC; }
+    void* Dc() const { return m_hDC; }  // the memory HDC the section is selected into
     uint32_t Pixel(int x, int y) const;
     const uint32_t* Pixels() const { return m_pPixels; }
     // The picture as a PNG file's bytes; empty when it could not be made.
@@ -92,9 +91,9 @@ private:
 
     int m_nWidth = 0;
     int m_nHeight = 0;
-    HDC m_hDC = nullptr;
-    HBITMAP m_hBitmap = nullptr;
-    HGDIOBJ m_hOld = nullptr;
+    void* m_hDC = nullptr;
+    void* m_hBitmap = nullptr;
+    void* m_hOld = nullptr;
     uint32_t* m_pPixels = nullptr;
 };
 

@@ -267,7 +267,7 @@ CString LoadText(UINT nID) {
     return text;
 }
 
-TEST_F(WindowTest, ListsContextMenuHoldsItsItemsWithShortcutsAndNoChart) {
+TEST_F(WindowTest, ListsContextMenuHoldsItsItemsWithShortcutsAndTheChart) {
     RunProgram([&](CLogViewDialog& dialog) {
         std::vector<std::string> items;
         WhenUp([] { return !windriver::PopupMenuItems().empty(); },
@@ -285,10 +285,9 @@ TEST_F(WindowTest, ListsContextMenuHoldsItsItemsWithShortcutsAndNoChart) {
             std::find(items.begin(), items.end(),
                       std::string(LoadText(IDS_MENU_MARKED_ONLY).GetString()) + "\tCtrl+Shift+X"),
             items.end());
-        // The chart is Qt Charts: the Windows build has none to offer.
-        for (const std::string& item : items) {
-            EXPECT_EQ(item.find(LoadText(IDS_MENU_CHART).GetString()), std::string::npos);
-        }
+        EXPECT_NE(std::find(items.begin(), items.end(),
+                            std::string(LoadText(IDS_MENU_CHART).GetString()) + "\tCtrl+G"),
+                  items.end());
     });
 }
 

@@ -1,6 +1,7 @@
 // The chart's GDI+ painter, drawn onto a bitmap and read back pixel by pixel: where shapes
 // land against pixel centres, what the clip and the moves do, and texts measured as drawn.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
