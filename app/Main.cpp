@@ -26,6 +26,8 @@ bool IsSet(const char* name) {
 #endif
 
 int main(int argc, char** argv) {
+    // An uninstall waits while the window is open: it would take away the program under it.
+    os::MarkProgramRunning();
     // The command line is read before anything needs a display: --help and --version need
     // none, and a wrong line is told as such wherever it is run.
     std::vector<CString> args;

@@ -80,6 +80,9 @@ int ParseJobs(const char* pszNumber) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // An uninstall waits while the companion works, a long batch of repairs too: it would take
+    // away the program under it.
+    os::MarkProgramRunning();
     std::setlocale(LC_ALL, "");  // error texts in the user's language
     InitTimeBase();
     os::UseBinaryStandardStreams();

@@ -15,6 +15,9 @@ Target amd64-unicode
 !define APPNAME "Quarnel"
 !define PROGID "Quarnel.DataLog"
 !define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarnel"
+; The mutex that quarnel.exe and quarnel-cli.exe keep while they run (kRunningMark, in
+; platform/os/System.h), in the namespace of the user's session.
+!define RUNNING_MARK "Local\Quarnel.Running"
 
 Name "${APPNAME}"
 OutFile "${OUTFILE}"
@@ -49,6 +52,37 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "The Quarnel developers"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "TradChinese"
 !insertmacro MUI_LANGUAGE "English"
+
+LangString QuarnelRunning ${LANG_TRADCHINESE} "Quarnel 正在執行（視窗或 quarnel-cli）。請先關閉它，再按「重試」；按「取消」則一切維持原狀。"
+LangString QuarnelRunning ${LANG_ENGLISH} "Quarnel is running (its window or quarnel-cli). Close it first, then choose Retry; Cancel leaves everything as it is."
+
+; A program at work keeps its files: an install could not replace them, and an uninstall
+; would take the uninstall entry away and leave the programs and their folder behind. Asked to
+; close it first; a silent run ends at once with status 2, having changed nothing.
+!macro WAIT_UNTIL_QUARNEL_ENDS UN
+Function ${UN}WaitUntilQuarnelEnds
+  again:
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MARK}") p .r0'
+    IntPtrCmp $0 0 ended
+    System::Call 'kernel32::CloseHandle(p r0)'
+    IfSilent refuse
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(QuarnelRunning)" IDRETRY again
+  refuse:
+    SetErrorLevel 2
+    Quit
+  ended:
+FunctionEnd
+!macroend
+!insertmacro WAIT_UNTIL_QUARNEL_ENDS ""
+!insertmacro WAIT_UNTIL_QUARNEL_ENDS "un."
+
+Function .onInit
+  Call WaitUntilQuarnelEnds
+FunctionEnd
+
+Function un.onInit
+  Call un.WaitUntilQuarnelEnds
+FunctionEnd
 
 Section "Install"
   SetOutPath "$INSTDIR"

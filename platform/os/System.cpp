@@ -28,6 +28,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void UseBinaryStandardStreams() {}
 
+void MarkProgramRunning() {}
+
 const char* ErrorText(int nError) {
     return std::strerror(nError);
 }

@@ -42,4 +42,13 @@ int UsableProcessorsUnder(const char* pszRoot, int nAffinity);
 // limit on handles.
 void AllowManyOpenFiles();
 
+// Marks this process as one of Quarnel's programs at work until it ends, however it ends, so
+// that the Windows installer and uninstaller, which look for the mark, leave the programs and
+// their folder alone meanwhile: the named mutex kRunningMark in the session's namespace,
+// which the window and the companion make (never own) as they start. Nothing elsewhere.
+void MarkProgramRunning();
+#ifdef _WIN32
+inline constexpr wchar_t kRunningMark[] = L"Local\\Quarnel.Running";
+#endif
+
 }  // namespace os

@@ -38,6 +38,60 @@ installed_kb=$(( $(find "$installed" -type f -printf '%s\n' | awk '{n += $1} END
 check "EstimatedSize '$size_value' is not the installed files' $installed_kb KB" \
     "[ -n '$size_value' ] && [ \$(( $size_value - $installed_kb )) -ge -1 ] && [ \$(( $size_value - $installed_kb )) -le 1 ]"
 
+# While one of the programs runs, neither the installer nor the uninstaller touches anything.
+# The companion lists a log into a pipe that is read no further than its first line, and so
+# stays at work for as long as a long batch of repairs would.
+work=$(mktemp -d /tmp/quarnel-running.XXXXXX)
+head -c 2200000 /dev/zero >"$work/still_M.dat" # 100,000 records, megabytes of listing
+mkfifo "$work/listing"
+wine "$installed/quarnel-cli.exe" list "$(winepath -w "$work/still_M.dat")" \
+    >"$work/listing" 2>/dev/null &
+companion=$!
+exec 3<"$work/listing"
+read -r _ <&3 # its headings: it runs
+# The processes of this wine prefix whose command line has $1.
+in_prefix() {
+    local pid
+    for pid in $(pgrep -f "$1"); do
+        if [ -z "${WINEPREFIX:-}" ] ||
+            tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            return 0
+        fi
+    done
+    return 1
+}
+kept() {
+    for file in quarnel.exe quarnel-cli.exe uninstall.exe README.txt; do
+        check "$file gone $1" "[ -f '$installed/$file' ]"
+    done
+    check "Start menu entry gone $1" "[ -f '$shortcut' ]"
+    check "uninstall entry gone $1" \
+        "has_key 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quarnel'"
+}
+# Run in place, as a caller that wants its status runs it, the uninstaller refuses with 2.
+status=0
+wine "$installed/uninstall.exe" /S "_?=$(winepath -w "$installed")" || status=$?
+check "the uninstaller run in place gave status $status, not 2, while the companion ran" \
+    "[ $status -eq 2 ]"
+kept "after an uninstall in place while the companion ran"
+# Run as Settings > Apps runs it, from a copy of itself that NSIS starts in the temporary folder.
+wine "$installed/uninstall.exe" /S
+for _ in $(seq 1 30); do
+    in_prefix 'Un_A\.exe' || break
+    sleep 1
+done
+kept "after an uninstall while the companion ran"
+status=0
+wine "$setup" /S || status=$?
+check "the installer gave status $status, not 2, while the companion ran" "[ $status -eq 2 ]"
+kept "after an install while the companion ran"
+cat <&3 >/dev/null
+exec 3<&-
+status=0
+wait "$companion" || status=$?
+check "the companion's listing ended with status $status" "[ $status -eq 0 ]"
+rm -rf "$work"
+
 wine "$installed/uninstall.exe" /S
 # The uninstaller runs on from a copy of itself: wait for it to have finished.
 for _ in $(seq 1 30); do

@@ -948,4 +948,9 @@ void BinaryStandardStreams() {
     }
 }
 
+bool HoldNamedMutex(const wchar_t* pszName) {
+    // The handle is never closed: the system closes it as the process ends, however it ends.
+    return CreateMutexW(nullptr, FALSE, pszName) != nullptr;
+}
+
 }  // namespace os::native

@@ -120,6 +120,9 @@ void CatchConsoleStops(void (*pfnStop)());
 std::vector<std::string> CommandLine();
 // Standard output and error take bytes as they are: no "\n" becomes "\r\n".
 void BinaryStandardStreams();
+// Makes the named mutex pszName exist, without owning it, until the process ends; false when
+// the system would not make it.
+bool HoldNamedMutex(const wchar_t* pszName);
 
 // UTF-8 and UTF-16, whole zero-terminated texts or, given a length, that many units; the
 // one conversion of platform/, which the class library's Windows half uses as well.

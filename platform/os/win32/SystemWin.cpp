@@ -23,6 +23,11 @@ void UseBinaryStandardStreams() {
     native::BinaryStandardStreams();
 }
 
+void MarkProgramRunning() {
+    // Without the mark the programs still run; only an uninstall meanwhile is not held back.
+    native::HoldNamedMutex(kRunningMark);
+}
+
 const char* ErrorText(int nError) {
     // The words the Linux build prints, so that both builds say the same thing.
     struct Words {
