@@ -107,6 +107,9 @@ QImage ChartWidget::picture(const QString& title) const {
 }
 
 void ChartWidget::paintPicture(QPainter& painter, const QString& title) const {
+    if (!m_chart.series()) {
+        return;
+    }
     PainterCanvas canvas(painter, m_metrics);
     const QByteArray text = title.toUtf8();
     m_chart.paintPicture(canvas, std::string_view(text.constData(), text.size()));
@@ -122,9 +125,12 @@ bool ChartWidget::event(QEvent* event) {
 void ChartWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), kBackground);
-    PainterCanvas canvas(painter, m_metrics);
-    m_chart.paint(canvas);
     m_seen = m_chart.revision();
+    // Before its first log the window stands empty.
+    if (m_chart.series()) {
+        PainterCanvas canvas(painter, m_metrics);
+        m_chart.paint(canvas);
+    }
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event) {

@@ -217,6 +217,19 @@ TEST_F(ChartWindowTest, AChartFollowsANewTableAndClosesWhenNothingIsListed) {
     }
 }
 
+// Before its first log the window stands empty: painted white, its picture too.
+TEST_F(ChartWindowTest, AWindowWithoutALogPaintsNothing) {
+    ChartWindow window;
+    window.resize(400, 300);
+    window.show();
+    QApplication::processEvents();
+    const QImage screen = Screen(*window.widget());
+    EXPECT_EQ(screen.pixel(screen.width() / 2, screen.height() / 2), qRgb(255, 255, 255));
+    const QImage picture = window.picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() / 2), qRgb(255, 255, 255));
+    EXPECT_EQ(window.exportVisibleCsv(QString::fromStdString(dir.Path("none.csv"))), EINVAL);
+}
+
 // A log no list holds (the README's picture) is read by the window itself.
 TEST_F(ChartWindowTest, LoadReadsALogByItsPathOrSaysWhyItCannot) {
     WriteBytes(path, MinuteLog());
