@@ -340,6 +340,7 @@ std::string ChartBitmap::PackedDib() const {
 
 GdiplusCanvas::GdiplusCanvas(ChartBitmap& bitmap, const ChartFonts& fonts)
     : m_bitmap(bitmap), m_fonts(fonts) {
+    m_clip = {0, 0, bitmap.Width(), bitmap.Height()};
     gp::GpGraphics* pGraphics = nullptr;
     if (bitmap.Dc() != nullptr && StartGdiplus() &&
         gpx::GdipCreateFromHDC(static_cast<HDC>(bitmap.Dc()), &pGraphics) == gp::Ok) {
@@ -349,23 +350,89 @@ GdiplusCanvas::GdiplusCanvas(ChartBitmap& bitmap, const ChartFonts& fonts)
 }
 
 GdiplusCanvas::~GdiplusCanvas() {
+    Settle();
+    if (m_bGdiClipped) {
+        SelectClipRgn(static_cast<HDC>(m_bitmap.Dc()), nullptr);
+    }
     if (m_pGraphics != nullptr) {
-        gpx::GdipFlush(G(m_pGraphics), gp::FlushIntentionSync);
         gpx::GdipDeleteGraphics(G(m_pGraphics));
     }
     GdiFlush();
 }
 
-void GdiplusCanvas::Clear(ChartColor color) {
-    if (m_pGraphics == nullptr) {
+void GdiplusCanvas::Settle() {
+    if (m_bGdiplusDrew && m_pGraphics != nullptr) {
+        gpx::GdipFlush(G(m_pGraphics), gp::FlushIntentionSync);
+        m_bGdiplusDrew = false;
+    }
+    GdiFlush();
+}
+
+void GdiplusCanvas::UseGdi() {
+    Settle();
+    HDC hDC = static_cast<HDC>(m_bitmap.Dc());
+    HRGN hClip = CreateRectRgn(m_clip.left, m_clip.top, m_clip.right, m_clip.bottom);
+    SelectClipRgn(hDC, hClip);
+    DeleteObject(hClip);
+    m_bGdiClipped = true;
+}
+
+void GdiplusCanvas::UseGdiplus() {
+    if (m_bGdiClipped) {
+        // GDI+ keeps its own clip; one left on the device context would cut into it.
+        GdiFlush();
+        SelectClipRgn(static_cast<HDC>(m_bitmap.Dc()), nullptr);
+        m_bGdiClipped = false;
+    }
+    m_bGdiplusDrew = true;
+}
+
+GdiplusCanvas::Span GdiplusCanvas::PixelsOf(const ChartRect& r) const {
+    Span span{static_cast<int>(std::ceil(r.left + m_dx - 0.5)),
+              static_cast<int>(std::ceil(r.top + m_dy - 0.5)),
+              static_cast<int>(std::ceil(r.right() + m_dx - 0.5)),
+              static_cast<int>(std::ceil(r.bottom() + m_dy - 0.5))};
+    span.left = std::max(span.left, m_clip.left);
+    span.top = std::max(span.top, m_clip.top);
+    span.right = std::min(span.right, m_clip.right);
+    span.bottom = std::min(span.bottom, m_clip.bottom);
+    return span;
+}
+
+void GdiplusCanvas::Fill(const Span& span, ChartColor color) {
+    uint32_t* pPixels = m_bitmap.MutablePixels();
+    if (pPixels == nullptr || span.left >= span.right || span.top >= span.bottom ||
+        color.alpha == 0) {
         return;
     }
-    // By GDI on the bitmap itself: wine's GdipGraphicsClear follows the world transform.
-    gpx::GdipFlush(G(m_pGraphics), gp::FlushIntentionSync);
-    HBRUSH hBrush = CreateSolidBrush(RGB(color.red, color.green, color.blue));
-    const RECT all{0, 0, m_bitmap.Width(), m_bitmap.Height()};
-    FillRect(static_cast<HDC>(m_bitmap.Dc()), &all, hBrush);
-    DeleteObject(hBrush);
+    Settle();
+    const size_t nStride = static_cast<size_t>(m_bitmap.Width());
+    const uint32_t nColor = (static_cast<uint32_t>(color.red) << 16) |
+                            (static_cast<uint32_t>(color.green) << 8) | color.blue;
+    for (int y = span.top; y < span.bottom; ++y) {
+        uint32_t* pRow = pPixels + static_cast<size_t>(y) * nStride;
+        if (color.alpha == 255) {
+            std::fill(pRow + span.left, pRow + span.right, nColor);
+            continue;
+        }
+        const uint32_t a = color.alpha;
+        for (int x = span.left; x < span.right; ++x) {
+            const uint32_t d = pRow[x];
+            auto mix = [a](uint32_t src, uint32_t dst) {
+                return (src * a + dst * (255 - a) + 127) / 255;
+            };
+            pRow[x] = (mix(color.red, (d >> 16) & 0xFF) << 16) |
+                      (mix(color.green, (d >> 8) & 0xFF) << 8) | mix(color.blue, d & 0xFF);
+        }
+    }
+}
+
+void GdiplusCanvas::Clear(ChartColor color) {
+    const Span clip = m_clip;
+    m_clip = {0, 0, m_bitmap.Width(), m_bitmap.Height()};
+    color.alpha = 255;
+    Fill(m_clip, color);
+    m_clip = clip;
 }
 
 double GdiplusCanvas::textWidth(std::string_view text, ChartFont font) const {
@@ -381,14 +448,22 @@ void GdiplusCanvas::setAntialiasing(bool on) {
 }
 
 void GdiplusCanvas::setClip(const ChartRect& rect) {
+    m_clip = {0, 0, m_bitmap.Width(), m_bitmap.Height()};
+    m_clip = PixelsOf(rect);
+    m_bClipped = true;
     if (m_pGraphics != nullptr) {
-        gpx::GdipSetClipRect(G(m_pGraphics), static_cast<gp::REAL>(rect.left),
-                             static_cast<gp::REAL>(rect.top), static_cast<gp::REAL>(rect.width),
-                             static_cast<gp::REAL>(rect.height), gp::CombineModeReplace);
+        // GDI+ gets the same pixels: its clip in the surface's whole pixels.
+        gpx::GdipSetClipRect(G(m_pGraphics), static_cast<gp::REAL>(m_clip.left - m_dx + 0.5),
+                             static_cast<gp::REAL>(m_clip.top - m_dy + 0.5),
+                             static_cast<gp::REAL>(std::max(0, m_clip.right - m_clip.left)),
+                             static_cast<gp::REAL>(std::max(0, m_clip.bottom - m_clip.top)),
+                             gp::CombineModeReplace);
     }
 }
 
 void GdiplusCanvas::resetClip() {
+    m_clip = {0, 0, m_bitmap.Width(), m_bitmap.Height()};
+    m_bClipped = false;
     if (m_pGraphics != nullptr) {
         gpx::GdipResetClip(G(m_pGraphics));
     }
@@ -404,7 +479,18 @@ void GdiplusCanvas::translate(double dx, double dy) {
 }
 
 void GdiplusCanvas::fillRects(std::span<const ChartRect> rects, ChartColor color) {
-    if (m_pGraphics == nullptr || rects.empty()) {
+    if (rects.empty()) {
+        return;
+    }
+    if (!m_bAntialiased) {
+        for (const ChartRect& r : rects) {
+            if (r.width > 0 && r.height > 0) {
+                Fill(PixelsOf(r), color);
+            }
+        }
+        return;
+    }
+    if (m_pGraphics == nullptr) {
         return;
     }
     gp::GpSolidFill* pBrush = nullptr;
@@ -414,27 +500,13 @@ void GdiplusCanvas::fillRects(std::span<const ChartRect> rects, ChartColor color
     std::vector<gp::RectF> out;
     out.reserve(rects.size());
     for (const ChartRect& r : rects) {
-        if (r.width <= 0 || r.height <= 0) {
-            continue;
-        }
-        if (m_bAntialiased) {
+        if (r.width > 0 && r.height > 0) {
             out.emplace_back(static_cast<gp::REAL>(r.left), static_cast<gp::REAL>(r.top),
                              static_cast<gp::REAL>(r.width), static_cast<gp::REAL>(r.height));
-            continue;
-        }
-        // Aliased, the pixels whose centres lie inside: the edges put on whole pixels of the
-        // surface first, as GDI+ rounds fractional edges its own way (and wine another).
-        const double dLeft = std::ceil(r.left + m_dx - 0.5) - m_dx;
-        const double dTop = std::ceil(r.top + m_dy - 0.5) - m_dy;
-        const double dRight = std::ceil(r.right() + m_dx - 0.5) - m_dx;
-        const double dBottom = std::ceil(r.bottom() + m_dy - 0.5) - m_dy;
-        if (dRight > dLeft && dBottom > dTop) {
-            out.emplace_back(static_cast<gp::REAL>(dLeft), static_cast<gp::REAL>(dTop),
-                             static_cast<gp::REAL>(dRight - dLeft),
-                             static_cast<gp::REAL>(dBottom - dTop));
         }
     }
     if (!out.empty()) {
+        UseGdiplus();
         gpx::GdipFillRectangles(G(m_pGraphics), pBrush, out.data(), static_cast<INT>(out.size()));
     }
     gpx::GdipDeleteBrush(pBrush);
@@ -452,15 +524,90 @@ void* GdiplusCanvas::Pen(ChartColor color, double width, ChartPen pen) const {
     return pPen;
 }
 
+void GdiplusCanvas::Line(const ChartLine& line, ChartColor color, double width, ChartPen pen) {
+    const double dWidth = std::max(1.0, std::round(width));
+    if (pen == ChartPen::Solid && (line.from.x == line.to.x || line.from.y == line.to.y)) {
+        // Along a column or a row: the pixels between the two ends' pixels, both included,
+        // as wide as the pen across.
+        const double dLeft = std::min(line.from.x, line.to.x);
+        const double dRight = std::max(line.from.x, line.to.x);
+        const double dTop = std::min(line.from.y, line.to.y);
+        const double dBottom = std::max(line.from.y, line.to.y);
+        ChartRect r;
+        if (line.from.x == line.to.x) {
+            r = {dLeft - dWidth / 2, std::floor(dTop + m_dy) - m_dy, dWidth,
+                 std::floor(dBottom + m_dy) - std::floor(dTop + m_dy) + 1};
+        } else {
+            r = {std::floor(dLeft + m_dx) - m_dx, dTop - dWidth / 2,
+                 std::floor(dRight + m_dx) - std::floor(dLeft + m_dx) + 1, dWidth};
+        }
+        Fill(PixelsOf(r), color);
+        return;
+    }
+    const ChartPoint points[] = {line.from, line.to};
+    GdiLines(points, true, color, width, pen);
+}
+
+void GdiplusCanvas::GdiLines(std::span<const ChartPoint> points, bool bJoined, ChartColor color,
+                             double width, ChartPen pen) {
+    if (points.size() < 2) {
+        return;
+    }
+    UseGdi();
+    HDC hDC = static_cast<HDC>(m_bitmap.Dc());
+    const COLORREF crColor = RGB(color.red, color.green, color.blue);
+    const int nWidth = static_cast<int>(std::max(1.0, std::round(width)));
+    HPEN hPen = nullptr;
+    if (nWidth == 1) {
+        hPen = CreatePen(pen == ChartPen::Dash ? PS_DASH : PS_SOLID, 1, crColor);
+    } else {
+        LOGBRUSH brush{BS_SOLID, crColor, 0};
+        hPen = ExtCreatePen(PS_GEOMETRIC | (pen == ChartPen::Dash ? PS_DASH : PS_SOLID) |
+                                PS_ENDCAP_FLAT | PS_JOIN_MITER,
+                            static_cast<DWORD>(nWidth), &brush, 0, nullptr);
+    }
+    if (hPen == nullptr) {
+        return;
+    }
+    HGDIOBJ hOld = SelectObject(hDC, hPen);
+    const int nOldMode = SetBkMode(hDC, TRANSPARENT);
+    std::vector<POINT> device;
+    device.reserve(points.size());
+    for (const ChartPoint& p : points) {
+        device.push_back(
+            {static_cast<LONG>(std::floor(p.x + m_dx)), static_cast<LONG>(std::floor(p.y + m_dy))});
+    }
+    if (bJoined) {
+        Polyline(hDC, device.data(), static_cast<int>(device.size()));
+    }
+    // GDI leaves a line's last pixel out; the chart's lines end on theirs.
+    if (nWidth == 1 && pen == ChartPen::Solid) {
+        SetPixelV(hDC, device.back().x, device.back().y, crColor);
+    }
+    SetBkMode(hDC, nOldMode);
+    SelectObject(hDC, hOld);
+    DeleteObject(hPen);
+}
+
 void GdiplusCanvas::drawLines(std::span<const ChartLine> lines, ChartColor color, double width,
                               ChartPen pen) {
-    if (m_pGraphics == nullptr || lines.empty()) {
+    if (lines.empty()) {
+        return;
+    }
+    if (!m_bAntialiased && color.alpha == 255) {
+        for (const ChartLine& line : lines) {
+            Line(line, color, width, pen);
+        }
+        return;
+    }
+    if (m_pGraphics == nullptr) {
         return;
     }
     auto* pPen = static_cast<gp::GpPen*>(Pen(color, width, pen));
     if (pPen == nullptr) {
         return;
     }
+    UseGdiplus();
     for (const ChartLine& line : lines) {
         gpx::GdipDrawLine(G(m_pGraphics), pPen, static_cast<gp::REAL>(line.from.x),
                           static_cast<gp::REAL>(line.from.y), static_cast<gp::REAL>(line.to.x),
@@ -471,7 +618,14 @@ void GdiplusCanvas::drawLines(std::span<const ChartLine> lines, ChartColor color
 
 void GdiplusCanvas::drawPolyline(std::span<const ChartPoint> points, ChartColor color,
                                  double width) {
-    if (m_pGraphics == nullptr || points.size() < 2) {
+    if (points.size() < 2) {
+        return;
+    }
+    if (!m_bAntialiased && color.alpha == 255) {
+        GdiLines(points, true, color, width, ChartPen::Solid);
+        return;
+    }
+    if (m_pGraphics == nullptr) {
         return;
     }
     auto* pPen = static_cast<gp::GpPen*>(Pen(color, width));
@@ -483,11 +637,20 @@ void GdiplusCanvas::drawPolyline(std::span<const ChartPoint> points, ChartColor 
     for (const ChartPoint& p : points) {
         out.emplace_back(static_cast<gp::REAL>(p.x), static_cast<gp::REAL>(p.y));
     }
+    UseGdiplus();
     gpx::GdipDrawLines(G(m_pGraphics), pPen, out.data(), static_cast<INT>(out.size()));
     gpx::GdipDeletePen(pPen);
 }
 
 void GdiplusCanvas::drawRect(const ChartRect& rect, ChartColor color, double width) {
+    if (!m_bAntialiased && color.alpha == 255) {
+        const ChartLine sides[] = {{{rect.left, rect.top}, {rect.right(), rect.top}},
+                                   {{rect.left, rect.bottom()}, {rect.right(), rect.bottom()}},
+                                   {{rect.left, rect.top}, {rect.left, rect.bottom()}},
+                                   {{rect.right(), rect.top}, {rect.right(), rect.bottom()}}};
+        drawLines(sides, color, width, ChartPen::Solid);
+        return;
+    }
     if (m_pGraphics == nullptr) {
         return;
     }
@@ -495,6 +658,7 @@ void GdiplusCanvas::drawRect(const ChartRect& rect, ChartColor color, double wid
     if (pPen == nullptr) {
         return;
     }
+    UseGdiplus();
     gpx::GdipDrawRectangle(G(m_pGraphics), pPen, static_cast<gp::REAL>(rect.left),
                            static_cast<gp::REAL>(rect.top), static_cast<gp::REAL>(rect.width),
                            static_cast<gp::REAL>(rect.height));
@@ -509,6 +673,7 @@ void GdiplusCanvas::drawEllipse(ChartPoint centre, double radius, ChartColor col
     if (pPen == nullptr) {
         return;
     }
+    UseGdiplus();
     gpx::GdipDrawEllipse(G(m_pGraphics), pPen, static_cast<gp::REAL>(centre.x - radius),
                          static_cast<gp::REAL>(centre.y - radius),
                          static_cast<gp::REAL>(2 * radius), static_cast<gp::REAL>(2 * radius));
@@ -523,6 +688,7 @@ void GdiplusCanvas::fillEllipse(ChartPoint centre, double radius, ChartColor col
     if (gpx::GdipCreateSolidFill(Argb(color), &pBrush) != gp::Ok) {
         return;
     }
+    UseGdiplus();
     gpx::GdipFillEllipse(G(m_pGraphics), pBrush, static_cast<gp::REAL>(centre.x - radius),
                          static_cast<gp::REAL>(centre.y - radius),
                          static_cast<gp::REAL>(2 * radius), static_cast<gp::REAL>(2 * radius));
@@ -541,6 +707,7 @@ void GdiplusCanvas::drawText(ChartPoint topLeft, std::string_view text, ChartFon
     const std::wstring wide = native::Widen(text.data(), static_cast<int>(text.size()));
     const gp::RectF layout(static_cast<gp::REAL>(topLeft.x), static_cast<gp::REAL>(topLeft.y), 0,
                            0);
+    UseGdiplus();
     gpx::GdipDrawString(G(m_pGraphics), wide.c_str(), static_cast<INT>(wide.size()),
                         F(m_fonts.Font(font)), &layout, TypographicFormat(), pBrush);
     gpx::GdipDeleteBrush(pBrush);

@@ -81,6 +81,7 @@ public:
     void* Dc() const { return m_hDC; }  // the memory HDC the section is selected into
     uint32_t Pixel(int x, int y) const;
     const uint32_t* Pixels() const { return m_pPixels; }
+    uint32_t* MutablePixels() { return m_pPixels; }
     // The picture as a PNG file's bytes; empty when it could not be made.
     std::string EncodePng() const;
     // The picture as a packed DIB (BITMAPINFOHEADER and rows bottom-up), for the clipboard.
@@ -99,6 +100,11 @@ private:
 
 // Draws onto a ChartBitmap. Pixels are squares from (x, y) to (x + 1, y + 1): a point at
 // (x + 0.5, y + 0.5) lands on pixel (x, y), as ChartCanvas wants.
+//
+// Aliased, the chart's bulk (fills, the grid, the columns of its lines) is written into the
+// bitmap's pixels directly and other lines go through GDI; GDI+ draws texts and what is
+// antialiased. Under wine every GDI+ call goes the long way through GDI (a 1600x1000 fill
+// took 220 ms, a line half a millisecond), and a chart of a year has thousands of them.
 class GdiplusCanvas : public ChartCanvas {
 public:
     GdiplusCanvas(ChartBitmap& bitmap, const ChartFonts& fonts);
@@ -128,7 +134,23 @@ public:
                   ChartColor color) override;
 
 private:
+    // Pixel columns [left, right) and rows [top, bottom) of the bitmap.
+    struct Span {
+        int left, top, right, bottom;
+    };
     void* Pen(ChartColor color, double width, ChartPen pen = ChartPen::Solid) const;
+    // The pixels whose centres a rectangle (moved as drawing is) holds, inside the clip.
+    Span PixelsOf(const ChartRect& rect) const;
+    void Fill(const Span& span, ChartColor color);
+    // Before the pixels are touched or GDI draws: what GDI+ and GDI have queued, done.
+    void Settle();
+    // Before GDI draws: the clip on its device context; before GDI+ draws, none there.
+    void UseGdi();
+    void UseGdiplus();
+    // An aliased line by pixels when it runs along a row or a column, else by GDI.
+    void Line(const ChartLine& line, ChartColor color, double width, ChartPen pen);
+    void GdiLines(std::span<const ChartPoint> points, bool bJoined, ChartColor color, double width,
+                  ChartPen pen);
 
     ChartBitmap& m_bitmap;
     const ChartFonts& m_fonts;
@@ -137,6 +159,10 @@ private:
     // The moves so far, to put aliased edges on the surface's pixels.
     double m_dx = 0;
     double m_dy = 0;
+    Span m_clip;
+    bool m_bClipped = false;
+    bool m_bGdiClipped = false;
+    bool m_bGdiplusDrew = false;
 };
 
 // Measures with GDI+'s typographic format, as both the canvas and the metrics do.
