@@ -165,6 +165,19 @@ std::string RememberedFolder() {
     return strFolder.GetString();
 }
 
+// The folder of the log opened last, while it is still a folder; else empty.
+std::string RecentFolder(const RecentLogs& recent) {
+    std::error_code error;
+    if (recent.Paths().empty()) {
+        return {};
+    }
+    std::string strFolder = FolderOf(recent.Paths().front().GetString());
+    if (strFolder.empty() || !std::filesystem::is_directory(PathOf(strFolder.c_str()), error)) {
+        return {};
+    }
+    return strFolder;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLogViewDialog, CDialog)
@@ -353,10 +366,17 @@ void CLogViewDialog::OnOK() {
     CFileChooser chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kLogFilter,
                          this);
     // The next log is most often a neighbour of the one listed: start in its folder.
-    // With none listed, where the user last browsed.
+    // With none listed, where the user last browsed, else where the last log opened was;
+    // the first time of all, in the user's documents.
     std::string strFolder = FolderOf(m_strListedPath.GetString());
     if (strFolder.empty()) {
         strFolder = RememberedFolder();
+    }
+    if (strFolder.empty()) {
+        strFolder = RecentFolder(m_recentLogs);
+    }
+    if (strFolder.empty()) {
+        strFolder = AfxGetDocumentsFolder();
     }
     if (!strFolder.empty()) {
         chooser.m_openFileName.lpstrInitialDir = strFolder.c_str();
@@ -1093,7 +1113,9 @@ void CLogViewDialog::RestoreWindowSettings() {
         item.mask = HDI_WIDTH;
         CString strName;
         strName.Format("Width%d", nColumn);
+        // Kept at 96 dots per inch, so that a width suits a screen of another scale too.
         if (columns.Read(strName, item.cxy, kMinColumnWidth, kMaxColumnWidth)) {
+            item.cxy = AfxScaleToWindow(m_wndList.m_hWnd, item.cxy);
             pHeader->SetItem(nColumn, &item);
         }
     }
@@ -1136,7 +1158,8 @@ void CLogViewDialog::SaveWindowSettings() {
         CString strName;
         strName.Format("Width%d", nColumn);
         if (pHeader->GetItem(nColumn, &item)) {
-            columns.Write(strName, item.cxy);
+            const int nDpi = static_cast<int>(AfxGetWindowDpi(m_wndList.m_hWnd));
+            columns.Write(strName, (item.cxy * 96 + nDpi / 2) / nDpi);
         }
     }
 }

@@ -73,7 +73,11 @@ BOOL CSortListCtrl::SetColumns(const CString& strSpec) {
             nEnd = nLength;
         }
         const std::string width(psz + nComma + 1, static_cast<size_t>(nEnd - nComma - 1));
-        const int nWidth = std::atoi(width.c_str());
+        // The spec's widths are at 96 dots per inch: the list's own scale makes them wider.
+        int nWidth = std::atoi(width.c_str());
+        if (nWidth > 0) {
+            nWidth = AfxScaleToWindow(m_hWnd, nWidth);
+        }
         const int nIndex = m_nColumns;
         ++m_nColumns;
         m_headings.push_back(name);

@@ -37,7 +37,8 @@ public:
     ~CSortListCtrl() override;
 
     // Parses "heading,width;heading,width;..." and inserts one left-aligned column per
-    // pair (width -1: the list's choice). TRUE when the parse ran to its end, FALSE at the
+    // pair (width -1: the list's choice; other widths are pixels at 96 dots per inch, scaled
+    // to the list's). TRUE when the parse ran to its end, FALSE at the
     // first column the list refused.
     BOOL SetColumns(const CString& strSpec);
 

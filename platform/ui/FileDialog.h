@@ -4,6 +4,8 @@
 // one), the common dialog on Windows.
 #pragma once
 
+#include <string>
+
 #include "platform/os/Types.h"
 #include "platform/ui/UiTypes.h"
 
@@ -82,3 +84,9 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;  // the choice is longer t
 // the caller's buffers hold an empty text; CommDlgExtendedError tells which.
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
+
+// Where an open dialog starts when the program knows of no folder yet: the user's documents
+// (Linux: the desktop's Documents folder, or home while that does not exist; Windows:
+// FOLDERID_Documents, wherever the user has moved it). UTF-8; empty when the system names
+// none.
+std::string AfxGetDocumentsFolder();

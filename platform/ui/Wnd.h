@@ -146,3 +146,9 @@ private:
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 HWND GetDlgItem(HWND hDlg, int nID);
 BOOL IsWindow(HWND hWnd);
+// The dots per inch a window is drawn at, by which a length in pixels at 96 (100 %) is
+// scaled: on Windows its monitor's, which changes as the window moves between monitors;
+// always 96 with Qt, which lays out in pixels independent of the device and scales them.
+UINT AfxGetWindowDpi(HWND hWnd);
+// nAt96, a length in pixels at 96 dots per inch, at the window's scale.
+int AfxScaleToWindow(HWND hWnd, int nAt96);

@@ -5,10 +5,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScreen>
 #include <functional>
 #include <string>
@@ -278,6 +281,53 @@ TEST_F(RememberedTest, BrowseStartsWhereItWasLastWithNoLogListed) {
         PressKey(window, Qt::Key_Return);
     });
     EXPECT_NE(startedAfter, folder);
+}
+
+// The first Browse of all (nothing listed, browsed or opened before) starts in the user's
+// documents; at home while there is no Documents folder. A log opened later takes over.
+TEST_F(RememberedTest, FirstBrowseStartsInTheDocumentsFolder) {
+    const QByteArray formerHome = qgetenv("HOME");
+    struct Case {
+        const char* name;
+        bool bDocuments;
+        const char* startsIn;  // below the home folder
+    };
+    const Case cases[] = {
+        {"a Documents folder", true, "Documents"},
+        {"no Documents folder", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = m_dir.filePath(QString("home-%1").arg(c.bDocuments));
+        ASSERT_TRUE(QDir().mkpath(home));
+        if (c.bDocuments) {
+            ASSERT_TRUE(QDir(home).mkdir("Documents"));
+        }
+        qputenv("HOME", QFile::encodeName(home));
+        QString started;
+        Run([&](CLogViewDialog&, QDialog* window) {
+            WhenModal<QFileDialog>([&](QFileDialog* chooser) {
+                started = chooser->directory().absolutePath();
+                chooser->reject();
+            });
+            PressKey(window, Qt::Key_Return);
+        });
+        EXPECT_EQ(started,
+                  QDir(home).absoluteFilePath(c.startsIn).remove(QRegularExpression("/$")));
+    }
+    // A log opened from the command line, not browsed to: its folder from now on.
+    const std::string log = MinuteLog("opened_M.dat");
+    Run([&](CLogViewDialog& dialog, QDialog*) { dialog.OpenLog(log.c_str()); });
+    QString started;
+    Run([&](CLogViewDialog&, QDialog* window) {
+        WhenModal<QFileDialog>([&](QFileDialog* chooser) {
+            started = chooser->directory().absolutePath();
+            chooser->reject();
+        });
+        PressKey(window, Qt::Key_Return);
+    });
+    EXPECT_EQ(started, QFileInfo(QString::fromStdString(log)).absolutePath());
+    qputenv("HOME", formerHome);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTreeView>
 #include <cstring>
@@ -219,4 +220,13 @@ BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
 
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
     return RunFileDialog(ofn, false);
+}
+
+std::string AfxGetDocumentsFolder() {
+    // Qt names ~/Documents (or the desktop's own word for it) whether it exists or not.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
+    return QFile::encodeName(folder).toStdString();
 }

@@ -253,6 +253,14 @@ HWND GetDlgItem(HWND hDlg, int nID) {
     return nullptr;
 }
 
+UINT AfxGetWindowDpi(HWND) {
+    return 96;
+}
+
+int AfxScaleToWindow(HWND, int nAt96) {
+    return nAt96;
+}
+
 BOOL IsWindow(HWND hWnd) {
     if (hWnd == nullptr) {
         return FALSE;

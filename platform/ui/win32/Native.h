@@ -88,6 +88,8 @@ bool IsVisible(Window hWnd);
 bool Enable(Window hWnd, bool bEnable);
 bool IsIconic(Window hWnd);
 uint32_t Style(Window hWnd);
+// The dots per inch the window is drawn at (its monitor's); 96 for none.
+uint32_t WindowDpi(Window hWnd);
 // Gives the window that had the focus.
 Window SetFocus(Window hWnd);
 // The window of this thread with the focus, or null.
@@ -220,6 +222,8 @@ struct FileAnswer {
 };
 // Empty paths when cancelled.
 FileAnswer RunFileDialog(const FileRequest& request);
+// The user's Documents folder (FOLDERID_Documents), UTF-8; empty when there is none.
+std::string DocumentsFolder();
 
 bool SetClipboardText(const std::string& utf8);
 

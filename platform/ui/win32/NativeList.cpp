@@ -134,19 +134,22 @@ FooterLayout LayOutFooter(HWND hFooter, HDC hDC, const WindowState& list) {
     TEXTMETRICW metrics{};
     GetTextMetricsW(hDC, &metrics);
     FooterLayout layout{};
-    layout.nSwatch = std::max<int>(6, metrics.tmHeight - 4);
+    const int nMargin = Scaled(hFooter, kFooterMargin);
+    const int nSwatchGap = Scaled(hFooter, kSwatchGap);
+    const int nLegendGap = Scaled(hFooter, kLegendGap);
+    layout.nSwatch = std::max<int>(Scaled(hFooter, 6), metrics.tmHeight - Scaled(hFooter, 4));
     int nLegend = 0;
     if (!list.legend.empty()) {
-        nLegend = list.footerText.empty() ? -kLegendGap : 0;
+        nLegend = list.footerText.empty() ? -nLegendGap : 0;
         for (const auto& item : list.legend) {
             nLegend +=
-                kLegendGap + layout.nSwatch + kSwatchGap + TextWidth(hDC, Widen(item.second));
+                nLegendGap + layout.nSwatch + nSwatchGap + TextWidth(hDC, Widen(item.second));
         }
     }
-    const int nRight = client.right - kFooterMargin;
-    layout.text = RECT{client.left + kFooterMargin, client.top,
-                       std::max<int>(client.left + kFooterMargin, nRight - nLegend), client.bottom};
-    layout.nLegendLeft = nRight - nLegend + (list.footerText.empty() ? 0 : kLegendGap);
+    const int nRight = client.right - nMargin;
+    layout.text = RECT{client.left + nMargin, client.top,
+                       std::max<int>(client.left + nMargin, nRight - nLegend), client.bottom};
+    layout.nLegendLeft = nRight - nLegend + (list.footerText.empty() ? 0 : nLegendGap);
     layout.bCut = TextWidth(hDC, Widen(list.footerText)) > layout.text.right - layout.text.left;
     return layout;
 }
@@ -172,17 +175,18 @@ void PaintFooter(HWND hFooter) {
             const RECT swatch{nX, nTop, nX + layout.nSwatch, nTop + layout.nSwatch};
             FillSolid(hDC, swatch, ShadeBackground(shade));
             FillSolid(hDC,
-                      RECT{swatch.left, swatch.top, swatch.left + kShadeEdgeWidth, swatch.bottom},
+                      RECT{swatch.left, swatch.top, swatch.left + Scaled(hFooter, kShadeEdgeWidth),
+                           swatch.bottom},
                       ShadeEdge(shade));
             HBRUSH hFrame = CreateSolidBrush(ShadeEdge(shade));
             FrameRect(hDC, &swatch, hFrame);
             DeleteObject(hFrame);
-            nX += layout.nSwatch + kSwatchGap;
+            nX += layout.nSwatch + Scaled(hFooter, kSwatchGap);
             std::wstring wide = Widen(words);
             RECT place{nX, client.top, nX + TextWidth(hDC, wide), client.bottom};
             DrawTextW(hDC, wide.data(), static_cast<int>(wide.size()), &place,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-            nX = place.right + kLegendGap;
+            nX = place.right + Scaled(hFooter, kLegendGap);
         }
         SelectObject(hDC, hOldFont);
     }
@@ -262,7 +266,7 @@ int FooterHeight(HWND hList) {
     GetTextMetricsW(hDC, &metrics);
     SelectObject(hDC, hOld);
     ReleaseDC(hList, hDC);
-    return metrics.tmHeight + 6;
+    return metrics.tmHeight + Scaled(hList, 6);
 }
 
 // The list gives the line its height (nDelta > 0) or takes it back, and so does its first
@@ -378,7 +382,8 @@ LRESULT AnswerLookRequest(WindowState& list, NMHDR* pRequest) {
                     if (shade != RowShade::None &&
                         SendMessageW(pRequest->hwndFrom, LVM_GETITEMRECT, pDraw->nmcd.dwItemSpec,
                                      reinterpret_cast<LPARAM>(&row))) {
-                        FillSolid(pDraw->nmcd.hdc, RECT{0, row.top, kShadeEdgeWidth, row.bottom},
+                        const int nEdge = Scaled(pRequest->hwndFrom, kShadeEdgeWidth);
+                        FillSolid(pDraw->nmcd.hdc, RECT{0, row.top, nEdge, row.bottom},
                                   ShadeEdge(shade));
                     }
                     return CDRF_DODEFAULT;
@@ -487,7 +492,7 @@ int InsertColumn(Window hList, int nCol, const char* pszHeading, int nFormat, in
     if (nWidth < 0) {
         nWidth = static_cast<int>(SendMessageW(L(hList), LVM_GETSTRINGWIDTHW, 0,
                                                reinterpret_cast<LPARAM>(heading.c_str()))) +
-                 kHeadingMargin;
+                 Scaled(L(hList), kHeadingMargin);
     }
     column.cx = nWidth;
     return static_cast<int>(

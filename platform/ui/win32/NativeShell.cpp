@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -80,6 +81,49 @@ std::string OwnerFace(HWND hOwner, int* pPoints) {
         *pPoints = MulDiv(-font.lfHeight, 72, nDpi);
     }
     return Narrow(font.lfFaceName);
+}
+
+// The prompt's static grows to the lines its text wraps to in its font, and what stands
+// below it moves down with the box's lower edge: the template gives it room for two lines.
+void FitPromptText(HWND hBox) {
+    HWND hPrompt = GetDlgItem(hBox, kIdPrompt);
+    if (hPrompt == nullptr) {
+        return;
+    }
+    RECT place{};
+    GetWindowRect(hPrompt, &place);
+    MapWindowPoints(nullptr, hBox, reinterpret_cast<POINT*>(&place), 2);
+    const int nLength = GetWindowTextLengthW(hPrompt);
+    std::wstring text(static_cast<size_t>(nLength) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hPrompt, text.data(), nLength + 1)));
+    HDC hDC = GetDC(hPrompt);
+    HGDIOBJ hOld =
+        SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(hPrompt, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, place.right - place.left, 0};
+    DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(hDC, hOld);
+    ReleaseDC(hPrompt, hDC);
+    const int nGrowth = (needed.bottom - needed.top) - (place.bottom - place.top);
+    if (nGrowth <= 0) {
+        return;
+    }
+    SetWindowPos(hPrompt, nullptr, 0, 0, place.right - place.left, needed.bottom - needed.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND hChild = GetWindow(hBox, GW_CHILD); hChild != nullptr;
+         hChild = GetWindow(hChild, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(hChild, &r);
+        MapWindowPoints(nullptr, hBox, reinterpret_cast<POINT*>(&r), 2);
+        if (hChild != hPrompt && r.top >= place.bottom) {
+            SetWindowPos(hChild, nullptr, r.left, r.top + nGrowth, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    RECT frame{};
+    GetWindowRect(hBox, &frame);
+    SetWindowPos(hBox, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + nGrowth,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // "Ctrl+Shift+X", "F3", "Shift+F8": the key and its modifiers.
@@ -183,6 +227,16 @@ FileAnswer RunFileDialog(const FileRequest& request) {
     return answer;
 }
 
+std::string DocumentsFolder() {
+    PWSTR pszFolder = nullptr;
+    std::string folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &pszFolder))) {
+        folder = Narrow(pszFolder);
+    }
+    CoTaskMemFree(pszFolder);
+    return folder;
+}
+
 bool SetClipboardText(const std::string& utf8) {
     // Lines end in CR LF on the clipboard, as programs that paste expect.
     std::wstring wide;
@@ -271,6 +325,7 @@ bool AskForText(Window hOwner, const std::string& title, const std::string& prom
         const int nLast = static_cast<int>(choices.size()) - 1;
         SendMessageW(hChoices, CB_SETCURSEL, std::clamp(nChoice, 0, nLast), 0);
     }
+    FitPromptText(hBox);
     ShowDialog(hBox);
     HWND hEdit = GetDlgItem(hBox, kIdEdit);
     ::SetFocus(hEdit);
@@ -373,7 +428,9 @@ Window CreateProgressPanel(Window hPlace, const char* pszWhat) {
     GetWindowRect(hList, &place);
     MapWindowPoints(nullptr, hDialog, reinterpret_cast<POINT*>(&place), 2);
     const int nPlaceWidth = place.right - place.left;
-    const int nWidth = std::max(nPlaceWidth * 3 / 5, std::min(nPlaceWidth, 240));
+    // Lengths at 96 dots per inch, scaled to the dialog's.
+    const auto px = [hDialog](int nAt96) { return Scaled(hDialog, nAt96); };
+    const int nWidth = std::max(nPlaceWidth * 3 / 5, std::min(nPlaceWidth, px(240)));
     HFONT hFont = reinterpret_cast<HFONT>(SendMessageW(hDialog, WM_GETFONT, 0, 0));
     HDC hDC = GetDC(hDialog);
     HGDIOBJ hOld = SelectObject(hDC, hFont);
@@ -382,7 +439,7 @@ Window CreateProgressPanel(Window hPlace, const char* pszWhat) {
     SelectObject(hDC, hOld);
     ReleaseDC(hDialog, hDC);
     const int nLine = metrics.tmHeight;
-    const int nHeight = 3 * nLine + 16;
+    const int nHeight = 3 * nLine + px(16);
     // The list leaves the panel's pixels to it while it is there.
     SetWindowLongW(hList, GWL_STYLE, GetWindowLongW(hList, GWL_STYLE) | WS_CLIPSIBLINGS);
     HWND hPanel = CreateWindowExW(WS_EX_DLGMODALFRAME, WC_STATICW, L"",
@@ -394,13 +451,13 @@ Window CreateProgressPanel(Window hPlace, const char* pszWhat) {
         return nullptr;
     }
     SetWindowPos(hPanel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    HWND hLabel = CreateWindowExW(0, WC_STATICW, Widen(pszWhat).c_str(),
-                                  WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 8, 6, nWidth - 20,
-                                  nLine, hPanel, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND hLabel = CreateWindowExW(
+        0, WC_STATICW, Widen(pszWhat).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, px(8),
+        px(6), nWidth - px(20), nLine, hPanel, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(hLabel, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
-    HWND hBar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_MARQUEE, 8,
-                                nLine + 10, nWidth - 20, nLine, hPanel, reinterpret_cast<HMENU>(1),
-                                GetModuleHandleW(nullptr), nullptr);
+    HWND hBar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_MARQUEE, px(8),
+                                nLine + px(10), nWidth - px(20), nLine, hPanel,
+                                reinterpret_cast<HMENU>(1), GetModuleHandleW(nullptr), nullptr);
     // Moving until the work says how far it is.
     SendMessageW(hBar, PBM_SETMARQUEE, TRUE, 30);
     UpdateWindow(hPanel);

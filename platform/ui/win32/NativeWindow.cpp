@@ -66,6 +66,59 @@ void LayOutAnchors(HWND hWnd, WindowState& state) {
     InvalidateRect(hWnd, nullptr, TRUE);
 }
 
+int Rescaled(int n, UINT nNew, UINT nOld) {
+    return MulDiv(n, static_cast<int>(nNew), static_cast<int>(nOld));
+}
+
+void RescaleRect(RECT& r, UINT nNew, UINT nOld) {
+    r = RECT{Rescaled(r.left, nNew, nOld), Rescaled(r.top, nNew, nOld),
+             Rescaled(r.right, nNew, nOld), Rescaled(r.bottom, nNew, nOld)};
+}
+
+// The window has moved to a monitor of another scale: what the program set in pixels (its
+// lists' columns and lines under their rows, the controls' first places and the least size
+// of a resizable window) scales as the dialog manager scales the template's own, and the
+// window takes the place the system suggests.
+void OnDpiChanged(HWND hWnd, WindowState& state, UINT nNew, const RECT& suggested) {
+    const UINT nOld = state.nDpi;
+    state.nDpi = nNew;
+    if (nOld == nNew || nOld == 0) {
+        return;
+    }
+    for (WindowState::Placed& placed : state.anchors) {
+        RescaleRect(placed.first, nNew, nOld);
+    }
+    state.firstClient = SIZE{Rescaled(state.firstClient.cx, nNew, nOld),
+                             Rescaled(state.firstClient.cy, nNew, nOld)};
+    state.minTrack =
+        SIZE{Rescaled(state.minTrack.cx, nNew, nOld), Rescaled(state.minTrack.cy, nNew, nOld)};
+    for (HWND hChild = GetWindow(hWnd, GW_CHILD); hChild != nullptr;
+         hChild = GetWindow(hChild, GW_HWNDNEXT)) {
+        WindowState* pChild = StateOf(hChild);
+        if (pChild == nullptr || !pChild->bList) {
+            continue;
+        }
+        pChild->nDpi = nNew;
+        HWND hHeader = reinterpret_cast<HWND>(SendMessageW(hChild, LVM_GETHEADER, 0, 0));
+        const int nColumns = hHeader != nullptr
+                                 ? static_cast<int>(SendMessageW(hHeader, HDM_GETITEMCOUNT, 0, 0))
+                                 : 0;
+        for (int i = 0; i < nColumns; ++i) {
+            const int cx = static_cast<int>(SendMessageW(hChild, LVM_GETCOLUMNWIDTH, i, 0));
+            SendMessageW(hChild, LVM_SETCOLUMNWIDTH, i, Rescaled(cx, nNew, nOld));
+        }
+        pChild->nFooterHeight = Rescaled(pChild->nFooterHeight, nNew, nOld);
+    }
+    SetWindowPos(hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND hChild = GetWindow(hWnd, GW_CHILD); hChild != nullptr;
+         hChild = GetWindow(hChild, GW_HWNDNEXT)) {
+        if (const WindowState* pChild = StateOf(hChild); pChild != nullptr && pChild->bList) {
+            PlaceFooter(hChild);
+        }
+    }
+}
+
 void ShowContextMenu(HWND hControl, WindowState& state, LPARAM lParam) {
     POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     if (lParam == -1) {
@@ -137,6 +190,12 @@ LRESULT CALLBACK FrontProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
                 return TRUE;
             }
             break;
+        case WM_DPICHANGED: {
+            // The dialog manager's own scaling of the template first, then the program's.
+            const LRESULT nResult = CallWindowProcW(pfnOld, hWnd, message, wParam, lParam);
+            OnDpiChanged(hWnd, *pState, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return nResult;
+        }
         case WM_GETMINMAXINFO:
             if (pState->bResizable) {
                 auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -329,6 +388,15 @@ WindowState* StateOf(HWND hWnd) {
     return found != g_states.end() ? found->second : nullptr;
 }
 
+UINT DpiOf(HWND hWnd) {
+    const UINT nDpi = hWnd != nullptr ? GetDpiForWindow(hWnd) : 0;
+    return nDpi != 0 ? nDpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+int Scaled(HWND hWnd, int nAt96) {
+    return MulDiv(nAt96, static_cast<int>(DpiOf(hWnd)), USER_DEFAULT_SCREEN_DPI);
+}
+
 void Adopt(Window hWnd) {
     Subclass(H(hWnd));
 }
@@ -341,6 +409,7 @@ WindowState* Subclass(HWND hWnd) {
         return pState;
     }
     auto* pState = new WindowState;
+    pState->nDpi = DpiOf(hWnd);
     {
         const std::lock_guard<std::mutex> lock(g_statesMutex);
         g_states[hWnd] = pState;
@@ -507,6 +576,10 @@ bool Enable(Window hWnd, bool bEnable) {
 
 bool IsIconic(Window hWnd) {
     return ::IsIconic(H(hWnd)) != FALSE;
+}
+
+uint32_t WindowDpi(Window hWnd) {
+    return DpiOf(H(hWnd));
 }
 
 uint32_t Style(Window hWnd) {

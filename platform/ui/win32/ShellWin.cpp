@@ -174,6 +174,10 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
     return RunFileDialog(ofn, false);
 }
 
+std::string AfxGetDocumentsFolder() {
+    return native::DocumentsFolder();
+}
+
 BOOL EnableDialogResizing(CWnd& dialog, std::span<const ControlAnchor> anchors) {
     if (dialog.m_hWnd == nullptr) {
         return FALSE;

@@ -29,6 +29,9 @@ struct WindowState {
     // Put where it stood before (SetWindowPlace): shown there, not centred; maximised.
     bool bPlaced = false;
     bool bShowMaximized = false;
+    // The dots per inch the lengths below were taken at; a move to a monitor of another
+    // scale (WM_DPICHANGED) scales them.
+    UINT nDpi = USER_DEFAULT_SCREEN_DPI;
     // Resizing: the client size it may not go under and the controls' first places.
     bool bResizable = false;
     SIZE minTrack{0, 0};
@@ -62,6 +65,11 @@ struct WindowState {
 };
 
 WindowState* StateOf(HWND hWnd);
+// The dots per inch hWnd is drawn at (its monitor's, the program being per-monitor aware),
+// and a length given at 96 (100 %) at that scale: every pixel length set in code goes
+// through it, as the dialog manager scales only what the templates give in dialog units.
+UINT DpiOf(HWND hWnd);
+int Scaled(HWND hWnd, int nAt96);
 // Puts the native side's procedure in front of the window's own, once.
 WindowState* Subclass(HWND hWnd);
 // Keys and shortcuts before the dialog manager; true when the message was used.

@@ -330,3 +330,12 @@ HWND GetDlgItem(HWND hDlg, int nID) {
 BOOL IsWindow(HWND hWnd) {
     return native::IsWindow(hWnd);
 }
+
+UINT AfxGetWindowDpi(HWND hWnd) {
+    return native::WindowDpi(hWnd);
+}
+
+int AfxScaleToWindow(HWND hWnd, int nAt96) {
+    const auto nScaled = static_cast<int64_t>(nAt96) * AfxGetWindowDpi(hWnd);
+    return static_cast<int>((nScaled + (nScaled >= 0 ? 48 : -48)) / 96);
+}

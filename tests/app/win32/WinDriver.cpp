@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shlobj.h>
 #include <winver.h>
 
@@ -360,6 +361,29 @@ bool ChooseInFileDialog(void* hOwner, const std::string& path) {
     return true;
 }
 
+std::string FileDialogFolder(void* hOwner) {
+    HWND hBox = FindOwnedDialog(static_cast<HWND>(hOwner), false);
+    if (hBox == nullptr) {
+        return {};
+    }
+    wchar_t szFolder[MAX_PATH * 4] = {};
+    if (SendMessageW(hBox, CDM_GETFOLDERPATH, std::size(szFolder),
+                     reinterpret_cast<LPARAM>(szFolder)) <= 0) {
+        return {};
+    }
+    return Narrow(szFolder);
+}
+
+std::string DocumentsFolder() {
+    PWSTR pszFolder = nullptr;
+    std::string folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &pszFolder))) {
+        folder = Narrow(pszFolder);
+    }
+    CoTaskMemFree(pszFolder);
+    return folder;
+}
+
 void DropFile(void* hWnd, const std::string& path) {
     const std::wstring name = Widen(path);
     const size_t nBytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
@@ -436,6 +460,192 @@ bool FileVersion(const std::string& program, unsigned nVersion[4]) {
     nVersion[2] = HIWORD(pInfo->dwFileVersionLS);
     nVersion[3] = LOWORD(pInfo->dwFileVersionLS);
     return true;
+}
+
+std::string FileVersionText(const std::string& program, const std::string& key) {
+    const std::wstring name = Widen(program);
+    DWORD nHandle = 0;
+    const DWORD nSize = GetFileVersionInfoSizeW(name.c_str(), &nHandle);
+    std::vector<BYTE> data(nSize);
+    WORD* pTranslation = nullptr;
+    UINT nLength = 0;
+    if (nSize == 0 || !GetFileVersionInfoW(name.c_str(), 0, nSize, data.data()) ||
+        !VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                        reinterpret_cast<void**>(&pTranslation), &nLength) ||
+        nLength < 4) {
+        return {};
+    }
+    wchar_t szPath[128];
+    swprintf(szPath, 128, L"\\StringFileInfo\\%04X%04X\\%ls", pTranslation[0], pTranslation[1],
+             Widen(key).c_str());
+    wchar_t* pszValue = nullptr;
+    if (!VerQueryValueW(data.data(), szPath, reinterpret_cast<void**>(&pszValue), &nLength) ||
+        pszValue == nullptr) {
+        return {};
+    }
+    return Narrow(pszValue);
+}
+
+namespace {
+
+// The program file loaded as data only, for its resources.
+struct DataModule {
+    explicit DataModule(const std::string& program)
+        : hModule(LoadLibraryExW(Widen(program).c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+    ~DataModule() {
+        if (hModule != nullptr) {
+            FreeLibrary(hModule);
+        }
+    }
+    DataModule(const DataModule&) = delete;
+    DataModule& operator=(const DataModule&) = delete;
+    HMODULE hModule;
+};
+
+}  // namespace
+
+std::string FileManifest(const std::string& program) {
+    const DataModule module(program);
+    HRSRC hFound = module.hModule != nullptr
+                       ? FindResourceW(module.hModule, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))
+                       : nullptr;
+    HGLOBAL hData = hFound != nullptr ? LoadResource(module.hModule, hFound) : nullptr;
+    const void* pData = hData != nullptr ? LockResource(hData) : nullptr;
+    if (pData == nullptr) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(pData), SizeofResource(module.hModule, hFound));
+}
+
+bool FileHasIcon(const std::string& program) {
+    const DataModule module(program);
+    bool bFound = false;
+    if (module.hModule != nullptr) {
+        EnumResourceNamesW(
+            module.hModule, RT_GROUP_ICON,
+            [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR lParam) -> BOOL {
+                *reinterpret_cast<bool*>(lParam) = true;
+                return FALSE;
+            },
+            reinterpret_cast<LONG_PTR>(&bFound));
+    }
+    return bFound;
+}
+
+namespace {
+
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+
+}  // namespace
+
+unsigned SetStartUpDpi(unsigned nDpi) {
+    DWORD nFormer = 0;
+    DWORD nSize = sizeof nFormer;
+    if (RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr,
+                     &nFormer, &nSize) != ERROR_SUCCESS) {
+        nFormer = 0;
+    }
+    const DWORD nValue = nDpi;
+    RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &nValue,
+                    sizeof nValue);
+    return nFormer;
+}
+
+void RestoreStartUpDpi(unsigned nFormer) {
+    if (nFormer == 0) {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels");
+        return;
+    }
+    const DWORD nValue = nFormer;
+    RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &nValue,
+                    sizeof nValue);
+}
+
+bool BecomePerMonitorAware() {
+    if (SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
+        SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) {
+        return true;
+    }
+    // Refused when the process already has an awareness, which may be this one.
+    return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) ==
+           DPI_AWARENESS_PER_MONITOR_AWARE;
+}
+
+unsigned WindowDpi(void* hWnd) {
+    return GetDpiForWindow(static_cast<HWND>(hWnd));
+}
+
+void SendDpiChanged(void* hWnd, unsigned nNewDpi, unsigned nOldDpi) {
+    RECT frame{};
+    GetWindowRect(static_cast<HWND>(hWnd), &frame);
+    const auto scaled = [&](LONG n) {
+        return MulDiv(n, static_cast<int>(nNewDpi), static_cast<int>(nOldDpi));
+    };
+    RECT suggested{frame.left, frame.top, frame.left + scaled(frame.right - frame.left),
+                   frame.top + scaled(frame.bottom - frame.top)};
+    SendMessageW(static_cast<HWND>(hWnd), WM_DPICHANGED, MAKEWPARAM(nNewDpi, nNewDpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+}
+
+int RunThisProgram(const std::string& filter, const std::string& name, const std::string& value) {
+    wchar_t szSelf[MAX_PATH * 4];
+    GetModuleFileNameW(nullptr, szSelf, static_cast<DWORD>(std::size(szSelf)));
+    std::wstring line = L"\"" + std::wstring(szSelf) +
+                        L"\" --gtest_also_run_disabled_tests --gtest_filter=" + Widen(filter);
+    SetEnvironmentVariableW(Widen(name).c_str(), Widen(value).c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL bStarted = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                         nullptr, &startup, &process);
+    SetEnvironmentVariableW(Widen(name).c_str(), nullptr);
+    if (!bStarted) {
+        return -1;
+    }
+    WaitForSingleObject(process.hProcess, 120000);
+    DWORD nExit = 0;
+    GetExitCodeProcess(process.hProcess, &nExit);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(nExit);
+}
+
+std::vector<Part> ChildParts(void* hWnd) {
+    std::vector<Part> parts;
+    for (HWND hChild = GetWindow(static_cast<HWND>(hWnd), GW_CHILD); hChild != nullptr;
+         hChild = GetWindow(hChild, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(hChild)) {
+            continue;
+        }
+        Part part{};
+        wchar_t szClass[64] = {};
+        GetClassNameW(hChild, szClass, 64);
+        part.className = Narrow(szClass);
+        part.place = PlaceInParent(hChild);
+        wchar_t szText[512] = {};
+        const int nLength = GetWindowTextW(hChild, szText, 512);
+        HDC hDC = GetDC(hChild);
+        HGDIOBJ hOld =
+            SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(hChild, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(hDC, szText, nLength, &size);
+        SelectObject(hDC, hOld);
+        ReleaseDC(hChild, hDC);
+        part.nTextWidth = size.cx;
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+Box ClientBox(void* hWnd) {
+    RECT r{};
+    GetClientRect(static_cast<HWND>(hWnd), &r);
+    return Box{r.left, r.top, r.right, r.bottom};
+}
+
+void* MessageBoxOf(void* hOwner) {
+    return FindMessageBox(static_cast<HWND>(hOwner));
 }
 
 void* FooterOf(void* hList) {

@@ -65,6 +65,10 @@ bool StartAndClose(const std::string& program, const std::string& argument,
 // The open or save dialog owned by hOwner's window now up: its file name set to path and
 // its OK pressed. False when none is up.
 bool ChooseInFileDialog(void* hOwner, const std::string& path);
+// The folder the open or save dialog owned by hOwner's window shows now; "" when none is up.
+std::string FileDialogFolder(void* hOwner);
+// The user's Documents folder as the shell names it (FOLDERID_Documents).
+std::string DocumentsFolder();
 // A file dropped on the window from a file manager (the system's WM_DROPFILES).
 void DropFile(void* hWnd, const std::string& path);
 // The clipboard's text (CF_UNICODETEXT), UTF-8.
@@ -82,6 +86,39 @@ std::string FontFace(void* hWnd);
 
 // The version record's four numbers of a program file; false when it has none.
 bool FileVersion(const std::string& program, unsigned nVersion[4]);
+// A text of the version record's string table (its first language), "" when none.
+std::string FileVersionText(const std::string& program, const std::string& key);
+// The program file's manifest (resource 1 of type 24) as text, "" when none; and whether it
+// holds an icon group.
+std::string FileManifest(const std::string& program);
+bool FileHasIcon(const std::string& program);
+
+// High DPI. The system's scale at start-up is the registry's (HKCU\Control Panel\Desktop
+// LogPixels, which wine reads too); it holds for the processes started after it is set.
+// SetStartUpDpi gives the value before (0: none) for RestoreStartUpDpi.
+unsigned SetStartUpDpi(unsigned nDpi);
+void RestoreStartUpDpi(unsigned nFormer);
+// Makes this process per-monitor DPI aware (v2), as the program's manifest makes the
+// program; before any window is made. False when the system refuses.
+bool BecomePerMonitorAware();
+unsigned WindowDpi(void* hWnd);
+// What the system sends a window moved to a monitor of another scale: WM_DPICHANGED to
+// nNewDpi from nOldDpi, suggesting the window's frame scaled by their ratio at its corner.
+void SendDpiChanged(void* hWnd, unsigned nNewDpi, unsigned nOldDpi);
+// Runs this test program again with the filter (disabled tests included), its environment
+// plus name=value; its exit code, or -1 when it could not start.
+int RunThisProgram(const std::string& filter, const std::string& name, const std::string& value);
+// The direct children of a window (or of the message box owned by hOwner's window, through
+// MessageBoxParts) as placed in its client area, with the width of their text in their font.
+struct Part {
+    std::string className;
+    Box place;
+    int nTextWidth;
+};
+std::vector<Part> ChildParts(void* hWnd);
+Box ClientBox(void* hWnd);
+// The message box owned by hOwner's window now up, or null.
+void* MessageBoxOf(void* hOwner);
 
 // The line at the foot of the list; empty when it has none.
 std::string FooterText(void* hList);
