@@ -46,25 +46,6 @@ const wchar_t* const kFaces[] = {L"新細明體",        L"細明體",         L
                                  L"MingLiU",         L"AR PL UMing TW", L"Microsoft JhengHei",
                                  L"Noto Sans CJK TC"};
 
-gp::GpStringFormat* TypographicFormat() {
-    // Made once and kept: the generic format is shared and must not be changed, so a copy
-    // that also measures trailing spaces and never wraps.
-    static gp::GpStringFormat* pFormat = [] {
-        gp::GpStringFormat* pGeneric = nullptr;
-        gp::GpStringFormat* pCopy = nullptr;
-        if (gpx::GdipStringFormatGetGenericTypographic(&pGeneric) != gp::Ok ||
-            gpx::GdipCloneStringFormat(pGeneric, &pCopy) != gp::Ok) {
-            return static_cast<gp::GpStringFormat*>(nullptr);
-        }
-        INT nFlags = 0;
-        gpx::GdipGetStringFormatFlags(pCopy, &nFlags);
-        gpx::GdipSetStringFormatFlags(pCopy, nFlags | gp::StringFormatFlagsMeasureTrailingSpaces |
-                                                 gp::StringFormatFlagsNoWrap);
-        return pCopy;
-    }();
-    return pFormat;
-}
-
 void PrepareGraphics(gp::GpGraphics* pGraphics) {
     gpx::GdipSetSmoothingMode(pGraphics, gp::SmoothingModeNone);
     // Pixel centres on whole coordinates, and everything moved up and left by half a pixel:
@@ -86,20 +67,6 @@ bool StartGdiplus() {
         return gp::GdiplusStartup(&nToken, &input, nullptr) == gp::Ok;
     }();
     return bStarted;
-}
-
-double MeasureText(void* pGraphics, void* pFont, std::string_view text) {
-    if (pGraphics == nullptr || pFont == nullptr || text.empty()) {
-        return 0;
-    }
-    const std::wstring wide = native::Widen(text.data(), static_cast<int>(text.size()));
-    const gp::RectF layout(0, 0, 0, 0);
-    gp::RectF bounds;
-    if (gpx::GdipMeasureString(G(pGraphics), wide.c_str(), static_cast<INT>(wide.size()), F(pFont),
-                               &layout, TypographicFormat(), &bounds, nullptr, nullptr) != gp::Ok) {
-        return 0;
-    }
-    return bounds.Width;
 }
 
 ChartFonts::ChartFonts(double dScale) {
@@ -126,12 +93,21 @@ ChartFonts::ChartFonts(double dScale) {
 
 ChartFonts::~ChartFonts() {
     Release();
+    if (m_hMeasure != nullptr) {
+        DeleteDC(static_cast<HDC>(m_hMeasure));
+    }
     if (m_pFamily != nullptr) {
         gpx::GdipDeleteFontFamily(static_cast<gp::GpFontFamily*>(m_pFamily));
     }
 }
 
 void ChartFonts::Release() {
+    for (void** ph : {&m_hLabel, &m_hTitle}) {
+        if (*ph != nullptr) {
+            DeleteObject(static_cast<HFONT>(*ph));
+            *ph = nullptr;
+        }
+    }
     if (m_pLabel != nullptr) {
         gpx::GdipDeleteFont(F(m_pLabel));
         m_pLabel = nullptr;
@@ -149,6 +125,29 @@ void ChartFonts::SetScale(double dScale) {
     if (pFamily == nullptr) {
         return;
     }
+    if (m_hMeasure == nullptr) {
+        m_hMeasure = CreateCompatibleDC(nullptr);
+    }
+    auto gdiFont = [&](double dPixels, int nWeight, double* pdHeight) -> void* {
+        LOGFONTW font{};
+        font.lfHeight = -static_cast<LONG>(std::lround(dPixels));
+        font.lfWeight = nWeight;
+        font.lfCharSet = DEFAULT_CHARSET;
+        font.lfQuality = ANTIALIASED_QUALITY;
+        lstrcpynW(font.lfFaceName, m_strFace.c_str(), LF_FACESIZE);
+        HFONT hFont = CreateFontIndirectW(&font);
+        if (hFont != nullptr && m_hMeasure != nullptr) {
+            HDC hDC = static_cast<HDC>(m_hMeasure);
+            HGDIOBJ hOld = SelectObject(hDC, hFont);
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(hDC, &metrics);
+            SelectObject(hDC, hOld);
+            *pdHeight = metrics.tmHeight + metrics.tmExternalLeading;
+        }
+        return hFont;
+    };
+    m_hLabel = gdiFont(kLabelPixels * m_dScale, FW_NORMAL, &m_dLabelHeight);
+    m_hTitle = gdiFont(kTitlePixels * m_dScale, FW_BOLD, &m_dTitleHeight);
     gp::GpFont* pFont = nullptr;
     if (gpx::GdipCreateFont(pFamily, static_cast<gp::REAL>(kLabelPixels * m_dScale),
                             gp::FontStyleRegular, gp::UnitPixel, &pFont) == gp::Ok) {
@@ -162,39 +161,26 @@ void ChartFonts::SetScale(double dScale) {
 }
 
 double ChartFonts::LineHeight(ChartFont font) const {
-    gp::REAL height = 0;
-    if (Font(font) == nullptr ||
-        gpx::GdipGetFontHeightGivenDPI(F(Font(font)), 96, &height) != gp::Ok) {
+    return font == ChartFont::Label ? m_dLabelHeight : m_dTitleHeight;
+}
+
+double ChartFonts::TextWidth(std::string_view text, ChartFont font) const {
+    if (text.empty() || m_hMeasure == nullptr || GdiFont(font) == nullptr) {
         return 0;
     }
-    return height;
+    const std::wstring wide = native::Widen(text.data(), static_cast<int>(text.size()));
+    HDC hDC = static_cast<HDC>(m_hMeasure);
+    HGDIOBJ hOld = SelectObject(hDC, GdiFont(font));
+    SIZE size{};
+    GetTextExtentPoint32W(hDC, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(hDC, hOld);
+    return size.cx;
 }
 
-GdiplusTextMetrics::GdiplusTextMetrics(double dScale) : m_fonts(dScale) {
-    gp::GpBitmap* pBitmap = nullptr;
-    if (gpx::GdipCreateBitmapFromScan0(1, 1, 0, PixelFormat32bppARGB, nullptr, &pBitmap) !=
-        gp::Ok) {
-        return;
-    }
-    m_pBitmap = pBitmap;
-    gp::GpGraphics* pGraphics = nullptr;
-    if (gpx::GdipGetImageGraphicsContext(pBitmap, &pGraphics) == gp::Ok) {
-        PrepareGraphics(pGraphics);
-        m_pGraphics = pGraphics;
-    }
-}
-
-GdiplusTextMetrics::~GdiplusTextMetrics() {
-    if (m_pGraphics != nullptr) {
-        gpx::GdipDeleteGraphics(G(m_pGraphics));
-    }
-    if (m_pBitmap != nullptr) {
-        gpx::GdipDisposeImage(static_cast<gp::GpImage*>(m_pBitmap));
-    }
-}
+GdiplusTextMetrics::GdiplusTextMetrics(double dScale) : m_fonts(dScale) {}
 
 double GdiplusTextMetrics::textWidth(std::string_view text, ChartFont font) const {
-    return MeasureText(m_pGraphics, m_fonts.Font(font), text);
+    return m_fonts.TextWidth(text, font);
 }
 
 ChartBitmap::~ChartBitmap() {
@@ -436,7 +422,7 @@ void GdiplusCanvas::Clear(ChartColor color) {
 }
 
 double GdiplusCanvas::textWidth(std::string_view text, ChartFont font) const {
-    return MeasureText(m_pGraphics, m_fonts.Font(font), text);
+    return m_fonts.TextWidth(text, font);
 }
 
 void GdiplusCanvas::setAntialiasing(bool on) {
@@ -697,20 +683,23 @@ void GdiplusCanvas::fillEllipse(ChartPoint centre, double radius, ChartColor col
 
 void GdiplusCanvas::drawText(ChartPoint topLeft, std::string_view text, ChartFont font,
                              ChartColor color) {
-    if (m_pGraphics == nullptr || text.empty() || m_fonts.Font(font) == nullptr) {
-        return;
-    }
-    gp::GpSolidFill* pBrush = nullptr;
-    if (gpx::GdipCreateSolidFill(Argb(color), &pBrush) != gp::Ok) {
+    if (text.empty() || m_fonts.GdiFont(font) == nullptr || m_bitmap.Dc() == nullptr) {
         return;
     }
     const std::wstring wide = native::Widen(text.data(), static_cast<int>(text.size()));
-    const gp::RectF layout(static_cast<gp::REAL>(topLeft.x), static_cast<gp::REAL>(topLeft.y), 0,
-                           0);
-    UseGdiplus();
-    gpx::GdipDrawString(G(m_pGraphics), wide.c_str(), static_cast<INT>(wide.size()),
-                        F(m_fonts.Font(font)), &layout, TypographicFormat(), pBrush);
-    gpx::GdipDeleteBrush(pBrush);
+    UseGdi();
+    HDC hDC = static_cast<HDC>(m_bitmap.Dc());
+    HGDIOBJ hOld = SelectObject(hDC, m_fonts.GdiFont(font));
+    const COLORREF crOld = SetTextColor(hDC, RGB(color.red, color.green, color.blue));
+    const int nOldMode = SetBkMode(hDC, TRANSPARENT);
+    const UINT nOldAlign = SetTextAlign(hDC, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+    ExtTextOutW(hDC, static_cast<int>(std::lround(topLeft.x + m_dx)),
+                static_cast<int>(std::lround(topLeft.y + m_dy)), 0, nullptr, wide.c_str(),
+                static_cast<UINT>(wide.size()), nullptr);
+    SetTextAlign(hDC, nOldAlign);
+    SetBkMode(hDC, nOldMode);
+    SetTextColor(hDC, crOld);
+    SelectObject(hDC, hOld);
 }
 
 }  // namespace chartwin

@@ -1,9 +1,10 @@
-// The chart's painter on Windows: GDI+ through its flat API, over a 32-bit bitmap of our
-// own, and the texts' measures without a surface.
+// The chart's painter on Windows over a 32-bit bitmap of our own, and the texts' measures
+// without a surface.
 //
-// GDI+ rather than Direct2D: it is on every Windows the program runs on and in wine, where
-// Direct2D needs OpenGL through Mesa that a minimal machine may lack; the chart draws few
-// and simple shapes, aliased for the most part, which GDI+ does well enough.
+// GDI+ (its flat API) rather than Direct2D: it is on every Windows the program runs on and
+// in wine, where Direct2D needs OpenGL through Mesa that a minimal machine may lack. The
+// chart is aliased for the most part: GDI+ draws only what is antialiased (rings, dots) and
+// encodes the PNG; the bulk goes into the pixels directly or through GDI (see below).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,10 @@ public:
     // The face's name the fonts were made from.
     const std::wstring& Face() const { return m_strFace; }
     void* Font(ChartFont font) const { return font == ChartFont::Label ? m_pLabel : m_pTitle; }
+    // The same faces for GDI (an HFONT), which draws and measures the texts: under wine
+    // GDI+'s texts cost most of a paint.
+    void* GdiFont(ChartFont font) const { return font == ChartFont::Label ? m_hLabel : m_hTitle; }
+    double TextWidth(std::string_view text, ChartFont font) const;
     double LineHeight(ChartFont font) const;
 
 private:
@@ -43,6 +48,11 @@ private:
     void* m_pFamily = nullptr;
     void* m_pLabel = nullptr;
     void* m_pTitle = nullptr;
+    void* m_hLabel = nullptr;
+    void* m_hTitle = nullptr;
+    void* m_hMeasure = nullptr;  // a memory device context to measure in
+    double m_dLabelHeight = 0;
+    double m_dTitleHeight = 0;
 };
 
 // Measures texts as the canvas draws them, with no window: what LogChart lays itself out
@@ -50,7 +60,6 @@ private:
 class GdiplusTextMetrics : public ChartTextMetrics {
 public:
     explicit GdiplusTextMetrics(double dScale = 1);
-    ~GdiplusTextMetrics() override;
     GdiplusTextMetrics(const GdiplusTextMetrics&) = delete;
     GdiplusTextMetrics& operator=(const GdiplusTextMetrics&) = delete;
 
@@ -60,8 +69,6 @@ public:
 
 private:
     ChartFonts m_fonts;
-    void* m_pBitmap = nullptr;
-    void* m_pGraphics = nullptr;
 };
 
 // Pixels top-down, 0x00RRGGBB each (the high byte is not kept), as a DIB section that a
@@ -102,7 +109,7 @@ private:
 // (x + 0.5, y + 0.5) lands on pixel (x, y), as ChartCanvas wants.
 //
 // Aliased, the chart's bulk (fills, the grid, the columns of its lines) is written into the
-// bitmap's pixels directly and other lines go through GDI; GDI+ draws texts and what is
+// bitmap's pixels directly, other lines and the texts go through GDI; GDI+ draws what is
 // antialiased. Under wine every GDI+ call goes the long way through GDI (a 1600x1000 fill
 // took 220 ms, a line half a millisecond), and a chart of a year has thousands of them.
 class GdiplusCanvas : public ChartCanvas {
@@ -164,8 +171,5 @@ private:
     bool m_bGdiClipped = false;
     bool m_bGdiplusDrew = false;
 };
-
-// Measures with GDI+'s typographic format, as both the canvas and the metrics do.
-double MeasureText(void* pGraphics, void* pFont, std::string_view text);
 
 }  // namespace chartwin
