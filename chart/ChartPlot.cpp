@@ -471,6 +471,9 @@ std::optional<ChartPlot::DrawnPoint> ChartPlot::nearestPoint(ChartPoint at) cons
 }
 
 void ChartPlot::paint(ChartCanvas& canvas, std::optional<size_t> highlight) const {
+    if (!m_series) {
+        return;
+    }
     const ChartRect& plot = m_frame.plot;
     const double s = m_pixelScale;
     const ChartRect markers =

@@ -58,6 +58,8 @@ public:
     // (line widths, radii, margins and strips grow with it; texts come from the metrics).
     void resize(int width, int height);
     void setScale(double scale);
+    // Lays the chart out again after the metrics' texts changed size (a new font).
+    void textsChanged() { refresh(); }
     int width() const { return m_width; }
     int height() const { return m_height; }
 

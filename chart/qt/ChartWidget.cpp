@@ -126,11 +126,8 @@ void ChartWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), kBackground);
     m_seen = m_chart.revision();
-    // Before its first log the window stands empty.
-    if (m_chart.series()) {
-        PainterCanvas canvas(painter, m_metrics);
-        m_chart.paint(canvas);
-    }
+    PainterCanvas canvas(painter, m_metrics);
+    m_chart.paint(canvas);
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event) {
@@ -197,10 +194,7 @@ void ChartWidget::leaveEvent(QEvent* event) {
 void ChartWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         m_metrics.setFont(font());
-        // The chart lays itself out again, with the texts' new sizes, only when its size
-        // changes: one pixel's change and back.
-        m_chart.resize(width() + 1, height());
-        m_chart.resize(width(), height());
+        m_chart.textsChanged();
         update();
     }
     QWidget::changeEvent(event);

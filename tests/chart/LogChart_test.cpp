@@ -407,3 +407,29 @@ TEST(ChartExportTest, ProposedNamesCarryTheLogAndTheRangeShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before its first log a chart still lays out, paints and takes input.
+TEST(LogChartEdgesTest, AChartWithoutALogPaintsAndTakesInput) {
+    GridMetrics metrics;
+    LogChart chart(metrics);
+    chart.resize(kWidth, kHeight);
+    GridCanvas canvas(kWidth, kHeight);
+    chart.paint(canvas);
+    GridCanvas picture(kWidth, chart.pictureHeight());
+    chart.paintPicture(picture, "title");
+    const ChartPoint middle{kWidth / 2.0, kHeight / 2.0};
+    chart.mouseMove(middle, 0);
+    EXPECT_FALSE(chart.mousePress(ChartButton::Right, middle, 0));
+    chart.mousePress(ChartButton::Left, middle, 0);
+    EXPECT_EQ(chart.mouseRelease(ChartButton::Left, middle, 0), std::nullopt);
+    chart.key(ChartKey::ZoomIn, 0);
+    chart.wheel(middle, 2, 0);
+    chart.showRecord(0);
+    EXPECT_EQ(chart.highlight(), std::nullopt);
+    EXPECT_EQ(chart.readoutRecord(), std::nullopt);
+    chart.textsChanged();
+}
+
+}  // namespace
