@@ -236,6 +236,8 @@ void ChartWindowWin::OnDpiChanged(unsigned nDpi) {
     m_fonts.SetScale(dScale);
     m_metrics.SetScale(dScale);
     m_chart.setScale(dScale);
+    // The texts' sizes changed with the fonts, even where the scale did not.
+    m_chart.textsChanged();
     m_nPainted = 0;
     chartnative::Invalidate(m_hWnd);
 }
