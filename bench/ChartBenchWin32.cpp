@@ -9,7 +9,7 @@ void Key(void* hWnd, unsigned nKey) {
     SendMessageW(static_cast<HWND>(hWnd), WM_KEYUP, nKey, 0xC0000001);
 }
 
-void Wheel(void* hWnd, bool bUp) {
+void wheel(void* hWnd, bool bUp) {
     RECT r{};
     GetClientRect(static_cast<HWND>(hWnd), &r);
     POINT at{r.right / 2, r.bottom / 2};
@@ -19,7 +19,7 @@ void Wheel(void* hWnd, bool bUp) {
                  MAKELPARAM(at.x, at.y));
 }
 
-void SizeClient(void* hWnd, int cx, int cy) {
+void sizeClient(void* hWnd, int cx, int cy) {
     RECT r{0, 0, cx, cy};
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(static_cast<HWND>(hWnd), GWL_STYLE)),
                        FALSE, 0);
@@ -27,7 +27,7 @@ void SizeClient(void* hWnd, int cx, int cy) {
                  SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void PaintNow(void* hWnd) {
+void paintNow(void* hWnd) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -37,7 +37,7 @@ void PaintNow(void* hWnd) {
     GdiFlush();
 }
 
-double CpuMilliseconds() {
+double cpuMilliseconds() {
     FILETIME created{}, exited{}, kernel{}, user{};
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     auto ms = [](const FILETIME& t) {

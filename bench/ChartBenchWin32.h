@@ -9,12 +9,12 @@ inline constexpr unsigned kSubtract = 0x6D;  // - on the keypad
 
 void Key(void* hWnd, unsigned nKey);
 // A notch of the wheel (up: zoom in) at the middle of the client area.
-void Wheel(void* hWnd, bool bUp);
+void wheel(void* hWnd, bool bUp);
 // The window's frame sized so that its client area is cx by cy pixels.
-void SizeClient(void* hWnd, int cx, int cy);
+void sizeClient(void* hWnd, int cx, int cy);
 // Runs the messages waiting, then paints what is invalid now.
-void PaintNow(void* hWnd);
+void paintNow(void* hWnd);
 // Processor time of the whole process, all threads, in milliseconds.
-double CpuMilliseconds();
+double cpuMilliseconds();
 
 }  // namespace chartbench

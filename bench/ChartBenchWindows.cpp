@@ -17,7 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MillisecondsSince(Clock::time_point start) {
+double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -30,12 +30,12 @@ struct Slowest {
 // Runs step, then paints; the slowest step's times are kept.
 template <typename Step>
 void Time(Slowest& slowest, void* hWnd, Step step) {
-    const double cpu = chartbench::CpuMilliseconds();
+    const double cpu = chartbench::cpuMilliseconds();
     const Clock::time_point start = Clock::now();
     step();
-    chartbench::PaintNow(hWnd);
-    slowest.elapsed = std::max(slowest.elapsed, MillisecondsSince(start));
-    slowest.cpu = std::max(slowest.cpu, chartbench::CpuMilliseconds() - cpu);
+    chartbench::paintNow(hWnd);
+    slowest.elapsed = std::max(slowest.elapsed, millisecondsSince(start));
+    slowest.cpu = std::max(slowest.cpu, chartbench::cpuMilliseconds() - cpu);
     ++slowest.steps;
 }
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     }
     Clock::time_point start = Clock::now();
     LogTable::Opened opened = LogTable::Open(argv[1]);
-    const double read = MillisecondsSince(start);
+    const double read = millisecondsSince(start);
     if (opened.status != LogOpenStatus::Read || !opened.pTable) {
         std::fprintf(stderr, "bench-chart-win: cannot read %s\n", argv[1]);
         return 2;
@@ -57,22 +57,22 @@ int main(int argc, char** argv) {
     static int owner = 0;
 
     // The first paint at the window's first size, then the same at 1600x1000.
-    const double cpuStart = chartbench::CpuMilliseconds();
+    const double cpuStart = chartbench::cpuMilliseconds();
     start = Clock::now();
     if (!ShowLogChart(&owner, argv[1], std::move(opened.pTable), nullptr)) {
         std::fputs("bench-chart-win: no chart\n", stderr);
         return 2;
     }
-    ChartWindowWin* pWindow = FindLogChartWindow(&owner);
+    ChartWindowWin* pWindow = findLogChartWindow(&owner);
     void* hWnd = pWindow->GetSafeHwnd();
-    chartbench::PaintNow(hWnd);
-    const double painted = MillisecondsSince(start);
-    const double paintedCpu = chartbench::CpuMilliseconds() - cpuStart;
-    const int nFirstWidth = pWindow->Chart().width();
-    const int nFirstHeight = pWindow->Chart().height();
+    chartbench::paintNow(hWnd);
+    const double painted = millisecondsSince(start);
+    const double paintedCpu = chartbench::cpuMilliseconds() - cpuStart;
+    const int nFirstWidth = pWindow->chart().width();
+    const int nFirstHeight = pWindow->chart().height();
     Slowest large;
-    Time(large, hWnd, [&] { chartbench::SizeClient(hWnd, 1600, 1000); });
-    const LogChart& chart = pWindow->Chart();
+    Time(large, hWnd, [&] { chartbench::sizeClient(hWnd, 1600, 1000); });
+    const LogChart& chart = pWindow->chart();
     std::printf("records: %zu, plot %.0fx%.0f\n", n, chart.plotRect().width,
                 chart.plotRect().height);
     std::printf("table read as the list reads it: %.0f ms (not the chart's)\n", read);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     }
     Slowest wheel;
     for (int i = 0; i < 12; ++i) {
-        Time(wheel, hWnd, [&] { chartbench::Wheel(hWnd, i < 6); });
+        Time(wheel, hWnd, [&] { chartbench::wheel(hWnd, i < 6); });
     }
     std::printf("a zoom key, painted (slowest of %d): %.1f ms elapsed, %.1f ms processor\n",
                 keys.steps, keys.elapsed, keys.cpu);
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     Slowest sizes;
     for (int i = 0; i < 8; ++i) {
         Time(sizes, hWnd,
-             [&] { chartbench::SizeClient(hWnd, 1600 - 40 * (i + 1), 1000 - 25 * (i + 1)); });
+             [&] { chartbench::sizeClient(hWnd, 1600 - 40 * (i + 1), 1000 - 25 * (i + 1)); });
     }
     std::printf("a resize step, painted (slowest of %d): %.1f ms elapsed, %.1f ms processor\n",
                 sizes.steps, sizes.elapsed, sizes.cpu);

@@ -10,16 +10,16 @@
 
 namespace {
 
-std::map<const void*, ChartWindowWin*>& Charts() {
+std::map<const void*, ChartWindowWin*>& charts() {
     static std::map<const void*, ChartWindowWin*> charts;
     return charts;
 }
 
 }  // namespace
 
-ChartWindowWin* FindLogChartWindow(const void* owner) {
-    const auto it = Charts().find(owner);
-    return it != Charts().end() ? it->second : nullptr;
+ChartWindowWin* findLogChartWindow(const void* owner) {
+    const auto it = charts().find(owner);
+    return it != charts().end() ? it->second : nullptr;
 }
 
 bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const LogTable> pTable,
@@ -27,56 +27,56 @@ bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const 
     if (!pTable) {
         return false;
     }
-    const chartnative::Window hParent = chartnative::ActiveWindow();
+    const chartnative::Window hParent = chartnative::activeWindow();
     const std::string strPath = pszPath != nullptr ? pszPath : "";
-    ChartWindowWin* pWindow = FindLogChartWindow(owner);
+    ChartWindowWin* pWindow = findLogChartWindow(owner);
     const bool bFresh = pWindow == nullptr;
     if (bFresh) {
-        pWindow = ChartWindowWin::Create(hParent);
+        pWindow = ChartWindowWin::create(hParent);
     }
-    if (pWindow == nullptr || !pWindow->ShowTable(std::move(pTable), strPath)) {
+    if (pWindow == nullptr || !pWindow->showTable(std::move(pTable), strPath)) {
         std::string strText = charttext::kNoMemory;
         strText.replace(strText.find("%1"), 2, strPath);
-        chartnative::Warn(hParent, charttext::kWindowTitleSuffix, strText);
+        chartnative::warn(hParent, charttext::kWindowTitleSuffix, strText);
         if (bFresh && pWindow != nullptr) {
-            pWindow->Close();
+            pWindow->close();
         }
         return false;
     }
     if (bFresh) {
-        Charts()[owner] = pWindow;
+        charts()[owner] = pWindow;
         // Closed by the user: the owner has no chart any more.
-        pWindow->SetOnDestroyed([owner] { Charts().erase(owner); });
+        pWindow->setOnDestroyed([owner] { charts().erase(owner); });
     }
-    pWindow->SetOnRecordClicked(std::move(onRecordClicked));
-    chartnative::ShowInFront(pWindow->GetSafeHwnd());
+    pWindow->setOnRecordClicked(std::move(onRecordClicked));
+    chartnative::showInFront(pWindow->GetSafeHwnd());
     return true;
 }
 
 void FollowLogChart(const void* owner, const char* pszPath,
                     std::shared_ptr<const LogTable> pTable) {
-    ChartWindowWin* pWindow = FindLogChartWindow(owner);
+    ChartWindowWin* pWindow = findLogChartWindow(owner);
     if (pWindow == nullptr) {
         return;
     }
     if (!pTable || pszPath == nullptr || *pszPath == '\0' ||
-        !pWindow->ShowTable(std::move(pTable), pszPath)) {
+        !pWindow->showTable(std::move(pTable), pszPath)) {
         CloseLogChart(owner);
     }
 }
 
 void ShowRecordInLogChart(const void* owner, int64_t nRecord) {
-    if (ChartWindowWin* pWindow = FindLogChartWindow(owner)) {
-        pWindow->ShowRecord(nRecord);
+    if (ChartWindowWin* pWindow = findLogChartWindow(owner)) {
+        pWindow->showRecord(nRecord);
     }
 }
 
 void CloseLogChart(const void* owner) {
-    if (ChartWindowWin* pWindow = FindLogChartWindow(owner)) {
+    if (ChartWindowWin* pWindow = findLogChartWindow(owner)) {
         // Its end takes it out of the charts.
-        pWindow->Close();
+        pWindow->close();
     }
-    Charts().erase(owner);
+    charts().erase(owner);
 }
 
 void SetLogChartReasonText(std::string (*pfnReasonText)(int nError)) {

@@ -19,19 +19,19 @@ HWND H(Window hWnd) {
     return static_cast<HWND>(hWnd);
 }
 
-Events* EventsOf(HWND hWnd) {
+Events* eventsOf(HWND hWnd) {
     return reinterpret_cast<Events*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
 }
 
-unsigned Modifiers(WPARAM wParam) {
+unsigned modifiers(WPARAM wParam) {
     return ((wParam & MK_SHIFT) ? kShift : 0) | ((wParam & MK_CONTROL) ? kControl : 0);
 }
 
-unsigned KeyModifiers() {
+unsigned keyModifiers() {
     return (GetKeyState(VK_SHIFT) < 0 ? kShift : 0) | (GetKeyState(VK_CONTROL) < 0 ? kControl : 0);
 }
 
-Key KeyOf(WPARAM nKey) {
+Key keyOf(WPARAM nKey) {
     switch (nKey) {
         case VK_ESCAPE:
             return Key::Escape;
@@ -61,7 +61,7 @@ Key KeyOf(WPARAM nKey) {
     }
 }
 
-void OnMouse(HWND hWnd, Events* pEvents, Mouse what, WPARAM wParam, LPARAM lParam) {
+void onMouse(HWND hWnd, Events* pEvents, Mouse what, WPARAM wParam, LPARAM lParam) {
     if (what == Mouse::LeftDown || what == Mouse::MiddleDown) {
         SetFocus(hWnd);
     }
@@ -73,17 +73,17 @@ void OnMouse(HWND hWnd, Events* pEvents, Mouse what, WPARAM wParam, LPARAM lPara
         track.hwndTrack = hWnd;
         TrackMouseEvent(&track);
     }
-    pEvents->OnMouse(what, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Modifiers(wParam),
+    pEvents->onMouse(what, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), modifiers(wParam),
                      (wParam & (MK_LBUTTON | MK_MBUTTON)) != 0);
 }
 
 // One window procedure: each message handed to the window's object.
-LRESULT CALLBACK ChartProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK chartProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* pCreate = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pCreate->lpCreateParams));
     }
-    Events* pEvents = EventsOf(hWnd);
+    Events* pEvents = eventsOf(hWnd);
     if (pEvents == nullptr) {
         return DefWindowProcW(hWnd, message, wParam, lParam);
     }
@@ -91,7 +91,7 @@ LRESULT CALLBACK ChartProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
         case WM_PAINT: {
             PAINTSTRUCT ps{};
             HDC hDC = BeginPaint(hWnd, &ps);
-            pEvents->OnPaint(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
+            pEvents->onPaint(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
                              ps.rcPaint.bottom);
             EndPaint(hWnd, &ps);
             return 0;
@@ -101,40 +101,40 @@ LRESULT CALLBACK ChartProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
             return 1;
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED) {
-                pEvents->OnSize(LOWORD(lParam), HIWORD(lParam));
+                pEvents->onSize(LOWORD(lParam), HIWORD(lParam));
             }
             return 0;
         case WM_LBUTTONDOWN:
-            OnMouse(hWnd, pEvents, Mouse::LeftDown, wParam, lParam);
+            onMouse(hWnd, pEvents, Mouse::LeftDown, wParam, lParam);
             return 0;
         case WM_LBUTTONUP:
-            OnMouse(hWnd, pEvents, Mouse::LeftUp, wParam, lParam);
+            onMouse(hWnd, pEvents, Mouse::LeftUp, wParam, lParam);
             return 0;
         case WM_LBUTTONDBLCLK:
-            OnMouse(hWnd, pEvents, Mouse::LeftDouble, wParam, lParam);
+            onMouse(hWnd, pEvents, Mouse::LeftDouble, wParam, lParam);
             return 0;
         case WM_MBUTTONDOWN:
-            OnMouse(hWnd, pEvents, Mouse::MiddleDown, wParam, lParam);
+            onMouse(hWnd, pEvents, Mouse::MiddleDown, wParam, lParam);
             return 0;
         case WM_MBUTTONUP:
-            OnMouse(hWnd, pEvents, Mouse::MiddleUp, wParam, lParam);
+            onMouse(hWnd, pEvents, Mouse::MiddleUp, wParam, lParam);
             return 0;
         case WM_MOUSEMOVE:
-            OnMouse(hWnd, pEvents, Mouse::Move, wParam, lParam);
+            onMouse(hWnd, pEvents, Mouse::Move, wParam, lParam);
             return 0;
         case WM_MOUSELEAVE:
-            pEvents->OnMouse(Mouse::Leave, 0, 0, 0, false);
+            pEvents->onMouse(Mouse::Leave, 0, 0, 0, false);
             return 0;
         case WM_MOUSEWHEEL: {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ScreenToClient(hWnd, &at);
-            pEvents->OnWheel(at.x, at.y,
+            pEvents->onWheel(at.x, at.y,
                              GET_WHEEL_DELTA_WPARAM(wParam) / static_cast<double>(WHEEL_DELTA),
-                             Modifiers(GET_KEYSTATE_WPARAM(wParam)));
+                             modifiers(GET_KEYSTATE_WPARAM(wParam)));
             return 0;
         }
         case WM_KEYDOWN:
-            if (pEvents->OnKey(KeyOf(wParam), KeyModifiers())) {
+            if (pEvents->onKey(keyOf(wParam), keyModifiers())) {
                 return 0;
             }
             break;
@@ -146,11 +146,11 @@ LRESULT CALLBACK ChartProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
                 at = {client.right / 2, client.bottom / 2};
                 ClientToScreen(hWnd, &at);
             }
-            pEvents->OnContextMenu(at.x, at.y);
+            pEvents->onContextMenu(at.x, at.y);
             return 0;
         }
         case WM_DPICHANGED: {
-            pEvents->OnDpiChanged(HIWORD(wParam));
+            pEvents->onDpiChanged(HIWORD(wParam));
             const auto* pSuggested = reinterpret_cast<const RECT*>(lParam);
             SetWindowPos(hWnd, nullptr, pSuggested->left, pSuggested->top,
                          pSuggested->right - pSuggested->left, pSuggested->bottom - pSuggested->top,
@@ -164,7 +164,7 @@ LRESULT CALLBACK ChartProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
         }
         case WM_NCDESTROY:
             SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
-            pEvents->OnDestroyed();
+            pEvents->onDestroyed();
             break;
         default:
             break;
@@ -172,12 +172,12 @@ LRESULT CALLBACK ChartProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
-bool RegisterChartClass() {
+bool registerChartClass() {
     static const bool bRegistered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_DBLCLKS;  // a double click shows everything
-        wc.lpfnWndProc = &ChartProc;
+        wc.lpfnWndProc = &chartProc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = kClassName;
@@ -187,7 +187,7 @@ bool RegisterChartClass() {
 }
 
 // A copy of bytes that the clipboard can own.
-HGLOBAL GlobalCopy(const std::string& bytes) {
+HGLOBAL globalCopy(const std::string& bytes) {
     HGLOBAL hMemory = GlobalAlloc(GMEM_MOVEABLE, std::max<size_t>(bytes.size(), 1));
     if (hMemory == nullptr) {
         return nullptr;
@@ -204,8 +204,8 @@ HGLOBAL GlobalCopy(const std::string& bytes) {
 
 }  // namespace
 
-Window CreateChartWindow(Window hOwner, Events* pEvents, int cx, int cy) {
-    if (!RegisterChartClass()) {
+Window createChartWindow(Window hOwner, Events* pEvents, int cx, int cy) {
+    if (!registerChartClass()) {
         return nullptr;
     }
     const UINT nDpi = hOwner != nullptr ? GetDpiForWindow(H(hOwner)) : 96;
@@ -236,39 +236,39 @@ Window CreateChartWindow(Window hOwner, Events* pEvents, int cx, int cy) {
     return hWnd;
 }
 
-void Destroy(Window hWnd) {
+void destroy(Window hWnd) {
     if (hWnd != nullptr) {
         DestroyWindow(H(hWnd));
     }
 }
 
-void SetTitle(Window hWnd, const std::string& title) {
+void setTitle(Window hWnd, const std::string& title) {
     SetWindowTextW(H(hWnd), native::Widen(title).c_str());
 }
 
-std::string Title(Window hWnd) {
+std::string title(Window hWnd) {
     wchar_t szTitle[2048] = {};
     GetWindowTextW(H(hWnd), szTitle, 2048);
     return native::Narrow(szTitle);
 }
 
-void Invalidate(Window hWnd) {
+void invalidate(Window hWnd) {
     InvalidateRect(H(hWnd), nullptr, FALSE);
 }
 
-unsigned DpiOf(Window hWnd) {
+unsigned dpiOf(Window hWnd) {
     const UINT nDpi = GetDpiForWindow(H(hWnd));
     return nDpi != 0 ? nDpi : 96;
 }
 
-void ClientSize(Window hWnd, int* pcx, int* pcy) {
+void clientSize(Window hWnd, int* pcx, int* pcy) {
     RECT client{};
     GetClientRect(H(hWnd), &client);
     *pcx = client.right;
     *pcy = client.bottom;
 }
 
-void Capture(Window hWnd, bool bOn) {
+void capture(Window hWnd, bool bOn) {
     if (bOn) {
         SetCapture(H(hWnd));
     } else if (GetCapture() == H(hWnd)) {
@@ -276,32 +276,32 @@ void Capture(Window hWnd, bool bOn) {
     }
 }
 
-void Focus(Window hWnd) {
+void focus(Window hWnd) {
     SetFocus(H(hWnd));
 }
 
-void ShowInFront(Window hWnd) {
+void showInFront(Window hWnd) {
     ShowWindow(H(hWnd), IsIconic(H(hWnd)) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(H(hWnd));
     SetActiveWindow(H(hWnd));
     SetFocus(H(hWnd));
 }
 
-Window ActiveWindow() {
+Window activeWindow() {
     return GetActiveWindow();
 }
 
-void Blit(Dc hTarget, int left, int top, int right, int bottom, Dc hSource) {
+void blit(Dc hTarget, int left, int top, int right, int bottom, Dc hSource) {
     BitBlt(static_cast<HDC>(hTarget), left, top, right - left, bottom - top,
            static_cast<HDC>(hSource), left, top, SRCCOPY);
 }
 
-void FillWhite(Dc hTarget, int left, int top, int right, int bottom) {
+void fillWhite(Dc hTarget, int left, int top, int right, int bottom) {
     const RECT r{left, top, right, bottom};
     FillRect(static_cast<HDC>(hTarget), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
-int PopupMenu(Window hWnd, int x, int y, const std::vector<MenuItem>& items) {
+int popupMenu(Window hWnd, int x, int y, const std::vector<MenuItem>& items) {
     HMENU hMenu = CreatePopupMenu();
     if (hMenu == nullptr) {
         return -1;
@@ -320,7 +320,7 @@ int PopupMenu(Window hWnd, int x, int y, const std::vector<MenuItem>& items) {
     return nChosen - 1;
 }
 
-std::string ChooseSaveName(Window hWnd, const std::string& title, const std::string& proposed,
+std::string chooseSaveName(Window hWnd, const std::string& title, const std::string& proposed,
                            const std::string& filterName, const std::string& extension) {
     // As long as the longest path the system opens.
     std::wstring name = native::Widen(proposed);
@@ -345,24 +345,24 @@ std::string ChooseSaveName(Window hWnd, const std::string& title, const std::str
     return native::Narrow(name.c_str());
 }
 
-void Warn(Window hWnd, const std::string& title, const std::string& text) {
+void warn(Window hWnd, const std::string& title, const std::string& text) {
     MessageBoxW(H(hWnd), native::Widen(text).c_str(), native::Widen(title).c_str(),
                 MB_OK | MB_ICONWARNING);
 }
 
-bool SetClipboardPicture(Window hWnd, const std::string& dib, const std::string& png) {
+bool setClipboardPicture(Window hWnd, const std::string& dib, const std::string& png) {
     if (!OpenClipboard(H(hWnd))) {
         return false;
     }
     EmptyClipboard();
     bool bDone = false;
-    if (HGLOBAL hDib = GlobalCopy(dib)) {
+    if (HGLOBAL hDib = globalCopy(dib)) {
         bDone = SetClipboardData(CF_DIB, hDib) != nullptr;
         if (!bDone) {
             GlobalFree(hDib);
         }
     }
-    if (HGLOBAL hPng = png.empty() ? nullptr : GlobalCopy(png)) {
+    if (HGLOBAL hPng = png.empty() ? nullptr : globalCopy(png)) {
         if (SetClipboardData(RegisterClipboardFormatW(L"PNG"), hPng) == nullptr) {
             GlobalFree(hPng);
         }
@@ -371,10 +371,10 @@ bool SetClipboardPicture(Window hWnd, const std::string& dib, const std::string&
     return bDone;
 }
 
-WaitCursor::WaitCursor() : m_hBefore(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+WaitCursor::WaitCursor() : m_before(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
 
 WaitCursor::~WaitCursor() {
-    SetCursor(static_cast<HCURSOR>(m_hBefore));
+    SetCursor(static_cast<HCURSOR>(m_before));
 }
 
 }  // namespace chartnative

@@ -22,39 +22,39 @@ class Events {
 public:
     virtual ~Events() = default;
     // Paint the rectangle [left, right) x [top, bottom) of hDC.
-    virtual void OnPaint(Dc hDC, int left, int top, int right, int bottom) = 0;
-    virtual void OnSize(int cx, int cy) = 0;
+    virtual void onPaint(Dc hDC, int left, int top, int right, int bottom) = 0;
+    virtual void onSize(int cx, int cy) = 0;
     // bButtonsDown: a button is still held after this one (a drag goes on).
-    virtual void OnMouse(Mouse what, int x, int y, unsigned modifiers, bool bButtonsDown) = 0;
-    virtual void OnWheel(int x, int y, double dNotches, unsigned modifiers) = 0;
+    virtual void onMouse(Mouse what, int x, int y, unsigned modifiers, bool bButtonsDown) = 0;
+    virtual void onWheel(int x, int y, double dNotches, unsigned modifiers) = 0;
     // False: not the chart's key, the system's handling follows.
-    virtual bool OnKey(Key key, unsigned modifiers) = 0;
+    virtual bool onKey(Key key, unsigned modifiers) = 0;
     // At a point of the screen; from the keyboard, the window's middle.
-    virtual void OnContextMenu(int x, int y) = 0;
-    virtual void OnDpiChanged(unsigned nDpi) = 0;
+    virtual void onContextMenu(int x, int y) = 0;
+    virtual void onDpiChanged(unsigned nDpi) = 0;
     // The window is gone; nothing of it may be used after this.
-    virtual void OnDestroyed() = 0;
+    virtual void onDestroyed() = 0;
 };
 
 // A hidden top-level window of the class "QuarnelChart" owned by hOwner, of cx by cy pixels
 // at 96 dots per inch (grown for the owner's), the program's icon (the owner's where it has
 // one). Null when none could be made.
-Window CreateChartWindow(Window hOwner, Events* pEvents, int cx, int cy);
-void Destroy(Window hWnd);
-void SetTitle(Window hWnd, const std::string& title);
-std::string Title(Window hWnd);
-void Invalidate(Window hWnd);
-unsigned DpiOf(Window hWnd);
-void ClientSize(Window hWnd, int* pcx, int* pcy);
-void Capture(Window hWnd, bool bOn);
-void Focus(Window hWnd);
+Window createChartWindow(Window hOwner, Events* pEvents, int cx, int cy);
+void destroy(Window hWnd);
+void setTitle(Window hWnd, const std::string& title);
+std::string title(Window hWnd);
+void invalidate(Window hWnd);
+unsigned dpiOf(Window hWnd);
+void clientSize(Window hWnd, int* pcx, int* pcy);
+void capture(Window hWnd, bool bOn);
+void focus(Window hWnd);
 // Shown, restored when minimised, and brought to the front with the keyboard's focus.
-void ShowInFront(Window hWnd);
+void showInFront(Window hWnd);
 // The window that is active in this thread now (the dialog opening the chart).
-Window ActiveWindow();
+Window activeWindow();
 
-void Blit(Dc hTarget, int left, int top, int right, int bottom, Dc hSource);
-void FillWhite(Dc hTarget, int left, int top, int right, int bottom);
+void blit(Dc hTarget, int left, int top, int right, int bottom, Dc hSource);
+void fillWhite(Dc hTarget, int left, int top, int right, int bottom);
 
 // A popup menu at a point of the screen; "" is a separator, a disabled item is greyed.
 // The index of the item chosen, or -1.
@@ -62,15 +62,15 @@ struct MenuItem {
     std::string text;
     bool bEnabled = true;
 };
-int PopupMenu(Window hWnd, int x, int y, const std::vector<MenuItem>& items);
+int popupMenu(Window hWnd, int x, int y, const std::vector<MenuItem>& items);
 
 // The save dialog over hWnd proposing the UTF-8 path proposed; the name chosen, or empty.
-std::string ChooseSaveName(Window hWnd, const std::string& title, const std::string& proposed,
+std::string chooseSaveName(Window hWnd, const std::string& title, const std::string& proposed,
                            const std::string& filterName, const std::string& extension);
 // A warning in a message box over hWnd.
-void Warn(Window hWnd, const std::string& title, const std::string& text);
+void warn(Window hWnd, const std::string& title, const std::string& text);
 // The picture on the clipboard as a packed DIB and, when png is not empty, as "PNG".
-bool SetClipboardPicture(Window hWnd, const std::string& dib, const std::string& png);
+bool setClipboardPicture(Window hWnd, const std::string& dib, const std::string& png);
 
 // The wait cursor while the object lives.
 class WaitCursor {
@@ -81,7 +81,7 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    void* m_hBefore;
+    void* m_before;
 };
 
 }  // namespace chartnative

@@ -16,7 +16,7 @@ constexpr int kHeight = 560;
 
 enum MenuItemIndex { kCopyPicture, kSavePng, kSeparator, kExportVisible };
 
-std::string Replace(std::string text, std::string_view mark, std::string_view by) {
+std::string replace(std::string text, std::string_view mark, std::string_view by) {
     const size_t n = text.find(mark);
     if (n != std::string::npos) {
         text.replace(n, mark.size(), by);
@@ -24,11 +24,11 @@ std::string Replace(std::string text, std::string_view mark, std::string_view by
     return text;
 }
 
-ChartPoint CentreOf(int x, int y) {
+ChartPoint centreOf(int x, int y) {
     return {x + 0.5, y + 0.5};
 }
 
-std::optional<ChartKey> ChartKeyOf(chartnative::Key key) {
+std::optional<ChartKey> chartKeyOf(chartnative::Key key) {
     using chartnative::Key;
     switch (key) {
         case Key::Home:
@@ -63,34 +63,34 @@ ChartWindowWin::ChartWindowWin(double dScale)
     m_chart.setScale(dScale);
 }
 
-ChartWindowWin* ChartWindowWin::Create(chartnative::Window hOwner) {
-    if (!chartwin::StartGdiplus()) {
+ChartWindowWin* ChartWindowWin::create(chartnative::Window hOwner) {
+    if (!chartwin::startGdiplus()) {
         return nullptr;
     }
     auto* pWindow = new (std::nothrow) ChartWindowWin(1);
     if (pWindow == nullptr) {
         return nullptr;
     }
-    pWindow->m_hWnd = chartnative::CreateChartWindow(hOwner, pWindow, kWidth, kHeight);
-    if (pWindow->m_hWnd == nullptr) {
+    pWindow->m_window = chartnative::createChartWindow(hOwner, pWindow, kWidth, kHeight);
+    if (pWindow->m_window == nullptr) {
         delete pWindow;
         return nullptr;
     }
-    pWindow->OnDpiChanged(chartnative::DpiOf(pWindow->m_hWnd));
+    pWindow->onDpiChanged(chartnative::dpiOf(pWindow->m_window));
     int cx = 0;
     int cy = 0;
-    chartnative::ClientSize(pWindow->m_hWnd, &cx, &cy);
-    pWindow->OnSize(cx, cy);
+    chartnative::clientSize(pWindow->m_window, &cx, &cy);
+    pWindow->onSize(cx, cy);
     return pWindow;
 }
 
-bool ChartWindowWin::ShowTable(std::shared_ptr<const LogTable> pTable, const std::string& strPath) {
+bool ChartWindowWin::showTable(std::shared_ptr<const LogTable> pTable, const std::string& strPath) {
     if (!pTable) {
         return false;
     }
-    m_strPath = strPath;
-    chartnative::SetTitle(m_hWnd, strPath + " - " + charttext::kWindowTitleSuffix);
-    if (pTable == m_pTable) {
+    m_path = strPath;
+    chartnative::setTitle(m_window, strPath + " - " + charttext::kWindowTitleSuffix);
+    if (pTable == m_table) {
         return true;
     }
     std::shared_ptr<const LogSeries> pSeries;
@@ -102,57 +102,57 @@ bool ChartWindowWin::ShowTable(std::shared_ptr<const LogTable> pTable, const std
     if (!pSeries) {
         return false;
     }
-    m_pTable = std::move(pTable);
+    m_table = std::move(pTable);
     m_chart.setSeries(std::move(pSeries));
-    Update();
+    update();
     return true;
 }
 
-void ChartWindowWin::ShowRecord(int64_t nRecord) {
+void ChartWindowWin::showRecord(int64_t nRecord) {
     const LogSeries* pSeries = m_chart.series();
     if (pSeries == nullptr || nRecord < 0 || static_cast<uint64_t>(nRecord) >= pSeries->size()) {
         return;
     }
     m_chart.showRecord(pSeries->positionOf(static_cast<uint32_t>(nRecord)));
-    Update();
+    update();
 }
 
-void ChartWindowWin::Close() {
-    chartnative::Destroy(m_hWnd);
+void ChartWindowWin::close() {
+    chartnative::destroy(m_window);
 }
 
-void ChartWindowWin::Update() {
-    if (m_hWnd != nullptr && m_chart.revision() != m_nPainted) {
-        chartnative::Invalidate(m_hWnd);
+void ChartWindowWin::update() {
+    if (m_window != nullptr && m_chart.revision() != m_painted) {
+        chartnative::invalidate(m_window);
     }
 }
 
-void ChartWindowWin::OnPaint(chartnative::Dc hDC, int left, int top, int right, int bottom) {
-    if (m_back.Width() != m_chart.width() || m_back.Height() != m_chart.height()) {
-        m_nPainted = 0;
-        if (!m_back.Resize(m_chart.width(), m_chart.height())) {
-            chartnative::FillWhite(hDC, left, top, right, bottom);
+void ChartWindowWin::onPaint(chartnative::Dc hDC, int left, int top, int right, int bottom) {
+    if (m_back.width() != m_chart.width() || m_back.height() != m_chart.height()) {
+        m_painted = 0;
+        if (!m_back.resize(m_chart.width(), m_chart.height())) {
+            chartnative::fillWhite(hDC, left, top, right, bottom);
             return;
         }
     }
-    if (m_nPainted != m_chart.revision()) {
+    if (m_painted != m_chart.revision()) {
         chartwin::GdiplusCanvas canvas(m_back, m_fonts);
         m_chart.paint(canvas);
-        m_nPainted = m_chart.revision();
+        m_painted = m_chart.revision();
     }
-    chartnative::Blit(hDC, left, top, right, bottom, m_back.Dc());
+    chartnative::blit(hDC, left, top, right, bottom, m_back.Dc());
 }
 
-void ChartWindowWin::OnSize(int cx, int cy) {
+void ChartWindowWin::onSize(int cx, int cy) {
     if (cx <= 0 || cy <= 0) {
         return;
     }
     m_chart.resize(cx, cy);
-    m_nPainted = 0;
-    chartnative::Invalidate(m_hWnd);
+    m_painted = 0;
+    chartnative::invalidate(m_window);
 }
 
-void ChartWindowWin::OnMouse(chartnative::Mouse what, int x, int y, unsigned modifiers,
+void ChartWindowWin::onMouse(chartnative::Mouse what, int x, int y, unsigned modifiers,
                              bool bButtonsDown) {
     using chartnative::Mouse;
     std::optional<uint32_t> record;
@@ -162,112 +162,112 @@ void ChartWindowWin::OnMouse(chartnative::Mouse what, int x, int y, unsigned mod
             // A drag keeps the mouse until its button goes up, outside the window too.
             if (m_chart.mousePress(
                     what == Mouse::LeftDown ? ChartButton::Left : ChartButton::Middle,
-                    CentreOf(x, y), modifiers)) {
-                chartnative::Capture(m_hWnd, true);
+                    centreOf(x, y), modifiers)) {
+                chartnative::capture(m_window, true);
             }
             break;
         case Mouse::LeftUp:
         case Mouse::MiddleUp:
             record = m_chart.mouseRelease(
-                what == Mouse::LeftUp ? ChartButton::Left : ChartButton::Middle, CentreOf(x, y),
+                what == Mouse::LeftUp ? ChartButton::Left : ChartButton::Middle, centreOf(x, y),
                 modifiers);
             if (!bButtonsDown) {
-                chartnative::Capture(m_hWnd, false);
+                chartnative::capture(m_window, false);
             }
             break;
         case Mouse::LeftDouble:
-            m_chart.mouseDoubleClick(ChartButton::Left, CentreOf(x, y));
+            m_chart.mouseDoubleClick(ChartButton::Left, centreOf(x, y));
             break;
         case Mouse::Move:
-            m_chart.mouseMove(CentreOf(x, y), modifiers);
+            m_chart.mouseMove(centreOf(x, y), modifiers);
             break;
         case Mouse::Leave:
             m_chart.mouseLeave();
             break;
     }
-    Update();
+    update();
     if (record && m_onRecordClicked) {
         m_onRecordClicked(*record);
     }
 }
 
-void ChartWindowWin::OnWheel(int x, int y, double dNotches, unsigned modifiers) {
-    m_chart.wheel(CentreOf(x, y), dNotches, modifiers);
-    Update();
+void ChartWindowWin::onWheel(int x, int y, double dNotches, unsigned modifiers) {
+    m_chart.wheel(centreOf(x, y), dNotches, modifiers);
+    update();
 }
 
-bool ChartWindowWin::OnKey(chartnative::Key key, unsigned modifiers) {
+bool ChartWindowWin::onKey(chartnative::Key key, unsigned modifiers) {
     if (key == chartnative::Key::Escape) {
-        Close();
+        close();
         return true;
     }
-    const std::optional<ChartKey> chartKey = ChartKeyOf(key);
+    const std::optional<ChartKey> chartKey = chartKeyOf(key);
     if (!chartKey) {
         return false;
     }
     const bool bTaken = m_chart.key(*chartKey, modifiers);
-    Update();
+    update();
     return bTaken;
 }
 
-void ChartWindowWin::OnContextMenu(int x, int y) {
+void ChartWindowWin::onContextMenu(int x, int y) {
     std::vector<chartnative::MenuItem> items(4);
     items[kCopyPicture].text = charttext::kCopyPicture;
     items[kSavePng].text = charttext::kSavePng;
     items[kExportVisible].text = charttext::kExportVisible;
     items[kExportVisible].bEnabled = m_chart.series() != nullptr;
-    switch (chartnative::PopupMenu(m_hWnd, x, y, items)) {
+    switch (chartnative::popupMenu(m_window, x, y, items)) {
         case kCopyPicture:
-            CopyPicture();
+            copyPicture();
             break;
         case kSavePng:
-            OnSavePng();
+            onSavePng();
             break;
         case kExportVisible:
-            OnExportVisible();
+            onExportVisible();
             break;
         default:
             break;
     }
 }
 
-void ChartWindowWin::OnDpiChanged(unsigned nDpi) {
+void ChartWindowWin::onDpiChanged(unsigned nDpi) {
     const double dScale = nDpi > 0 ? nDpi / 96.0 : 1.0;
-    m_fonts.SetScale(dScale);
-    m_metrics.SetScale(dScale);
+    m_fonts.setScale(dScale);
+    m_metrics.setScale(dScale);
     m_chart.setScale(dScale);
     // The texts' sizes changed with the fonts, even where the scale did not.
     m_chart.textsChanged();
-    m_nPainted = 0;
-    chartnative::Invalidate(m_hWnd);
+    m_painted = 0;
+    chartnative::invalidate(m_window);
 }
 
-void ChartWindowWin::OnDestroyed() {
-    m_hWnd = nullptr;
+void ChartWindowWin::onDestroyed() {
+    m_window = nullptr;
     if (m_onDestroyed) {
         m_onDestroyed();
     }
     delete this;
 }
 
-bool ChartWindowWin::PaintPicture(chartwin::ChartBitmap& picture) const {
-    if (!picture.Resize(m_chart.width(), m_chart.pictureHeight())) {
+bool ChartWindowWin::paintPicture(chartwin::ChartBitmap& picture) const {
+    if (!picture.resize(m_chart.width(), m_chart.pictureHeight())) {
         return false;
     }
     chartwin::GdiplusCanvas canvas(picture, m_fonts);
-    if (!canvas.IsValid()) {
+    if (!canvas.isValid()) {
         return false;
     }
-    m_chart.paintPicture(canvas, m_chart.pictureTitle(m_strPath));
+    m_chart.paintPicture(canvas, m_chart.pictureTitle(m_path));
     return true;
 }
 
-int ChartWindowWin::SavePng(const std::string& strFile) {
+int ChartWindowWin::savePng(const std::string& strFile) {
     chartwin::ChartBitmap picture;
-    if (!PaintPicture(picture)) {
+    if (!paintPicture(picture)) {
         return ENOMEM;
     }
-    const std::string png = picture.EncodePng();
+    const std::string png = picture.encodePng();
     if (png.empty()) {
         return ENOMEM;
     }
@@ -277,7 +277,7 @@ int ChartWindowWin::SavePng(const std::string& strFile) {
     });
 }
 
-int ChartWindowWin::ExportVisible(const std::string& strFile) {
+int ChartWindowWin::exportVisible(const std::string& strFile) {
     const LogSeries* pSeries = m_chart.series();
     if (pSeries == nullptr) {
         return EINVAL;
@@ -286,40 +286,40 @@ int ChartWindowWin::ExportVisible(const std::string& strFile) {
     return exportRecordsCsv(*pSeries, nFirst, nEnd, strFile.c_str());
 }
 
-bool ChartWindowWin::CopyPicture() {
+bool ChartWindowWin::copyPicture() {
     chartwin::ChartBitmap picture;
-    if (!PaintPicture(picture)) {
+    if (!paintPicture(picture)) {
         return false;
     }
     // Programs that paste pictures take a DIB; those that keep colours exact, a PNG.
-    return chartnative::SetClipboardPicture(m_hWnd, picture.PackedDib(), picture.EncodePng());
+    return chartnative::setClipboardPicture(m_window, picture.packedDib(), picture.encodePng());
 }
 
-void ChartWindowWin::OnSavePng() {
-    const std::string strFile = chartnative::ChooseSaveName(
-        m_hWnd, charttext::kSaveTitle, proposedPictureName(m_strPath, "png"), "PNG", "png");
+void ChartWindowWin::onSavePng() {
+    const std::string strFile = chartnative::chooseSaveName(
+        m_window, charttext::kSaveTitle, proposedPictureName(m_path, "png"), "PNG", "png");
     if (strFile.empty()) {
         return;
     }
-    if (SavePng(strFile) != 0) {
-        chartnative::Warn(m_hWnd, chartnative::Title(m_hWnd),
-                          Replace(charttext::kSaveFailed, "%1", strFile));
+    if (savePng(strFile) != 0) {
+        chartnative::warn(m_window, chartnative::title(m_window),
+                          replace(charttext::kSaveFailed, "%1", strFile));
     }
 }
 
-void ChartWindowWin::OnExportVisible() {
+void ChartWindowWin::onExportVisible() {
     if (m_chart.series() == nullptr) {
         return;
     }
-    const std::string strFile = chartnative::ChooseSaveName(
-        m_hWnd, charttext::kExportTitle,
-        proposedExportName(m_strPath, m_chart.visibleFrom(), m_chart.visibleTo()),
+    const std::string strFile = chartnative::chooseSaveName(
+        m_window, charttext::kExportTitle,
+        proposedExportName(m_path, m_chart.visibleFrom(), m_chart.visibleTo()),
         charttext::kCsvFilter, "csv");
     if (strFile.empty()) {
         return;
     }
-    if (const int nError = ExportVisible(strFile)) {
-        chartnative::Warn(m_hWnd, chartnative::Title(m_hWnd),
+    if (const int nError = exportVisible(strFile)) {
+        chartnative::warn(m_window, chartnative::title(m_window),
                           chartExportFailureText(strFile, nError));
     }
 }

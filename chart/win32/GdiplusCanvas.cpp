@@ -30,7 +30,7 @@ gp::GpFont* F(void* p) {
     return static_cast<gp::GpFont*>(p);
 }
 
-gp::ARGB Argb(ChartColor color) {
+gp::ARGB argb(ChartColor color) {
     return (static_cast<gp::ARGB>(color.alpha) << 24) | (static_cast<gp::ARGB>(color.red) << 16) |
            (static_cast<gp::ARGB>(color.green) << 8) | color.blue;
 }
@@ -46,7 +46,7 @@ const wchar_t* const kFaces[] = {L"新細明體",        L"細明體",         L
                                  L"MingLiU",         L"AR PL UMing TW", L"Microsoft JhengHei",
                                  L"Noto Sans CJK TC"};
 
-void PrepareGraphics(gp::GpGraphics* pGraphics) {
+void prepareGraphics(gp::GpGraphics* pGraphics) {
     gpx::GdipSetSmoothingMode(pGraphics, gp::SmoothingModeNone);
     // Pixel centres on whole coordinates, and everything moved up and left by half a pixel:
     // a pixel's centre lands at +0.5 as ChartCanvas has it. PixelOffsetModeHalf would say so
@@ -59,7 +59,7 @@ void PrepareGraphics(gp::GpGraphics* pGraphics) {
 
 }  // namespace
 
-bool StartGdiplus() {
+bool startGdiplus() {
     static const bool bStarted = [] {
         ULONG_PTR nToken = 0;
         gp::GdiplusStartupInput input{};
@@ -70,63 +70,63 @@ bool StartGdiplus() {
 }
 
 ChartFonts::ChartFonts(double dScale) {
-    StartGdiplus();
+    startGdiplus();
     for (const wchar_t* pszFace : kFaces) {
         gp::GpFontFamily* pFamily = nullptr;
         if (gpx::GdipCreateFontFamilyFromName(pszFace, nullptr, &pFamily) == gp::Ok) {
-            m_pFamily = pFamily;
-            m_strFace = pszFace;
+            m_family = pFamily;
+            m_face = pszFace;
             break;
         }
     }
-    if (m_pFamily == nullptr) {
+    if (m_family == nullptr) {
         gp::GpFontFamily* pFamily = nullptr;
         if (gpx::GdipGetGenericFontFamilySansSerif(&pFamily) == gp::Ok) {
-            m_pFamily = pFamily;
+            m_family = pFamily;
             wchar_t szName[LF_FACESIZE] = {};
             gpx::GdipGetFamilyName(pFamily, szName, LANG_NEUTRAL);
-            m_strFace = szName;
+            m_face = szName;
         }
     }
-    SetScale(dScale);
+    setScale(dScale);
 }
 
 ChartFonts::~ChartFonts() {
-    Release();
-    if (m_hMeasure != nullptr) {
-        DeleteDC(static_cast<HDC>(m_hMeasure));
+    release();
+    if (m_measure != nullptr) {
+        DeleteDC(static_cast<HDC>(m_measure));
     }
-    if (m_pFamily != nullptr) {
-        gpx::GdipDeleteFontFamily(static_cast<gp::GpFontFamily*>(m_pFamily));
+    if (m_family != nullptr) {
+        gpx::GdipDeleteFontFamily(static_cast<gp::GpFontFamily*>(m_family));
     }
 }
 
-void ChartFonts::Release() {
-    for (void** ph : {&m_hLabel, &m_hTitle}) {
+void ChartFonts::release() {
+    for (void** ph : {&m_gdiLabel, &m_gdiTitle}) {
         if (*ph != nullptr) {
             DeleteObject(static_cast<HFONT>(*ph));
             *ph = nullptr;
         }
     }
-    if (m_pLabel != nullptr) {
-        gpx::GdipDeleteFont(F(m_pLabel));
-        m_pLabel = nullptr;
+    if (m_label != nullptr) {
+        gpx::GdipDeleteFont(F(m_label));
+        m_label = nullptr;
     }
-    if (m_pTitle != nullptr) {
-        gpx::GdipDeleteFont(F(m_pTitle));
-        m_pTitle = nullptr;
+    if (m_title != nullptr) {
+        gpx::GdipDeleteFont(F(m_title));
+        m_title = nullptr;
     }
 }
 
-void ChartFonts::SetScale(double dScale) {
-    Release();
-    m_dScale = dScale > 0 ? dScale : 1;
-    auto* pFamily = static_cast<gp::GpFontFamily*>(m_pFamily);
+void ChartFonts::setScale(double dScale) {
+    release();
+    m_scale = dScale > 0 ? dScale : 1;
+    auto* pFamily = static_cast<gp::GpFontFamily*>(m_family);
     if (pFamily == nullptr) {
         return;
     }
-    if (m_hMeasure == nullptr) {
-        m_hMeasure = CreateCompatibleDC(nullptr);
+    if (m_measure == nullptr) {
+        m_measure = CreateCompatibleDC(nullptr);
     }
     auto gdiFont = [&](double dPixels, int nWeight, double* pdHeight) -> void* {
         LOGFONTW font{};
@@ -134,10 +134,10 @@ void ChartFonts::SetScale(double dScale) {
         font.lfWeight = nWeight;
         font.lfCharSet = DEFAULT_CHARSET;
         font.lfQuality = ANTIALIASED_QUALITY;
-        lstrcpynW(font.lfFaceName, m_strFace.c_str(), LF_FACESIZE);
+        lstrcpynW(font.lfFaceName, m_face.c_str(), LF_FACESIZE);
         HFONT hFont = CreateFontIndirectW(&font);
-        if (hFont != nullptr && m_hMeasure != nullptr) {
-            HDC hDC = static_cast<HDC>(m_hMeasure);
+        if (hFont != nullptr && m_measure != nullptr) {
+            HDC hDC = static_cast<HDC>(m_measure);
             HGDIOBJ hOld = SelectObject(hDC, hFont);
             TEXTMETRICW metrics{};
             GetTextMetricsW(hDC, &metrics);
@@ -146,31 +146,31 @@ void ChartFonts::SetScale(double dScale) {
         }
         return hFont;
     };
-    m_hLabel = gdiFont(kLabelPixels * m_dScale, FW_NORMAL, &m_dLabelHeight);
-    m_hTitle = gdiFont(kTitlePixels * m_dScale, FW_BOLD, &m_dTitleHeight);
+    m_gdiLabel = gdiFont(kLabelPixels * m_scale, FW_NORMAL, &m_labelHeight);
+    m_gdiTitle = gdiFont(kTitlePixels * m_scale, FW_BOLD, &m_titleHeight);
     gp::GpFont* pFont = nullptr;
-    if (gpx::GdipCreateFont(pFamily, static_cast<gp::REAL>(kLabelPixels * m_dScale),
+    if (gpx::GdipCreateFont(pFamily, static_cast<gp::REAL>(kLabelPixels * m_scale),
                             gp::FontStyleRegular, gp::UnitPixel, &pFont) == gp::Ok) {
-        m_pLabel = pFont;
+        m_label = pFont;
     }
     pFont = nullptr;
-    if (gpx::GdipCreateFont(pFamily, static_cast<gp::REAL>(kTitlePixels * m_dScale),
+    if (gpx::GdipCreateFont(pFamily, static_cast<gp::REAL>(kTitlePixels * m_scale),
                             gp::FontStyleBold, gp::UnitPixel, &pFont) == gp::Ok) {
-        m_pTitle = pFont;
+        m_title = pFont;
     }
 }
 
-double ChartFonts::LineHeight(ChartFont font) const {
-    return font == ChartFont::Label ? m_dLabelHeight : m_dTitleHeight;
+double ChartFonts::lineHeight(ChartFont font) const {
+    return font == ChartFont::Label ? m_labelHeight : m_titleHeight;
 }
 
-double ChartFonts::TextWidth(std::string_view text, ChartFont font) const {
-    if (text.empty() || m_hMeasure == nullptr || GdiFont(font) == nullptr) {
+double ChartFonts::textWidth(std::string_view text, ChartFont font) const {
+    if (text.empty() || m_measure == nullptr || gdiFont(font) == nullptr) {
         return 0;
     }
     const std::wstring wide = native::Widen(text.data(), static_cast<int>(text.size()));
-    HDC hDC = static_cast<HDC>(m_hMeasure);
-    HGDIOBJ hOld = SelectObject(hDC, GdiFont(font));
+    HDC hDC = static_cast<HDC>(m_measure);
+    HGDIOBJ hOld = SelectObject(hDC, gdiFont(font));
     SIZE size{};
     GetTextExtentPoint32W(hDC, wide.c_str(), static_cast<int>(wide.size()), &size);
     SelectObject(hDC, hOld);
@@ -180,36 +180,36 @@ double ChartFonts::TextWidth(std::string_view text, ChartFont font) const {
 GdiplusTextMetrics::GdiplusTextMetrics(double dScale) : m_fonts(dScale) {}
 
 double GdiplusTextMetrics::textWidth(std::string_view text, ChartFont font) const {
-    return m_fonts.TextWidth(text, font);
+    return m_fonts.textWidth(text, font);
 }
 
 ChartBitmap::~ChartBitmap() {
-    Release();
+    release();
 }
 
-void ChartBitmap::Release() {
-    if (m_hDC != nullptr) {
-        SelectObject(static_cast<HDC>(m_hDC), m_hOld);
-        DeleteDC(static_cast<HDC>(m_hDC));
+void ChartBitmap::release() {
+    if (m_dc != nullptr) {
+        SelectObject(static_cast<HDC>(m_dc), m_old);
+        DeleteDC(static_cast<HDC>(m_dc));
     }
-    if (m_hBitmap != nullptr) {
-        DeleteObject(static_cast<HBITMAP>(m_hBitmap));
+    if (m_bitmap != nullptr) {
+        DeleteObject(static_cast<HBITMAP>(m_bitmap));
     }
-    m_hDC = nullptr;
-    m_hBitmap = nullptr;
-    m_hOld = nullptr;
-    m_pPixels = nullptr;
-    m_nWidth = 0;
-    m_nHeight = 0;
+    m_dc = nullptr;
+    m_bitmap = nullptr;
+    m_old = nullptr;
+    m_pixels = nullptr;
+    m_width = 0;
+    m_height = 0;
 }
 
-bool ChartBitmap::Resize(int nWidth, int nHeight) {
+bool ChartBitmap::resize(int nWidth, int nHeight) {
     nWidth = std::max(nWidth, 1);
     nHeight = std::max(nHeight, 1);
-    if (nWidth == m_nWidth && nHeight == m_nHeight && m_hBitmap != nullptr) {
+    if (nWidth == m_width && nHeight == m_height && m_bitmap != nullptr) {
         return true;
     }
-    Release();
+    release();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = nWidth;
@@ -227,25 +227,25 @@ bool ChartBitmap::Resize(int nWidth, int nHeight) {
         DeleteObject(hBitmap);
         return false;
     }
-    m_hBitmap = hBitmap;
-    m_hDC = hDC;
-    m_hOld = SelectObject(hDC, hBitmap);
-    m_pPixels = static_cast<uint32_t*>(pBits);
-    m_nWidth = nWidth;
-    m_nHeight = nHeight;
+    m_bitmap = hBitmap;
+    m_dc = hDC;
+    m_old = SelectObject(hDC, hBitmap);
+    m_pixels = static_cast<uint32_t*>(pBits);
+    m_width = nWidth;
+    m_height = nHeight;
     return true;
 }
 
-uint32_t ChartBitmap::Pixel(int x, int y) const {
-    if (m_pPixels == nullptr || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) {
+uint32_t ChartBitmap::pixel(int x, int y) const {
+    if (m_pixels == nullptr || x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return 0;
     }
     GdiFlush();
-    return m_pPixels[static_cast<size_t>(y) * m_nWidth + x] & 0xFFFFFF;
+    return m_pixels[static_cast<size_t>(y) * m_width + x] & 0xFFFFFF;
 }
 
-std::string ChartBitmap::EncodePng() const {
-    if (m_pPixels == nullptr || !StartGdiplus()) {
+std::string ChartBitmap::encodePng() const {
+    if (m_pixels == nullptr || !startGdiplus()) {
         return {};
     }
     GdiFlush();
@@ -271,8 +271,8 @@ std::string ChartBitmap::EncodePng() const {
     }
     // The high bytes of the pixels are GDI's, not an alpha: the picture is opaque.
     gp::GpBitmap* pBitmap = nullptr;
-    if (gpx::GdipCreateBitmapFromScan0(m_nWidth, m_nHeight, m_nWidth * 4, PixelFormat32bppRGB,
-                                       reinterpret_cast<BYTE*>(m_pPixels), &pBitmap) != gp::Ok) {
+    if (gpx::GdipCreateBitmapFromScan0(m_width, m_height, m_width * 4, PixelFormat32bppRGB,
+                                       reinterpret_cast<BYTE*>(m_pixels), &pBitmap) != gp::Ok) {
         return {};
     }
     std::string bytes;
@@ -296,26 +296,26 @@ std::string ChartBitmap::EncodePng() const {
     return bytes;
 }
 
-std::string ChartBitmap::PackedDib() const {
-    if (m_pPixels == nullptr) {
+std::string ChartBitmap::packedDib() const {
+    if (m_pixels == nullptr) {
         return {};
     }
     GdiFlush();
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
-    header.biWidth = m_nWidth;
-    header.biHeight = m_nHeight;  // bottom-up, as every reader takes it
+    header.biWidth = m_width;
+    header.biHeight = m_height;  // bottom-up, as every reader takes it
     header.biPlanes = 1;
     header.biBitCount = 32;
     header.biCompression = BI_RGB;
-    const size_t nRow = static_cast<size_t>(m_nWidth) * 4;
-    header.biSizeImage = static_cast<DWORD>(nRow * m_nHeight);
-    std::string dib(sizeof header + nRow * m_nHeight, '\0');
+    const size_t nRow = static_cast<size_t>(m_width) * 4;
+    header.biSizeImage = static_cast<DWORD>(nRow * m_height);
+    std::string dib(sizeof header + nRow * m_height, '\0');
     std::memcpy(dib.data(), &header, sizeof header);
     char* pOut = dib.data() + sizeof header;
-    for (int y = m_nHeight - 1; y >= 0; --y) {
-        const uint32_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nWidth;
-        for (int x = 0; x < m_nWidth; ++x) {
+    for (int y = m_height - 1; y >= 0; --y) {
+        const uint32_t* pRow = m_pixels + static_cast<size_t>(y) * m_width;
+        for (int x = 0; x < m_width; ++x) {
             const uint32_t nPixel = pRow[x] & 0xFFFFFF;  // no alpha: opaque to every reader
             std::memcpy(pOut, &nPixel, 4);
             pOut += 4;
@@ -326,54 +326,54 @@ std::string ChartBitmap::PackedDib() const {
 
 GdiplusCanvas::GdiplusCanvas(ChartBitmap& bitmap, const ChartFonts& fonts)
     : m_bitmap(bitmap), m_fonts(fonts) {
-    m_clip = {0, 0, bitmap.Width(), bitmap.Height()};
+    m_clip = {0, 0, bitmap.width(), bitmap.height()};
     gp::GpGraphics* pGraphics = nullptr;
-    if (bitmap.Dc() != nullptr && StartGdiplus() &&
+    if (bitmap.Dc() != nullptr && startGdiplus() &&
         gpx::GdipCreateFromHDC(static_cast<HDC>(bitmap.Dc()), &pGraphics) == gp::Ok) {
-        PrepareGraphics(pGraphics);
-        m_pGraphics = pGraphics;
+        prepareGraphics(pGraphics);
+        m_graphics = pGraphics;
     }
 }
 
 GdiplusCanvas::~GdiplusCanvas() {
-    Settle();
-    if (m_bGdiClipped) {
+    settle();
+    if (m_gdiClipped) {
         SelectClipRgn(static_cast<HDC>(m_bitmap.Dc()), nullptr);
     }
-    if (m_pGraphics != nullptr) {
-        gpx::GdipDeleteGraphics(G(m_pGraphics));
+    if (m_graphics != nullptr) {
+        gpx::GdipDeleteGraphics(G(m_graphics));
     }
     GdiFlush();
 }
 
-void GdiplusCanvas::Settle() {
-    if (m_bGdiplusDrew && m_pGraphics != nullptr) {
-        gpx::GdipFlush(G(m_pGraphics), gp::FlushIntentionSync);
-        m_bGdiplusDrew = false;
+void GdiplusCanvas::settle() {
+    if (m_gdiplusDrew && m_graphics != nullptr) {
+        gpx::GdipFlush(G(m_graphics), gp::FlushIntentionSync);
+        m_gdiplusDrew = false;
     }
     GdiFlush();
 }
 
-void GdiplusCanvas::UseGdi() {
-    Settle();
+void GdiplusCanvas::useGdi() {
+    settle();
     HDC hDC = static_cast<HDC>(m_bitmap.Dc());
     HRGN hClip = CreateRectRgn(m_clip.left, m_clip.top, m_clip.right, m_clip.bottom);
     SelectClipRgn(hDC, hClip);
     DeleteObject(hClip);
-    m_bGdiClipped = true;
+    m_gdiClipped = true;
 }
 
-void GdiplusCanvas::UseGdiplus() {
-    if (m_bGdiClipped) {
+void GdiplusCanvas::useGdiplus() {
+    if (m_gdiClipped) {
         // GDI+ keeps its own clip; one left on the device context would cut into it.
         GdiFlush();
         SelectClipRgn(static_cast<HDC>(m_bitmap.Dc()), nullptr);
-        m_bGdiClipped = false;
+        m_gdiClipped = false;
     }
-    m_bGdiplusDrew = true;
+    m_gdiplusDrew = true;
 }
 
-GdiplusCanvas::Span GdiplusCanvas::PixelsOf(const ChartRect& r) const {
+GdiplusCanvas::Span GdiplusCanvas::pixelsOf(const ChartRect& r) const {
     Span span{static_cast<int>(std::ceil(r.left + m_dx - 0.5)),
               static_cast<int>(std::ceil(r.top + m_dy - 0.5)),
               static_cast<int>(std::ceil(r.right() + m_dx - 0.5)),
@@ -385,14 +385,14 @@ GdiplusCanvas::Span GdiplusCanvas::PixelsOf(const ChartRect& r) const {
     return span;
 }
 
-void GdiplusCanvas::Fill(const Span& span, ChartColor color) {
-    uint32_t* pPixels = m_bitmap.MutablePixels();
+void GdiplusCanvas::fill(const Span& span, ChartColor color) {
+    uint32_t* pPixels = m_bitmap.mutablePixels();
     if (pPixels == nullptr || span.left >= span.right || span.top >= span.bottom ||
         color.alpha == 0) {
         return;
     }
-    Settle();
-    const size_t nStride = static_cast<size_t>(m_bitmap.Width());
+    settle();
+    const size_t nStride = static_cast<size_t>(m_bitmap.width());
     const uint32_t nColor = (static_cast<uint32_t>(color.red) << 16) |
                             (static_cast<uint32_t>(color.green) << 8) | color.blue;
     for (int y = span.top; y < span.bottom; ++y) {
@@ -413,33 +413,33 @@ void GdiplusCanvas::Fill(const Span& span, ChartColor color) {
     }
 }
 
-void GdiplusCanvas::Clear(ChartColor color) {
+void GdiplusCanvas::clear(ChartColor color) {
     const Span clip = m_clip;
-    m_clip = {0, 0, m_bitmap.Width(), m_bitmap.Height()};
+    m_clip = {0, 0, m_bitmap.width(), m_bitmap.height()};
     color.alpha = 255;
-    Fill(m_clip, color);
+    fill(m_clip, color);
     m_clip = clip;
 }
 
 double GdiplusCanvas::textWidth(std::string_view text, ChartFont font) const {
-    return m_fonts.TextWidth(text, font);
+    return m_fonts.textWidth(text, font);
 }
 
 void GdiplusCanvas::setAntialiasing(bool on) {
-    m_bAntialiased = on;
-    if (m_pGraphics != nullptr) {
-        gpx::GdipSetSmoothingMode(G(m_pGraphics),
+    m_antialiased = on;
+    if (m_graphics != nullptr) {
+        gpx::GdipSetSmoothingMode(G(m_graphics),
                                   on ? gp::SmoothingModeAntiAlias : gp::SmoothingModeNone);
     }
 }
 
 void GdiplusCanvas::setClip(const ChartRect& rect) {
-    m_clip = {0, 0, m_bitmap.Width(), m_bitmap.Height()};
-    m_clip = PixelsOf(rect);
-    m_bClipped = true;
-    if (m_pGraphics != nullptr) {
+    m_clip = {0, 0, m_bitmap.width(), m_bitmap.height()};
+    m_clip = pixelsOf(rect);
+    m_clipped = true;
+    if (m_graphics != nullptr) {
         // GDI+ gets the same pixels: its clip in the surface's whole pixels.
-        gpx::GdipSetClipRect(G(m_pGraphics), static_cast<gp::REAL>(m_clip.left - m_dx + 0.5),
+        gpx::GdipSetClipRect(G(m_graphics), static_cast<gp::REAL>(m_clip.left - m_dx + 0.5),
                              static_cast<gp::REAL>(m_clip.top - m_dy + 0.5),
                              static_cast<gp::REAL>(std::max(0, m_clip.right - m_clip.left)),
                              static_cast<gp::REAL>(std::max(0, m_clip.bottom - m_clip.top)),
@@ -448,18 +448,18 @@ void GdiplusCanvas::setClip(const ChartRect& rect) {
 }
 
 void GdiplusCanvas::resetClip() {
-    m_clip = {0, 0, m_bitmap.Width(), m_bitmap.Height()};
-    m_bClipped = false;
-    if (m_pGraphics != nullptr) {
-        gpx::GdipResetClip(G(m_pGraphics));
+    m_clip = {0, 0, m_bitmap.width(), m_bitmap.height()};
+    m_clipped = false;
+    if (m_graphics != nullptr) {
+        gpx::GdipResetClip(G(m_graphics));
     }
 }
 
 void GdiplusCanvas::translate(double dx, double dy) {
     m_dx += dx;
     m_dy += dy;
-    if (m_pGraphics != nullptr) {
-        gpx::GdipTranslateWorldTransform(G(m_pGraphics), static_cast<gp::REAL>(dx),
+    if (m_graphics != nullptr) {
+        gpx::GdipTranslateWorldTransform(G(m_graphics), static_cast<gp::REAL>(dx),
                                          static_cast<gp::REAL>(dy), gp::MatrixOrderPrepend);
     }
 }
@@ -468,19 +468,19 @@ void GdiplusCanvas::fillRects(std::span<const ChartRect> rects, ChartColor color
     if (rects.empty()) {
         return;
     }
-    if (!m_bAntialiased) {
+    if (!m_antialiased) {
         for (const ChartRect& r : rects) {
             if (r.width > 0 && r.height > 0) {
-                Fill(PixelsOf(r), color);
+                fill(pixelsOf(r), color);
             }
         }
         return;
     }
-    if (m_pGraphics == nullptr) {
+    if (m_graphics == nullptr) {
         return;
     }
     gp::GpSolidFill* pBrush = nullptr;
-    if (gpx::GdipCreateSolidFill(Argb(color), &pBrush) != gp::Ok) {
+    if (gpx::GdipCreateSolidFill(argb(color), &pBrush) != gp::Ok) {
         return;
     }
     std::vector<gp::RectF> out;
@@ -492,16 +492,16 @@ void GdiplusCanvas::fillRects(std::span<const ChartRect> rects, ChartColor color
         }
     }
     if (!out.empty()) {
-        UseGdiplus();
-        gpx::GdipFillRectangles(G(m_pGraphics), pBrush, out.data(), static_cast<INT>(out.size()));
+        useGdiplus();
+        gpx::GdipFillRectangles(G(m_graphics), pBrush, out.data(), static_cast<INT>(out.size()));
     }
     gpx::GdipDeleteBrush(pBrush);
 }
 
-void* GdiplusCanvas::Pen(ChartColor color, double width, ChartPen pen) const {
+void* GdiplusCanvas::makePen(ChartColor color, double width, ChartPen pen) const {
     gp::GpPen* pPen = nullptr;
     const auto nWidth = static_cast<gp::REAL>(width <= 1 ? 1 : width);
-    if (gpx::GdipCreatePen1(Argb(color), nWidth, gp::UnitPixel, &pPen) != gp::Ok) {
+    if (gpx::GdipCreatePen1(argb(color), nWidth, gp::UnitPixel, &pPen) != gp::Ok) {
         return nullptr;
     }
     if (pen == ChartPen::Dash) {
@@ -510,7 +510,7 @@ void* GdiplusCanvas::Pen(ChartColor color, double width, ChartPen pen) const {
     return pPen;
 }
 
-void GdiplusCanvas::Line(const ChartLine& line, ChartColor color, double width, ChartPen pen) {
+void GdiplusCanvas::gdiLine(const ChartLine& line, ChartColor color, double width, ChartPen pen) {
     const double dWidth = std::max(1.0, std::round(width));
     if (pen == ChartPen::Solid && (line.from.x == line.to.x || line.from.y == line.to.y)) {
         // Along a column or a row: the pixels between the two ends' pixels, both included,
@@ -527,19 +527,19 @@ void GdiplusCanvas::Line(const ChartLine& line, ChartColor color, double width, 
             r = {std::floor(dLeft + m_dx) - m_dx, dTop - dWidth / 2,
                  std::floor(dRight + m_dx) - std::floor(dLeft + m_dx) + 1, dWidth};
         }
-        Fill(PixelsOf(r), color);
+        fill(pixelsOf(r), color);
         return;
     }
     const ChartPoint points[] = {line.from, line.to};
-    GdiLines(points, true, color, width, pen);
+    gdiLines(points, true, color, width, pen);
 }
 
-void GdiplusCanvas::GdiLines(std::span<const ChartPoint> points, bool bJoined, ChartColor color,
+void GdiplusCanvas::gdiLines(std::span<const ChartPoint> points, bool bJoined, ChartColor color,
                              double width, ChartPen pen) {
     if (points.size() < 2) {
         return;
     }
-    UseGdi();
+    useGdi();
     HDC hDC = static_cast<HDC>(m_bitmap.Dc());
     const COLORREF crColor = RGB(color.red, color.green, color.blue);
     const int nWidth = static_cast<int>(std::max(1.0, std::round(width)));
@@ -580,22 +580,22 @@ void GdiplusCanvas::drawLines(std::span<const ChartLine> lines, ChartColor color
     if (lines.empty()) {
         return;
     }
-    if (!m_bAntialiased && color.alpha == 255) {
+    if (!m_antialiased && color.alpha == 255) {
         for (const ChartLine& line : lines) {
-            Line(line, color, width, pen);
+            gdiLine(line, color, width, pen);
         }
         return;
     }
-    if (m_pGraphics == nullptr) {
+    if (m_graphics == nullptr) {
         return;
     }
-    auto* pPen = static_cast<gp::GpPen*>(Pen(color, width, pen));
+    auto* pPen = static_cast<gp::GpPen*>(makePen(color, width, pen));
     if (pPen == nullptr) {
         return;
     }
-    UseGdiplus();
+    useGdiplus();
     for (const ChartLine& line : lines) {
-        gpx::GdipDrawLine(G(m_pGraphics), pPen, static_cast<gp::REAL>(line.from.x),
+        gpx::GdipDrawLine(G(m_graphics), pPen, static_cast<gp::REAL>(line.from.x),
                           static_cast<gp::REAL>(line.from.y), static_cast<gp::REAL>(line.to.x),
                           static_cast<gp::REAL>(line.to.y));
     }
@@ -607,14 +607,14 @@ void GdiplusCanvas::drawPolyline(std::span<const ChartPoint> points, ChartColor 
     if (points.size() < 2) {
         return;
     }
-    if (!m_bAntialiased && color.alpha == 255) {
-        GdiLines(points, true, color, width, ChartPen::Solid);
+    if (!m_antialiased && color.alpha == 255) {
+        gdiLines(points, true, color, width, ChartPen::Solid);
         return;
     }
-    if (m_pGraphics == nullptr) {
+    if (m_graphics == nullptr) {
         return;
     }
-    auto* pPen = static_cast<gp::GpPen*>(Pen(color, width));
+    auto* pPen = static_cast<gp::GpPen*>(makePen(color, width));
     if (pPen == nullptr) {
         return;
     }
@@ -623,13 +623,13 @@ void GdiplusCanvas::drawPolyline(std::span<const ChartPoint> points, ChartColor 
     for (const ChartPoint& p : points) {
         out.emplace_back(static_cast<gp::REAL>(p.x), static_cast<gp::REAL>(p.y));
     }
-    UseGdiplus();
-    gpx::GdipDrawLines(G(m_pGraphics), pPen, out.data(), static_cast<INT>(out.size()));
+    useGdiplus();
+    gpx::GdipDrawLines(G(m_graphics), pPen, out.data(), static_cast<INT>(out.size()));
     gpx::GdipDeletePen(pPen);
 }
 
 void GdiplusCanvas::drawRect(const ChartRect& rect, ChartColor color, double width) {
-    if (!m_bAntialiased && color.alpha == 255) {
+    if (!m_antialiased && color.alpha == 255) {
         const ChartLine sides[] = {{{rect.left, rect.top}, {rect.right(), rect.top}},
                                    {{rect.left, rect.bottom()}, {rect.right(), rect.bottom()}},
                                    {{rect.left, rect.top}, {rect.left, rect.bottom()}},
@@ -637,45 +637,45 @@ void GdiplusCanvas::drawRect(const ChartRect& rect, ChartColor color, double wid
         drawLines(sides, color, width, ChartPen::Solid);
         return;
     }
-    if (m_pGraphics == nullptr) {
+    if (m_graphics == nullptr) {
         return;
     }
-    auto* pPen = static_cast<gp::GpPen*>(Pen(color, width));
+    auto* pPen = static_cast<gp::GpPen*>(makePen(color, width));
     if (pPen == nullptr) {
         return;
     }
-    UseGdiplus();
-    gpx::GdipDrawRectangle(G(m_pGraphics), pPen, static_cast<gp::REAL>(rect.left),
+    useGdiplus();
+    gpx::GdipDrawRectangle(G(m_graphics), pPen, static_cast<gp::REAL>(rect.left),
                            static_cast<gp::REAL>(rect.top), static_cast<gp::REAL>(rect.width),
                            static_cast<gp::REAL>(rect.height));
     gpx::GdipDeletePen(pPen);
 }
 
 void GdiplusCanvas::drawEllipse(ChartPoint centre, double radius, ChartColor color, double width) {
-    if (m_pGraphics == nullptr) {
+    if (m_graphics == nullptr) {
         return;
     }
-    auto* pPen = static_cast<gp::GpPen*>(Pen(color, width));
+    auto* pPen = static_cast<gp::GpPen*>(makePen(color, width));
     if (pPen == nullptr) {
         return;
     }
-    UseGdiplus();
-    gpx::GdipDrawEllipse(G(m_pGraphics), pPen, static_cast<gp::REAL>(centre.x - radius),
+    useGdiplus();
+    gpx::GdipDrawEllipse(G(m_graphics), pPen, static_cast<gp::REAL>(centre.x - radius),
                          static_cast<gp::REAL>(centre.y - radius),
                          static_cast<gp::REAL>(2 * radius), static_cast<gp::REAL>(2 * radius));
     gpx::GdipDeletePen(pPen);
 }
 
 void GdiplusCanvas::fillEllipse(ChartPoint centre, double radius, ChartColor color) {
-    if (m_pGraphics == nullptr) {
+    if (m_graphics == nullptr) {
         return;
     }
     gp::GpSolidFill* pBrush = nullptr;
-    if (gpx::GdipCreateSolidFill(Argb(color), &pBrush) != gp::Ok) {
+    if (gpx::GdipCreateSolidFill(argb(color), &pBrush) != gp::Ok) {
         return;
     }
-    UseGdiplus();
-    gpx::GdipFillEllipse(G(m_pGraphics), pBrush, static_cast<gp::REAL>(centre.x - radius),
+    useGdiplus();
+    gpx::GdipFillEllipse(G(m_graphics), pBrush, static_cast<gp::REAL>(centre.x - radius),
                          static_cast<gp::REAL>(centre.y - radius),
                          static_cast<gp::REAL>(2 * radius), static_cast<gp::REAL>(2 * radius));
     gpx::GdipDeleteBrush(pBrush);
@@ -683,13 +683,13 @@ void GdiplusCanvas::fillEllipse(ChartPoint centre, double radius, ChartColor col
 
 void GdiplusCanvas::drawText(ChartPoint topLeft, std::string_view text, ChartFont font,
                              ChartColor color) {
-    if (text.empty() || m_fonts.GdiFont(font) == nullptr || m_bitmap.Dc() == nullptr) {
+    if (text.empty() || m_fonts.gdiFont(font) == nullptr || m_bitmap.Dc() == nullptr) {
         return;
     }
     const std::wstring wide = native::Widen(text.data(), static_cast<int>(text.size()));
-    UseGdi();
+    useGdi();
     HDC hDC = static_cast<HDC>(m_bitmap.Dc());
-    HGDIOBJ hOld = SelectObject(hDC, m_fonts.GdiFont(font));
+    HGDIOBJ hOld = SelectObject(hDC, m_fonts.gdiFont(font));
     const COLORREF crOld = SetTextColor(hDC, RGB(color.red, color.green, color.blue));
     const int nOldMode = SetBkMode(hDC, TRANSPARENT);
     const UINT nOldAlign = SetTextAlign(hDC, TA_TOP | TA_LEFT | TA_NOUPDATECP);

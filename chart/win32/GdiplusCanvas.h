@@ -18,7 +18,7 @@ namespace chartwin {
 
 // Starts GDI+ for the process once (it stays up until the process ends). False when it
 // could not start: nothing can be drawn then.
-bool StartGdiplus();
+bool startGdiplus();
 
 // The faces of the chart's texts at a scale (pixels per pixel at 96 dots per inch): labels
 // in the Ming face the dialogs choose, titles bold and larger.
@@ -29,30 +29,32 @@ public:
     ChartFonts(const ChartFonts&) = delete;
     ChartFonts& operator=(const ChartFonts&) = delete;
 
-    void SetScale(double dScale);
-    double Scale() const { return m_dScale; }
+    void setScale(double dScale);
+    double scale() const { return m_scale; }
     // The face's name the fonts were made from.
-    const std::wstring& Face() const { return m_strFace; }
-    void* Font(ChartFont font) const { return font == ChartFont::Label ? m_pLabel : m_pTitle; }
+    const std::wstring& face() const { return m_face; }
+    void* font(ChartFont font) const { return font == ChartFont::Label ? m_label : m_title; }
     // The same faces for GDI (an HFONT), which draws and measures the texts: under wine
     // GDI+'s texts cost most of a paint.
-    void* GdiFont(ChartFont font) const { return font == ChartFont::Label ? m_hLabel : m_hTitle; }
-    double TextWidth(std::string_view text, ChartFont font) const;
-    double LineHeight(ChartFont font) const;
+    void* gdiFont(ChartFont font) const {
+        return font == ChartFont::Label ? m_gdiLabel : m_gdiTitle;
+    }
+    double textWidth(std::string_view text, ChartFont font) const;
+    double lineHeight(ChartFont font) const;
 
 private:
-    void Release();
+    void release();
 
-    double m_dScale = 1;
-    std::wstring m_strFace;
-    void* m_pFamily = nullptr;
-    void* m_pLabel = nullptr;
-    void* m_pTitle = nullptr;
-    void* m_hLabel = nullptr;
-    void* m_hTitle = nullptr;
-    void* m_hMeasure = nullptr;  // a memory device context to measure in
-    double m_dLabelHeight = 0;
-    double m_dTitleHeight = 0;
+    double m_scale = 1;
+    std::wstring m_face;
+    void* m_family = nullptr;
+    void* m_label = nullptr;
+    void* m_title = nullptr;
+    void* m_gdiLabel = nullptr;
+    void* m_gdiTitle = nullptr;
+    void* m_measure = nullptr;  // a memory device context to measure in
+    double m_labelHeight = 0;
+    double m_titleHeight = 0;
 };
 
 // Measures texts as the canvas draws them, with no window: what LogChart lays itself out
@@ -63,9 +65,9 @@ public:
     GdiplusTextMetrics(const GdiplusTextMetrics&) = delete;
     GdiplusTextMetrics& operator=(const GdiplusTextMetrics&) = delete;
 
-    void SetScale(double dScale) { m_fonts.SetScale(dScale); }
+    void setScale(double dScale) { m_fonts.setScale(dScale); }
     double textWidth(std::string_view text, ChartFont font) const override;
-    double lineHeight(ChartFont font) const override { return m_fonts.LineHeight(font); }
+    double lineHeight(ChartFont font) const override { return m_fonts.lineHeight(font); }
 
 private:
     ChartFonts m_fonts;
@@ -82,27 +84,27 @@ public:
     ChartBitmap& operator=(const ChartBitmap&) = delete;
 
     // False when there is no memory for it; the bitmap is then empty.
-    bool Resize(int nWidth, int nHeight);
-    int Width() const { return m_nWidth; }
-    int Height() const { return m_nHeight; }
-    void* Dc() const { return m_hDC; }  // the memory HDC the section is selected into
-    uint32_t Pixel(int x, int y) const;
-    const uint32_t* Pixels() const { return m_pPixels; }
-    uint32_t* MutablePixels() { return m_pPixels; }
+    bool resize(int nWidth, int nHeight);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void* Dc() const { return m_dc; }  // the memory HDC the section is selected into
+    uint32_t pixel(int x, int y) const;
+    const uint32_t* pixels() const { return m_pixels; }
+    uint32_t* mutablePixels() { return m_pixels; }
     // The picture as a PNG file's bytes; empty when it could not be made.
-    std::string EncodePng() const;
+    std::string encodePng() const;
     // The picture as a packed DIB (BITMAPINFOHEADER and rows bottom-up), for the clipboard.
-    std::string PackedDib() const;
+    std::string packedDib() const;
 
 private:
-    void Release();
+    void release();
 
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    void* m_hDC = nullptr;
-    void* m_hBitmap = nullptr;
-    void* m_hOld = nullptr;
-    uint32_t* m_pPixels = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    void* m_dc = nullptr;
+    void* m_bitmap = nullptr;
+    void* m_old = nullptr;
+    uint32_t* m_pixels = nullptr;
 };
 
 // Draws onto a ChartBitmap. Pixels are squares from (x, y) to (x + 1, y + 1): a point at
@@ -120,12 +122,12 @@ public:
     GdiplusCanvas& operator=(const GdiplusCanvas&) = delete;
 
     // False when GDI+ could give no surface: drawing then does nothing.
-    bool IsValid() const { return m_pGraphics != nullptr; }
+    bool isValid() const { return m_graphics != nullptr; }
     // Paints every pixel in one colour, clip and moves aside.
-    void Clear(ChartColor color);
+    void clear(ChartColor color);
 
     double textWidth(std::string_view text, ChartFont font) const override;
-    double lineHeight(ChartFont font) const override { return m_fonts.LineHeight(font); }
+    double lineHeight(ChartFont font) const override { return m_fonts.lineHeight(font); }
     void setAntialiasing(bool on) override;
     void setClip(const ChartRect& rect) override;
     void resetClip() override;
@@ -145,31 +147,31 @@ private:
     struct Span {
         int left, top, right, bottom;
     };
-    void* Pen(ChartColor color, double width, ChartPen pen = ChartPen::Solid) const;
+    void* makePen(ChartColor color, double width, ChartPen pen = ChartPen::Solid) const;
     // The pixels whose centres a rectangle (moved as drawing is) holds, inside the clip.
-    Span PixelsOf(const ChartRect& rect) const;
-    void Fill(const Span& span, ChartColor color);
+    Span pixelsOf(const ChartRect& rect) const;
+    void fill(const Span& span, ChartColor color);
     // Before the pixels are touched or GDI draws: what GDI+ and GDI have queued, done.
-    void Settle();
+    void settle();
     // Before GDI draws: the clip on its device context; before GDI+ draws, none there.
-    void UseGdi();
-    void UseGdiplus();
+    void useGdi();
+    void useGdiplus();
     // An aliased line by pixels when it runs along a row or a column, else by GDI.
-    void Line(const ChartLine& line, ChartColor color, double width, ChartPen pen);
-    void GdiLines(std::span<const ChartPoint> points, bool bJoined, ChartColor color, double width,
+    void gdiLine(const ChartLine& line, ChartColor color, double width, ChartPen pen);
+    void gdiLines(std::span<const ChartPoint> points, bool bJoined, ChartColor color, double width,
                   ChartPen pen);
 
     ChartBitmap& m_bitmap;
     const ChartFonts& m_fonts;
-    void* m_pGraphics = nullptr;
-    bool m_bAntialiased = false;
+    void* m_graphics = nullptr;
+    bool m_antialiased = false;
     // The moves so far, to put aliased edges on the surface's pixels.
     double m_dx = 0;
     double m_dy = 0;
     Span m_clip;
-    bool m_bClipped = false;
-    bool m_bGdiClipped = false;
-    bool m_bGdiplusDrew = false;
+    bool m_clipped = false;
+    bool m_gdiClipped = false;
+    bool m_gdiplusDrew = false;
 };
 
 }  // namespace chartwin

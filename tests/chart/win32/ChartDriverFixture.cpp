@@ -14,7 +14,7 @@ using std::min;
 
 namespace chartdriver {
 
-void Click(void* hWnd, int x, int y) {
+void click(void* hWnd, int x, int y) {
     const LPARAM at = MAKELPARAM(x, y);
     SendMessageW(static_cast<HWND>(hWnd), WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(static_cast<HWND>(hWnd), WM_LBUTTONUP, 0, at);
@@ -29,27 +29,27 @@ bool IsWindow(void* hWnd) {
     return hWnd != nullptr && ::IsWindow(static_cast<HWND>(hWnd));
 }
 
-bool IsVisible(void* hWnd) {
+bool isVisible(void* hWnd) {
     return IsWindowVisible(static_cast<HWND>(hWnd)) != FALSE;
 }
 
-std::string ClassName(void* hWnd) {
+std::string className(void* hWnd) {
     wchar_t szClass[256] = {};
     GetClassNameW(static_cast<HWND>(hWnd), szClass, 256);
     return native::Narrow(szClass);
 }
 
-std::string Title(void* hWnd) {
+std::string title(void* hWnd) {
     wchar_t szTitle[2048] = {};
     GetWindowTextW(static_cast<HWND>(hWnd), szTitle, 2048);
     return native::Narrow(szTitle);
 }
 
-void* Owner(void* hWnd) {
+void* owner(void* hWnd) {
     return GetWindow(static_cast<HWND>(hWnd), GW_OWNER);
 }
 
-std::vector<std::string> ContextMenuItems(void* hWnd) {
+std::vector<std::string> contextMenuItems(void* hWnd) {
     std::vector<std::string> items;
     // The menu runs its own loop: the look at it comes from a timer inside that loop.
     windriver::After(100, [&items] {
@@ -65,10 +65,10 @@ std::vector<std::string> ContextMenuItems(void* hWnd) {
     return items;
 }
 
-bool ReadPng(const std::string& path, int* pnWidth, int* pnHeight, std::vector<uint32_t>* pPixels) {
+bool readPng(const std::string& path, int* pnWidth, int* pnHeight, std::vector<uint32_t>* pPixels) {
     namespace gp = Gdiplus;
     namespace gpx = Gdiplus::DllExports;
-    if (!chartwin::StartGdiplus()) {
+    if (!chartwin::startGdiplus()) {
         return false;
     }
     gp::GpBitmap* pBitmap = nullptr;

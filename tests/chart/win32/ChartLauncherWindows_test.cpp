@@ -15,7 +15,7 @@ namespace {
 
 const int32_t kStart = LogTimeOf(2024, 5, 1, 0, 0, 0);
 
-std::shared_ptr<const LogTable> SampleTable(int nRecords) {
+std::shared_ptr<const LogTable> sampleTable(int nRecords) {
     Bytes log;
     for (int i = 0; i < nRecords; ++i) {
         AppendSample(log, kStart + 10 * i, 0, static_cast<float>(i % 7));
@@ -34,55 +34,55 @@ protected:
 };
 
 TEST_F(ChartLauncherTest, OneWindowPerOwnerKeepingItsViewForTheSameTable) {
-    auto table = SampleTable(100);
+    auto table = sampleTable(100);
     EXPECT_FALSE(ShowLogChart(this, "a_X.dat", nullptr, nullptr));
-    EXPECT_EQ(FindLogChartWindow(this), nullptr);
+    EXPECT_EQ(findLogChartWindow(this), nullptr);
 
     ASSERT_TRUE(ShowLogChart(this, "C:\\logs\\a_X.dat", table, nullptr));
-    ChartWindowWin* pWindow = FindLogChartWindow(this);
+    ChartWindowWin* pWindow = findLogChartWindow(this);
     ASSERT_NE(pWindow, nullptr);
-    EXPECT_EQ(chartdriver::Title(pWindow->GetSafeHwnd()), "C:\\logs\\a_X.dat - 圖表");
-    EXPECT_TRUE(chartdriver::IsVisible(pWindow->GetSafeHwnd()));
-    const LogSeries* pSeries = pWindow->Chart().series();
+    EXPECT_EQ(chartdriver::title(pWindow->GetSafeHwnd()), "C:\\logs\\a_X.dat - 圖表");
+    EXPECT_TRUE(chartdriver::isVisible(pWindow->GetSafeHwnd()));
+    const LogSeries* pSeries = pWindow->chart().series();
     ASSERT_NE(pSeries, nullptr);
     EXPECT_EQ(pSeries->size(), 100u);
 
     // Zoomed in, then Ctrl+G again on the same table: the same window, the same view.
     chartdriver::Key(pWindow->GetSafeHwnd(), chartdriver::kAdd);
-    const double dTo = pWindow->Chart().visibleTo();
-    ASSERT_LT(dTo - pWindow->Chart().visibleFrom(), 990);
+    const double dTo = pWindow->chart().visibleTo();
+    ASSERT_LT(dTo - pWindow->chart().visibleFrom(), 990);
     ASSERT_TRUE(ShowLogChart(this, "C:\\logs\\a_X.dat", table, nullptr));
-    EXPECT_EQ(FindLogChartWindow(this), pWindow);
-    EXPECT_EQ(pWindow->Chart().series(), pSeries);
-    EXPECT_EQ(pWindow->Chart().visibleTo(), dTo);
+    EXPECT_EQ(findLogChartWindow(this), pWindow);
+    EXPECT_EQ(pWindow->chart().series(), pSeries);
+    EXPECT_EQ(pWindow->chart().visibleTo(), dTo);
 
     // Another owner, another window.
     ASSERT_TRUE(ShowLogChart(&m_other, "b_X.dat", table, nullptr));
-    ASSERT_NE(FindLogChartWindow(&m_other), nullptr);
-    EXPECT_NE(FindLogChartWindow(&m_other), pWindow);
+    ASSERT_NE(findLogChartWindow(&m_other), nullptr);
+    EXPECT_NE(findLogChartWindow(&m_other), pWindow);
 
     // Closed by the user (Escape): forgotten, the table let go.
     const std::weak_ptr<const LogTable> held = table;
     table.reset();
     chartdriver::Key(pWindow->GetSafeHwnd(), chartdriver::kEscape);
-    EXPECT_EQ(FindLogChartWindow(this), nullptr);
+    EXPECT_EQ(findLogChartWindow(this), nullptr);
     CloseLogChart(&m_other);
-    EXPECT_EQ(FindLogChartWindow(&m_other), nullptr);
+    EXPECT_EQ(findLogChartWindow(&m_other), nullptr);
     EXPECT_TRUE(held.expired()) << "a closed chart keeps no table";
 }
 
 TEST_F(ChartLauncherTest, FollowsTheListsNextTableAndClosesWhenNothingIsListed) {
     // Following needs a chart: none is opened by it.
-    FollowLogChart(this, "a_X.dat", SampleTable(10));
-    EXPECT_EQ(FindLogChartWindow(this), nullptr);
+    FollowLogChart(this, "a_X.dat", sampleTable(10));
+    EXPECT_EQ(findLogChartWindow(this), nullptr);
 
-    ASSERT_TRUE(ShowLogChart(this, "a_X.dat", SampleTable(10), nullptr));
-    ChartWindowWin* pWindow = FindLogChartWindow(this);
+    ASSERT_TRUE(ShowLogChart(this, "a_X.dat", sampleTable(10), nullptr));
+    ChartWindowWin* pWindow = findLogChartWindow(this);
     ASSERT_NE(pWindow, nullptr);
-    FollowLogChart(this, "b_X.dat", SampleTable(20));
-    ASSERT_EQ(FindLogChartWindow(this), pWindow);
-    EXPECT_EQ(pWindow->Chart().series()->size(), 20u);
-    EXPECT_EQ(chartdriver::Title(pWindow->GetSafeHwnd()), "b_X.dat - 圖表");
+    FollowLogChart(this, "b_X.dat", sampleTable(20));
+    ASSERT_EQ(findLogChartWindow(this), pWindow);
+    EXPECT_EQ(pWindow->chart().series()->size(), 20u);
+    EXPECT_EQ(chartdriver::title(pWindow->GetSafeHwnd()), "b_X.dat - 圖表");
 
     struct Case {
         const char* name;
@@ -93,21 +93,21 @@ TEST_F(ChartLauncherTest, FollowsTheListsNextTableAndClosesWhenNothingIsListed) 
         {"no table", "c_X.dat", false}, {"no path", nullptr, true}, {"an empty path", "", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(ShowLogChart(this, "a_X.dat", SampleTable(10), nullptr));
-        void* hWnd = FindLogChartWindow(this)->GetSafeHwnd();
-        FollowLogChart(this, c.pszPath, c.bTable ? SampleTable(5) : nullptr);
-        EXPECT_EQ(FindLogChartWindow(this), nullptr);
+        ASSERT_TRUE(ShowLogChart(this, "a_X.dat", sampleTable(10), nullptr));
+        void* hWnd = findLogChartWindow(this)->GetSafeHwnd();
+        FollowLogChart(this, c.pszPath, c.bTable ? sampleTable(5) : nullptr);
+        EXPECT_EQ(findLogChartWindow(this), nullptr);
         EXPECT_FALSE(chartdriver::IsWindow(hWnd));
     }
 }
 
 TEST_F(ChartLauncherTest, TheListsCurrentRecordIsHighlightedAndAClickReportsItsRecord) {
     std::vector<int64_t> clicked;
-    ASSERT_TRUE(ShowLogChart(this, "a_X.dat", SampleTable(40),
+    ASSERT_TRUE(ShowLogChart(this, "a_X.dat", sampleTable(40),
                              [&](int64_t nRecord) { clicked.push_back(nRecord); }));
-    ChartWindowWin* pWindow = FindLogChartWindow(this);
+    ChartWindowWin* pWindow = findLogChartWindow(this);
     ASSERT_NE(pWindow, nullptr);
-    const LogChart& chart = pWindow->Chart();
+    const LogChart& chart = pWindow->chart();
 
     ShowRecordInLogChart(this, 17);
     EXPECT_EQ(chart.highlight(), std::optional<size_t>(17));
@@ -119,7 +119,7 @@ TEST_F(ChartLauncherTest, TheListsCurrentRecordIsHighlightedAndAClickReportsItsR
 
     const auto at = chart.pointOf(25);
     ASSERT_TRUE(at.has_value());
-    chartdriver::Click(pWindow->GetSafeHwnd(), static_cast<int>(at->x), static_cast<int>(at->y));
+    chartdriver::click(pWindow->GetSafeHwnd(), static_cast<int>(at->x), static_cast<int>(at->y));
     EXPECT_EQ(clicked, std::vector<int64_t>{25});
 }
 

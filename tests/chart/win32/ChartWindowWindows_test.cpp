@@ -35,7 +35,7 @@ const int32_t kStart = LogTimeOf(2024, 5, 1, 0, 0, 0);
 constexpr int kSpikeMinute = 50;
 
 // Minutes 0 to 29 and 40 to 59, low and even but for a spike at minute 50; in time order.
-Bytes MinuteLog() {
+Bytes minuteLog() {
     Bytes log;
     for (int m = 0; m < 60; ++m) {
         if (m >= 30 && m < 40) {
@@ -48,23 +48,23 @@ Bytes MinuteLog() {
 }
 
 // The file index of minute m's record.
-uint32_t RecordOfMinute(int m) {
+uint32_t recordOfMinute(int m) {
     return static_cast<uint32_t>(m < 30 ? m : m - 10);
 }
 
-uint32_t PixelOf(ChartColor color) {
+uint32_t pixelOf(ChartColor color) {
     return (static_cast<uint32_t>(color.red) << 16) | (static_cast<uint32_t>(color.green) << 8) |
            color.blue;
 }
 
-void PumpUntil(const std::function<bool()>& done) {
+void pumpUntil(const std::function<bool()>& done) {
     for (int nTry = 0; nTry < 500 && !done(); ++nTry) {
         windriver::Pump();
     }
 }
 
 // The companion's CSV lines of a log: the heading, then one line per record in file order.
-std::vector<std::string> CompanionCsvLines(const std::string& log) {
+std::vector<std::string> companionCsvLines(const std::string& log) {
     std::string text;
     {
         OutputBuffer out(text);
@@ -86,12 +86,12 @@ protected:
     void SetUp() override {
         AfxSetResourceHandle(&QuarnelResources());
         m_path = m_dir.Path("station_M.dat");
-        WriteBytes(m_path, MinuteLog());
+        WriteBytes(m_path, minuteLog());
     }
 
     // The program on the log, its chart opened by Ctrl+G on the list and painted; steps run
     // with both windows up, and the program ends as the user ends it.
-    void RunWithChart(const std::function<void(CLogViewDialog&, ChartWindowWin&)>& steps) {
+    void runWithChart(const std::function<void(CLogViewDialog&, ChartWindowWin&)>& steps) {
         theApp.m_arguments = {CString(m_path.c_str())};
         bool bRan = false;
         std::function<void()> start = [&] {
@@ -103,15 +103,15 @@ protected:
             }
             bRan = true;
             windriver::PressKeys(pDialog->GetList().m_hWnd, "C", kGKey);
-            PumpUntil([&] { return FindLogChartWindow(pDialog) != nullptr; });
-            ChartWindowWin* pChart = FindLogChartWindow(pDialog);
+            pumpUntil([&] { return findLogChartWindow(pDialog) != nullptr; });
+            ChartWindowWin* pChart = findLogChartWindow(pDialog);
             EXPECT_NE(pChart, nullptr) << "Ctrl+G opened no chart";
             if (pChart != nullptr) {
-                PumpUntil([&] {
-                    ChartWindowWin* p = FindLogChartWindow(pDialog);
-                    return p == nullptr || (p->IsPainted() && p->BackBuffer().Width() > 1);
+                pumpUntil([&] {
+                    ChartWindowWin* p = findLogChartWindow(pDialog);
+                    return p == nullptr || (p->isPainted() && p->backBuffer().width() > 1);
                 });
-                if (FindLogChartWindow(pDialog) == pChart) {
+                if (findLogChartWindow(pDialog) == pChart) {
                     steps(*pDialog, *pChart);
                 }
             }
@@ -123,8 +123,8 @@ protected:
     }
 
     // Paints what is pending, as the window's loop would.
-    static void Settle(ChartWindowWin& chart) {
-        PumpUntil([&] { return chart.IsPainted(); });
+    static void settle(ChartWindowWin& chart) {
+        pumpUntil([&] { return chart.isPainted(); });
     }
 
     TempDir m_dir;
@@ -132,26 +132,26 @@ protected:
 };
 
 TEST_F(ChartWindowTest, CtrlGOpensTheChartAboveTheDialogDrawingTheSpikeAndTheGap) {
-    RunWithChart([&](CLogViewDialog& dialog, ChartWindowWin& chart) {
+    runWithChart([&](CLogViewDialog& dialog, ChartWindowWin& chart) {
         void* hChart = chart.GetSafeHwnd();
-        EXPECT_EQ(chartdriver::ClassName(hChart), "QuarnelChart");
-        EXPECT_EQ(chartdriver::Title(hChart), m_path + " - 圖表");
-        EXPECT_EQ(chartdriver::Owner(hChart), dialog.m_hWnd);
-        EXPECT_TRUE(chartdriver::IsVisible(hChart));
+        EXPECT_EQ(chartdriver::className(hChart), "QuarnelChart");
+        EXPECT_EQ(chartdriver::title(hChart), m_path + " - 圖表");
+        EXPECT_EQ(chartdriver::owner(hChart), dialog.m_hWnd);
+        EXPECT_TRUE(chartdriver::isVisible(hChart));
 
-        const LogChart& c = chart.Chart();
+        const LogChart& c = chart.chart();
         const LogSeries* pSeries = c.series();
         ASSERT_NE(pSeries, nullptr);
         ASSERT_EQ(pSeries->size(), 50u);
-        const chartwin::ChartBitmap& back = chart.BackBuffer();
-        ASSERT_EQ(back.Width(), c.width());
-        ASSERT_EQ(back.Height(), c.height());
+        const chartwin::ChartBitmap& back = chart.backBuffer();
+        ASSERT_EQ(back.width(), c.width());
+        ASSERT_EQ(back.height(), c.height());
         const ChartRect plot = c.plotRect();
-        const uint32_t nLine = PixelOf(ChartPlot::colorOf(ChartSeries::Last));
+        const uint32_t nLine = pixelOf(ChartPlot::colorOf(ChartSeries::Last));
         auto lineRows = [&](int x) {
             std::vector<int> rows;
             for (int y = static_cast<int>(plot.top); y < static_cast<int>(plot.bottom()); ++y) {
-                if (back.Pixel(x, y) == nLine) {
+                if (back.pixel(x, y) == nLine) {
                     rows.push_back(y);
                 }
             }
@@ -159,18 +159,18 @@ TEST_F(ChartWindowTest, CtrlGOpensTheChartAboveTheDialogDrawingTheSpikeAndTheGap
         };
 
         // The spike's column reaches the plot's top fifth; its neighbours stay low.
-        const auto spike = c.pointOf(pSeries->positionOf(RecordOfMinute(kSpikeMinute)));
+        const auto spike = c.pointOf(pSeries->positionOf(recordOfMinute(kSpikeMinute)));
         ASSERT_TRUE(spike.has_value());
         const std::vector<int> spikeRows = lineRows(static_cast<int>(spike->x));
         ASSERT_FALSE(spikeRows.empty());
         EXPECT_LT(spikeRows.front(), plot.top + plot.height / 5);
-        const auto before = c.pointOf(pSeries->positionOf(RecordOfMinute(kSpikeMinute - 3)));
+        const auto before = c.pointOf(pSeries->positionOf(recordOfMinute(kSpikeMinute - 3)));
         ASSERT_TRUE(before.has_value());
         EXPECT_GT(before->y, plot.top + plot.height / 2);
 
         // Between minutes 29 and 40 no line: the gap breaks it.
-        const auto gapFrom = c.pointOf(pSeries->positionOf(RecordOfMinute(29)));
-        const auto gapTo = c.pointOf(pSeries->positionOf(RecordOfMinute(40)));
+        const auto gapFrom = c.pointOf(pSeries->positionOf(recordOfMinute(29)));
+        const auto gapTo = c.pointOf(pSeries->positionOf(recordOfMinute(40)));
         ASSERT_TRUE(gapFrom && gapTo);
         ASSERT_GT(gapTo->x - gapFrom->x, 10);
         for (int x = static_cast<int>(gapFrom->x) + 3; x < static_cast<int>(gapTo->x) - 2; ++x) {
@@ -180,7 +180,7 @@ TEST_F(ChartWindowTest, CtrlGOpensTheChartAboveTheDialogDrawingTheSpikeAndTheGap
         EXPECT_FALSE(lineRows(static_cast<int>(gapFrom->x) - 2).empty());
 
         // The menu offers the picture and the export.
-        const std::vector<std::string> items = chartdriver::ContextMenuItems(hChart);
+        const std::vector<std::string> items = chartdriver::contextMenuItems(hChart);
         const std::vector<std::string> expected = {charttext::kCopyPicture, charttext::kSavePng, "",
                                                    charttext::kExportVisible};
         EXPECT_EQ(items, expected);
@@ -188,23 +188,23 @@ TEST_F(ChartWindowTest, CtrlGOpensTheChartAboveTheDialogDrawingTheSpikeAndTheGap
         // Escape closes it; the dialog stays.
         chartdriver::Key(hChart, chartdriver::kEscape);
         EXPECT_FALSE(chartdriver::IsWindow(hChart));
-        EXPECT_EQ(FindLogChartWindow(&dialog), nullptr);
+        EXPECT_EQ(findLogChartWindow(&dialog), nullptr);
         EXPECT_TRUE(dialog.IsWindowVisible());
     });
 }
 
 TEST_F(ChartWindowTest, AClickOnAPointSelectsItsRowAndTheCurrentRowIsRinged) {
-    RunWithChart([&](CLogViewDialog& dialog, ChartWindowWin& chart) {
-        const LogChart& c = chart.Chart();
+    runWithChart([&](CLogViewDialog& dialog, ChartWindowWin& chart) {
+        const LogChart& c = chart.chart();
         const LogSeries& series = *c.series();
         CSortListCtrl& list = dialog.GetList();
 
         // A click on minute 45's point: its row becomes the list's only selected, current row.
-        const uint32_t nClicked = RecordOfMinute(45);
+        const uint32_t nClicked = recordOfMinute(45);
         const auto at = c.pointOf(series.positionOf(nClicked));
         ASSERT_TRUE(at.has_value());
-        chartdriver::Click(chart.GetSafeHwnd(), static_cast<int>(at->x), static_cast<int>(at->y));
-        PumpUntil([&] {
+        chartdriver::click(chart.GetSafeHwnd(), static_cast<int>(at->x), static_cast<int>(at->y));
+        pumpUntil([&] {
             const int nRow = GetCurrentRow(list);
             return nRow >= 0 && list.RecordOfRow(nRow) == nClicked;
         });
@@ -215,17 +215,17 @@ TEST_F(ChartWindowTest, AClickOnAPointSelectsItsRowAndTheCurrentRowIsRinged) {
 
         // The list's next row is ringed in the chart, in the highlight's colour.
         windriver::PressKeys(list.m_hWnd, "", chartdriver::kDown);
-        PumpUntil([&] { return c.highlight() == series.positionOf(nClicked + 1); });
+        pumpUntil([&] { return c.highlight() == series.positionOf(nClicked + 1); });
         ASSERT_EQ(c.highlight(), series.positionOf(nClicked + 1));
-        Settle(chart);
+        settle(chart);
         const auto ringed = c.pointOf(*c.highlight());
         ASSERT_TRUE(ringed.has_value());
-        const uint32_t nRing = PixelOf(ChartPlot::highlightColor());
+        const uint32_t nRing = pixelOf(ChartPlot::highlightColor());
         int nRingPixels = 0;
         for (int y = static_cast<int>(ringed->y) - 10; y <= static_cast<int>(ringed->y) + 10; ++y) {
             for (int x = static_cast<int>(ringed->x) - 10; x <= static_cast<int>(ringed->x) + 10;
                  ++x) {
-                nRingPixels += chart.BackBuffer().Pixel(x, y) == nRing ? 1 : 0;
+                nRingPixels += chart.backBuffer().pixel(x, y) == nRing ? 1 : 0;
             }
         }
         EXPECT_GT(nRingPixels, 8);
@@ -233,20 +233,20 @@ TEST_F(ChartWindowTest, AClickOnAPointSelectsItsRowAndTheCurrentRowIsRinged) {
 }
 
 TEST_F(ChartWindowTest, SavedPictureReadsBackAndTheExportIsTheCompanionsListing) {
-    RunWithChart([&](CLogViewDialog&, ChartWindowWin& chart) {
-        const LogChart& c = chart.Chart();
+    runWithChart([&](CLogViewDialog&, ChartWindowWin& chart) {
+        const LogChart& c = chart.chart();
         // The picture: the chart's width, a title line above its height, the same line drawn.
         const std::string png = m_dir.Path("圖表 picture.png");
-        ASSERT_EQ(chart.SavePng(png), 0);
+        ASSERT_EQ(chart.savePng(png), 0);
         EXPECT_FALSE(std::filesystem::exists(PathOfUtf8(png + ".part")));
         int nWidth = 0;
         int nHeight = 0;
         std::vector<uint32_t> pixels;
-        ASSERT_TRUE(chartdriver::ReadPng(png, &nWidth, &nHeight, &pixels));
+        ASSERT_TRUE(chartdriver::readPng(png, &nWidth, &nHeight, &pixels));
         EXPECT_EQ(nWidth, c.width());
         EXPECT_EQ(nHeight, c.pictureHeight());
         EXPECT_GT(nHeight, c.height());
-        const uint32_t nLine = PixelOf(ChartPlot::colorOf(ChartSeries::Last));
+        const uint32_t nLine = pixelOf(ChartPlot::colorOf(ChartSeries::Last));
         EXPECT_GT(std::count(pixels.begin(), pixels.end(), nLine), 50);
         // Its title line holds text where the window shows none.
         const int nTitle = nHeight - c.height();
@@ -255,23 +255,23 @@ TEST_F(ChartWindowTest, SavedPictureReadsBackAndTheExportIsTheCompanionsListing)
                           [](uint32_t p) { return p != 0xFFFFFF; }),
             20);
         // Nowhere to write: the errno, nothing left.
-        EXPECT_NE(chart.SavePng(m_dir.Path("none/chart.png")), 0);
+        EXPECT_NE(chart.savePng(m_dir.Path("none/chart.png")), 0);
 
         // Zoomed in by the keypad's +, the export holds the records the view shows, in the
         // companion's words and bytes.
         chartdriver::Key(chart.GetSafeHwnd(), chartdriver::kAdd);
         chartdriver::Key(chart.GetSafeHwnd(), chartdriver::kAdd);
-        Settle(chart);
+        settle(chart);
         const auto [nFirst, nEnd] = c.visibleRecords();
         ASSERT_LT(nEnd - nFirst, 50u) << "+ zoomed in";
         ASSERT_GT(nEnd, nFirst);
-        const std::vector<std::string> companion = CompanionCsvLines(m_path);
+        const std::vector<std::string> companion = companionCsvLines(m_path);
         std::string expected = companion[0];
         for (size_t p = nFirst; p < nEnd; ++p) {
             expected += companion[c.series()->fileIndex(p) + 1];
         }
         const std::string csv = m_dir.Path("visible.csv");
-        ASSERT_EQ(chart.ExportVisible(csv), 0);
+        ASSERT_EQ(chart.exportVisible(csv), 0);
         const Bytes written = ReadBytes(csv);
         EXPECT_EQ(std::string(written.begin(), written.end()), expected);
         // Home shows everything again.
