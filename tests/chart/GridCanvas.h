@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ public:
     }
     void drawEllipse(ChartPoint c, double radius, ChartColor color, double) override {
         for (int i = 0; i < 128; ++i) {
-            const double a = i * 2 * M_PI / 128;
+            const double a = i * 2 * std::numbers::pi / 128;
             point(c.x + radius * std::cos(a), c.y + radius * std::sin(a), color);
         }
     }

@@ -20,23 +20,37 @@ std::string DateTimeColumn(int32_t logTime) {
     return row.szTexts[1];
 }
 
+// Sets the C library's time zone (null: none set).
+void SetZone(const char* zone) {
+#ifdef _WIN32
+    _putenv_s("TZ", zone ? zone : "");  // an empty value removes it
+    _tzset();
+#else
+    if (zone) {
+        setenv("TZ", zone, 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+#endif
+}
+
 class TimeTicksTest : public ::testing::Test {
 protected:
-    // A zone far from the log's own, to show that it does not leak in.
+    // A zone far from the log's own, half an hour off the others, to show that it does not
+    // leak in.
     void SetUp() override {
         const char* tz = std::getenv("TZ");
         m_oldZone = tz ? tz : "";
         m_hadZone = tz != nullptr;
-        setenv("TZ", "America/St_Johns", 1);
-        tzset();
+#ifdef _WIN32
+        SetZone("NST3:30NDT");
+#else
+        SetZone("America/St_Johns");
+#endif
     }
     void TearDown() override {
-        if (m_hadZone) {
-            setenv("TZ", m_oldZone.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
+        SetZone(m_hadZone ? m_oldZone.c_str() : nullptr);
     }
 
 private:
