@@ -10,7 +10,7 @@
 namespace {
 
 // The folder part of a path, separator included, and the file name without its last suffix.
-std::pair<std::string_view, std::string_view> FolderAndStem(std::string_view path) {
+std::pair<std::string_view, std::string_view> folderAndStem(std::string_view path) {
     const size_t slash = path.find_last_of("/\\");
     const size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
     std::string_view name = path.substr(nameAt);
@@ -22,7 +22,7 @@ std::pair<std::string_view, std::string_view> FolderAndStem(std::string_view pat
 }
 
 // "20240501-093015": a calendar second as a file name may carry it on every system.
-std::string NameTime(double time) {
+std::string nameTime(double time) {
     std::string text = formatDateTime(time);  // "2024/05/01 09:30:15"
     std::string name;
     for (char c : text) {
@@ -53,15 +53,15 @@ int exportRecordsCsv(const LogSeries& series, size_t first, size_t end, const ch
 }
 
 std::string proposedPictureName(std::string_view logPath, std::string_view suffix) {
-    const auto [folder, stem] = FolderAndStem(logPath);
+    const auto [folder, stem] = folderAndStem(logPath);
     return std::string(folder) + std::string(stem) + '.' + std::string(suffix);
 }
 
 std::string proposedExportName(std::string_view logPath, double from, double to) {
-    const auto [folder, stem] = FolderAndStem(logPath);
+    const auto [folder, stem] = folderAndStem(logPath);
     // The view holds [from, to): its last second is the one before to.
     const double last = std::max(from, std::ceil(to) - 1);
-    return std::string(folder) + std::string(stem) + '_' + NameTime(from) + '_' + NameTime(last) +
+    return std::string(folder) + std::string(stem) + '_' + nameTime(from) + '_' + nameTime(last) +
            ".csv";
 }
 

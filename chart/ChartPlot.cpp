@@ -11,7 +11,7 @@ namespace {
 // would overflow on the coordinates of a neighbour years away.
 constexpr double kMargin = 4;
 
-ChartPoint Clip(ChartPoint outside, ChartPoint inside, double left, double right) {
+ChartPoint clip(ChartPoint outside, ChartPoint inside, double left, double right) {
     const double x = outside.x < left ? left : right;
     const double t = (x - inside.x) / (outside.x - inside.x);
     return {x, inside.y + t * (outside.y - inside.y)};
@@ -31,7 +31,7 @@ constexpr double kMarkerMargin = kHighlightRadius + 2;
 // as a tint as dense as their share of the column's records.
 constexpr uint32_t kFewPerColumn = 3;
 
-int StripIndex(ChartSeries strip) {
+int stripIndex(ChartSeries strip) {
     return static_cast<int>(strip) - static_cast<int>(ChartSeries::Marks);
 }
 
@@ -71,10 +71,10 @@ void drawColumnLine(ChartCanvas& canvas, const std::vector<ColumnPoint>& run,
             ChartPoint from = previous;
             ChartPoint to = first;
             if (from.x < left) {
-                from = Clip(from, to, left, right);
+                from = clip(from, to, left, right);
             }
             if (to.x > right) {
-                to = Clip(to, from, left, right);
+                to = clip(to, from, left, right);
             }
             lines.push_back({from, to});
         }
@@ -100,8 +100,8 @@ namespace {
 // to the pixel rows a run covers there. Where it has points, the rows between its highest
 // and lowest; between two columns with points, the row of the segment joining them at the
 // column's middle.
-void CoverColumns(const std::vector<ColumnPoint>& run, const PlotFrame& frame,
-                  std::vector<int>& top, std::vector<int>& bottom) {
+void coverColumnsOf(const std::vector<ColumnPoint>& run, const PlotFrame& frame,
+                    std::vector<int>& top, std::vector<int>& bottom) {
     const int width = static_cast<int>(top.size());
     auto cover = [&](int column, double y) {
         const int row = static_cast<int>(std::floor(y));
@@ -142,7 +142,7 @@ void drawBand(ChartCanvas& canvas, const std::vector<const std::vector<ColumnPoi
     std::vector<int> top(width, std::numeric_limits<int>::max());
     std::vector<int> bottom(width, std::numeric_limits<int>::min());
     for (const std::vector<ColumnPoint>* edge : edges) {
-        CoverColumns(*edge, frame, top, bottom);
+        coverColumnsOf(*edge, frame, top, bottom);
     }
     // Rows run across the columns that cover them: a painter fills long rows fast, while a
     // column a pixel wide costs a span per pixel. The fill is translucent, so the
@@ -363,14 +363,14 @@ void ChartPlot::coverColumns() {
     m_coverBottom.assign(width, std::numeric_limits<int>::min());
     for (const Run& run : m_runs) {
         if (m_shown[static_cast<int>(ChartSeries::Band)]) {
-            CoverColumns(run.high, m_frame, m_coverTop, m_coverBottom);
-            CoverColumns(run.low, m_frame, m_coverTop, m_coverBottom);
+            coverColumnsOf(run.high, m_frame, m_coverTop, m_coverBottom);
+            coverColumnsOf(run.low, m_frame, m_coverTop, m_coverBottom);
         }
         if (m_shown[static_cast<int>(ChartSeries::Average)]) {
-            CoverColumns(run.average, m_frame, m_coverTop, m_coverBottom);
+            coverColumnsOf(run.average, m_frame, m_coverTop, m_coverBottom);
         }
         if (m_shown[static_cast<int>(ChartSeries::Last)]) {
-            CoverColumns(run.last, m_frame, m_coverTop, m_coverBottom);
+            coverColumnsOf(run.last, m_frame, m_coverTop, m_coverBottom);
         }
     }
 }
@@ -558,7 +558,7 @@ void ChartPlot::paint(ChartCanvas& canvas, std::optional<size_t> highlight) cons
 }
 
 void ChartPlot::paintStrip(ChartCanvas& canvas, ChartSeries strip, const ChartRect& row) const {
-    const int index = StripIndex(strip);
+    const int index = stripIndex(strip);
     if (index < 0 || index >= static_cast<int>(m_strips.size())) {
         return;
     }

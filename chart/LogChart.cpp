@@ -48,7 +48,7 @@ constexpr ChartColor kBandBorder{70, 130, 220};
 const char* const kEmptyNote = "這個記錄檔沒有記錄。";
 const char* const kOneRecordNote = "這個記錄檔只有一筆記錄。";
 
-const char* NameOf(ChartSeries series) {
+const char* nameOf(ChartSeries series) {
     switch (series) {
         case ChartSeries::Band:
             return "Min Value – Max Value";
@@ -72,12 +72,12 @@ const char* NameOf(ChartSeries series) {
 constexpr ChartSeries kStrips[] = {ChartSeries::Marks, ChartSeries::Alarm, ChartSeries::Quality,
                                    ChartSeries::P};
 
-int IndexOf(ChartSeries series) {
+int indexOf(ChartSeries series) {
     return static_cast<int>(series);
 }
 
 // The list's text of a cell, without the padding that aligns its column.
-std::string_view CellText(const LogRowTexts& row, int column) {
+std::string_view cellText(const LogRowTexts& row, int column) {
     std::string_view text = row.szTexts[column];
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
@@ -88,7 +88,7 @@ std::string_view CellText(const LogRowTexts& row, int column) {
     return text;
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
+std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     for (size_t at = 0; at <= text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
@@ -170,16 +170,16 @@ bool LogChart::hasSeries(ChartSeries series) const {
 }
 
 void LogChart::setSeriesShown(ChartSeries series, bool shown) {
-    if (series == ChartSeries::Count || m_shown[IndexOf(series)] == shown) {
+    if (series == ChartSeries::Count || m_shown[indexOf(series)] == shown) {
         return;
     }
-    m_shown[IndexOf(series)] = shown;
+    m_shown[indexOf(series)] = shown;
     m_plot->setShown(m_shown);
     refresh();
 }
 
 bool LogChart::isSeriesShown(ChartSeries series) const {
-    return series != ChartSeries::Count && m_shown[IndexOf(series)];
+    return series != ChartSeries::Count && m_shown[indexOf(series)];
 }
 
 std::optional<size_t> LogChart::highlight() const {
@@ -314,7 +314,7 @@ void LogChart::layOut() {
     }
     for (ChartSeries strip : kStrips) {
         if (hasSeries(strip) && records) {
-            labels = std::max(labels, m_metrics.textWidth(NameOf(strip), ChartFont::Label));
+            labels = std::max(labels, m_metrics.textWidth(nameOf(strip), ChartFont::Label));
         }
     }
     const double left =
@@ -347,7 +347,7 @@ void LogChart::layOut() {
         const auto series = static_cast<ChartSeries>(i);
         if (hasSeries(series)) {
             widths[i] = swatch + std::round(4 * s) +
-                        std::ceil(m_metrics.textWidth(NameOf(series), ChartFont::Label));
+                        std::ceil(m_metrics.textWidth(nameOf(series), ChartFont::Label));
             total += widths[i] + (total > 0 ? gap : 0);
         }
     }
@@ -409,7 +409,7 @@ ChartRect LogChart::stripRect(ChartSeries strip) const {
 }
 
 ChartRect LogChart::legendRect(ChartSeries series) const {
-    return series == ChartSeries::Count ? ChartRect{} : m_layout->legend[IndexOf(series)];
+    return series == ChartSeries::Count ? ChartRect{} : m_layout->legend[indexOf(series)];
 }
 
 double LogChart::timeAt(double x) const {
@@ -451,19 +451,19 @@ std::optional<size_t> LogChart::recordAt(ChartPoint at) const {
 std::string LogChart::recordText(const LogSeries& series, size_t position) {
     LogRowTexts row;
     series.table()->FormatRow(series.fileIndex(position), row);
-    std::string text(CellText(row, 1));
+    std::string text(cellText(row, 1));
     text += "\nLast Value ";
-    text += CellText(row, 3);
+    text += cellText(row, 3);
     if (series.isSummary()) {
         text += "   Max Value ";
-        text += CellText(row, 4);
+        text += cellText(row, 4);
         text += "   Min Value ";
-        text += CellText(row, 5);
+        text += cellText(row, 5);
         text += "   Avg Value ";
-        text += CellText(row, 6);
+        text += cellText(row, 6);
     }
     text += "\nAL Q P E ";
-    text += CellText(row, 2);
+    text += cellText(row, 2);
     return text;
 }
 
@@ -514,7 +514,7 @@ void LogChart::placeReadout(ChartPoint point) {
     const double line = m_metrics.lineHeight(ChartFont::Label);
     const double padding = std::round(kReadoutPadding * s);
     double textWidth = 0;
-    const std::vector<std::string_view> lines = Lines(m_readoutText);
+    const std::vector<std::string_view> lines = splitLines(m_readoutText);
     for (std::string_view text : lines) {
         textWidth = std::max(textWidth, m_metrics.textWidth(text, ChartFont::Label));
     }
@@ -817,7 +817,7 @@ void LogChart::paintChart(ChartCanvas& canvas, bool cursor) const {
         if (isSeriesShown(kStrips[i])) {
             m_plot->paintStrip(canvas, kStrips[i], row);
         }
-        const char* name = NameOf(kStrips[i]);
+        const char* name = nameOf(kStrips[i]);
         const double width = m_metrics.textWidth(name, ChartFont::Label);
         canvas.drawText(
             {plot.left - tick - std::round(3 * s) - width, row.top + row.height / 2 - line / 2},
@@ -851,10 +851,10 @@ void LogChart::paintChart(ChartCanvas& canvas, bool cursor) const {
                             color);
         }
         const double textLeft = entry.left + swatch + std::round(4 * s);
-        canvas.drawText({textLeft, entry.top}, NameOf(series), ChartFont::Label,
+        canvas.drawText({textLeft, entry.top}, nameOf(series), ChartFont::Label,
                         shown ? kText : kFaintText);
         if (!shown) {
-            const double width = m_metrics.textWidth(NameOf(series), ChartFont::Label);
+            const double width = m_metrics.textWidth(nameOf(series), ChartFont::Label);
             canvas.fillRect({textLeft, middle, width, thin}, kFaintText);
         }
     }
@@ -879,7 +879,7 @@ void LogChart::paintChart(ChartCanvas& canvas, bool cursor) const {
                         kReadoutBorder, thin);
         const double padding = std::round(kReadoutPadding * s);
         double y = m_readoutRect.top + padding;
-        for (std::string_view text : Lines(m_readoutText)) {
+        for (std::string_view text : splitLines(m_readoutText)) {
             canvas.drawText({m_readoutRect.left + padding, y}, text, ChartFont::Label, kText);
             y += line;
         }

@@ -38,7 +38,7 @@ public:
     }
 
     // The step from position i, at time previous, to the next position, at time next.
-    void Step(size_t i, uint32_t previous, uint32_t next) {
+    void step(size_t i, uint32_t previous, uint32_t next) {
         const uint32_t step = next - previous;
         if (m_period != 0) {
             // Period starts more than a period apart need times more than a period apart:
@@ -51,7 +51,7 @@ public:
             // Counted by runs: most steps repeat the one before, and counting each alone
             // would wait on the count before it.
             if (step != m_runStep) {
-                CountRun();
+                countRun();
                 m_runStep = step;
             }
             ++m_runLength;
@@ -60,13 +60,13 @@ public:
 
     // The breaks of the n times handed over, which times gives again should they be needed.
     template <class Times>
-    std::vector<uint32_t> Finish(const Times& times, size_t n) {
-        CountRun();
+    std::vector<uint32_t> finish(const Times& times, size_t n) {
+        countRun();
         if (m_period != 0 || m_steps == 0) {
             return std::move(m_breaks);
         }
         size_t rank = m_steps / 2;
-        const uint32_t high = DigitOf(m_highCounts, rank);
+        const uint32_t high = digitOf(m_highCounts, rank);
         if (high != 0) {
             std::fill(m_lowCounts.begin(), m_lowCounts.end(), 0u);
             for (size_t i = 0; i + 1 < n; ++i) {
@@ -74,8 +74,8 @@ public:
                 m_lowCounts[step & kLowMask] += (step >> kHalf) == high;
             }
         }
-        const uint64_t limit = 10ull * (high << kHalf | DigitOf(m_lowCounts, rank));
-        if (!MayExceed(limit, high)) {
+        const uint64_t limit = 10ull * (high << kHalf | digitOf(m_lowCounts, rank));
+        if (!mayExceed(limit, high)) {
             return std::move(m_breaks);
         }
         uint32_t previous = times[0];
@@ -94,7 +94,7 @@ private:
     static constexpr size_t kDigits = size_t{1} << kHalf;
     static constexpr uint32_t kLowMask = kDigits - 1;
 
-    void CountRun() {
+    void countRun() {
         if (m_runLength != 0) {
             m_steps += m_runLength;
             m_highCounts[m_runStep >> kHalf] += m_runLength;
@@ -106,7 +106,7 @@ private:
     }
 
     // The digit whose counts take the rank past rank; rank becomes the rank inside it.
-    static uint32_t DigitOf(const std::vector<uint32_t>& counts, size_t& rank) {
+    static uint32_t digitOf(const std::vector<uint32_t>& counts, size_t& rank) {
         uint32_t digit = 0;
         while (rank >= counts[digit]) {
             rank -= counts[digit++];
@@ -116,7 +116,7 @@ private:
 
     // Whether the counts leave room for a step beyond limit. The low counts are those of
     // the steps of the median's high half.
-    bool MayExceed(uint64_t limit, uint32_t high) const {
+    bool mayExceed(uint64_t limit, uint32_t high) const {
         const uint64_t limitHigh = limit >> kHalf;
         for (uint64_t h = std::max<uint64_t>(limitHigh, high == 0 ? 1 : 0); h < kDigits; ++h) {
             if (m_highCounts[h] != 0) {
@@ -144,7 +144,7 @@ private:
 
 // Moves each record that comes before its predecessor back to its place. False once the
 // moves exceed the budget, rows then partly ordered.
-bool InsertionSort(const LogTable& table, HugeVector<uint32_t>& rows) {
+bool insertionSort(const LogTable& table, HugeVector<uint32_t>& rows) {
     const size_t n = rows.size();
     size_t budget = kInsertionBudget * n;
     uint32_t previous = n > 0 ? table.CalendarSeconds(rows[0]) : 0;  // the time at i - 1
@@ -173,7 +173,7 @@ bool InsertionSort(const LogTable& table, HugeVector<uint32_t>& rows) {
 // A stable radix sort of (time, file index) pairs, whose times are read once, in file
 // order: sorting indices by times read through them would miss the cache at every read.
 // Its scratch, 16 bytes a record, lives only for the sort.
-void RadixSort(const LogTable& table, HugeVector<uint32_t>& rows) {
+void radixSort(const LogTable& table, HugeVector<uint32_t>& rows) {
     const size_t n = table.Count();
     const size_t bytes = n * sizeof(uint64_t);
     os::Block first = os::AllocateWorkBytes(bytes);
@@ -204,9 +204,9 @@ void RadixSort(const LogTable& table, HugeVector<uint32_t>& rows) {
 std::vector<uint32_t> findGaps(LogKind kind, std::span<const uint32_t> times) {
     GapFinder gaps(kind);
     for (size_t i = 0; i + 1 < times.size(); ++i) {
-        gaps.Step(i, times[i], times[i + 1]);
+        gaps.step(i, times[i], times[i + 1]);
     }
-    return gaps.Finish(times, times.size());
+    return gaps.finish(times, times.size());
 }
 
 // Marks, gaps and block extremes of the records handed over in time order, each record
@@ -233,13 +233,13 @@ public:
                 m_blocks[v].high.reserve(blocks);
             }
         }
-        StartBlock();
+        startBlock();
     }
 
     // The record at file index i, of the given time, is at the next position.
-    void Add(uint32_t i, uint32_t time) {
+    void add(uint32_t i, uint32_t time) {
         if (m_position > 0) {
-            m_gaps.Step(m_position - 1, m_previous, time);
+            m_gaps.step(m_position - 1, m_previous, time);
         }
         m_previous = time;
         if (m_table.Mark(i)) {
@@ -252,12 +252,12 @@ public:
         const uint8_t* record = m_table.Record(i);
         if (m_summary) {
             const SummaryRecord r = DecodeSummaryRecord(record);
-            Widen(LogValue::Last, r.LastValue);
-            Widen(LogValue::Max, r.MaxValue);
-            Widen(LogValue::Min, r.MinValue);
-            Widen(LogValue::Avg, r.AvgValue);
+            widen(LogValue::Last, r.LastValue);
+            widen(LogValue::Max, r.MaxValue);
+            widen(LogValue::Min, r.MinValue);
+            widen(LogValue::Avg, r.AvgValue);
         } else {
-            Widen(LogValue::Last, DecodeSampleRecord(record).LastValue);
+            widen(LogValue::Last, DecodeSampleRecord(record).LastValue);
         }
         ++m_position;
         if (m_position % BlockExtremes::kBlock == 0) {  // a last, partial block has none
@@ -268,12 +268,12 @@ public:
             for (int f = 0; f < kLogFlagCount; ++f) {
                 m_flagsBefore[f].push_back(m_flagged[f]);
             }
-            StartBlock();
+            startBlock();
         }
     }
 
     // The breaks; times gives the positions' times again should they be needed.
-    std::vector<uint32_t> Finish(const LogSeries::Times& times) {
+    std::vector<uint32_t> finish(const LogSeries::Times& times) {
         for (int f = 0; f < kLogFlagCount; ++f) {
             if (m_flagged[f] == 0) {
                 m_flagsBefore[f] = {};
@@ -281,15 +281,15 @@ public:
                 m_flagsBefore[f].push_back(m_flagged[f]);
             }
         }
-        return m_gaps.Finish(times, m_position);
+        return m_gaps.finish(times, m_position);
     }
 
 private:
-    void StartBlock() {
+    void startBlock() {
         std::fill(std::begin(m_low), std::end(m_low), std::numeric_limits<float>::infinity());
         std::fill(std::begin(m_high), std::end(m_high), -std::numeric_limits<float>::infinity());
     }
-    void Widen(LogValue v, float value) {
+    void widen(LogValue v, float value) {
         widenToFinite(value, m_low[static_cast<int>(v)], m_high[static_cast<int>(v)]);
     }
 
@@ -329,14 +329,14 @@ void LogSeries::orderAndScan() {
     {
         Scanner scanner(*this);
         if (orderNearlySorted(scanner)) {
-            m_breaks = scanner.Finish(times());
+            m_breaks = scanner.finish(times());
             return;
         }
     }
     HugeVector<uint32_t> rows(size());
     std::iota(rows.begin(), rows.end(), 0u);
-    if (!InsertionSort(*m_table, rows)) {
-        RadixSort(*m_table, rows);
+    if (!insertionSort(*m_table, rows)) {
+        radixSort(*m_table, rows);
     }
     m_rows = std::move(rows);
     Scanner scanner(*this);
@@ -347,9 +347,9 @@ void LogSeries::orderAndScan() {
         if (p + kReadAhead < n) {
             __builtin_prefetch(m_table->Record(m_rows[p + kReadAhead]));
         }
-        scanner.Add(m_rows[p], m_table->CalendarSeconds(m_rows[p]));
+        scanner.add(m_rows[p], m_table->CalendarSeconds(m_rows[p]));
     }
-    m_breaks = scanner.Finish(times());
+    m_breaks = scanner.finish(times());
 }
 
 // An insertion sort over the last positions only, each position handed to scanner as it is
@@ -371,7 +371,7 @@ bool LogSeries::orderNearlySorted(Scanner& scanner) {
             if (window[k] != base + k) {
                 m_moved.push_back({static_cast<uint32_t>(base + k), window[k]});
             }
-            scanner.Add(window[k], times[k]);
+            scanner.add(window[k], times[k]);
         }
         settledTime = times[count - 1];
         base += count;

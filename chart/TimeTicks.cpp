@@ -26,7 +26,7 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
-Civil CivilFromSeconds(int64_t t) {
+Civil civilFromSeconds(int64_t t) {
     int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
     const int64_t secs = t - days * 86400;
     days += 719468;
@@ -45,7 +45,7 @@ Civil CivilFromSeconds(int64_t t) {
             static_cast<int>(secs % 60)};
 }
 
-int DaysInMonth(int64_t year, int month) {
+int daysInMonth(int64_t year, int month) {
     const int64_t next =
         month == 12 ? DaysFromCivil(year + 1, 1, 1) : DaysFromCivil(year, month + 1, 1);
     return static_cast<int>(next - DaysFromCivil(year, month, 1));
@@ -54,8 +54,8 @@ int DaysInMonth(int64_t year, int month) {
 // The pieces of "YYYY/MM/DD hh:mm:ss" that labels are made of.
 enum class Fields { Year, YearMonth, MonthDay, Date, HourMinute, Time };
 
-std::string Format(int64_t t, Fields fields) {
-    const Civil c = CivilFromSeconds(t);
+std::string format(int64_t t, Fields fields) {
+    const Civil c = civilFromSeconds(t);
     const long long y = c.year;
     char text[32];
     switch (fields) {
@@ -129,17 +129,17 @@ constexpr Step kSteps[] = {
 // Digits of space kept between two labels.
 constexpr int kGapDigits = 4;
 
-int LengthOf(Fields fields) {
+int lengthOf(Fields fields) {
     static const int kLengths[] = {4, 7, 5, 10, 5, 8};
     return kLengths[static_cast<int>(fields)];
 }
 
-Fields ContextOf(Fields label) {
+Fields contextOf(Fields label) {
     return label == Fields::MonthDay ? Fields::Year : Fields::Date;
 }
 
 // The shortest distance between two ticks of the step, in seconds.
-double ShortestSeconds(const Step& step) {
+double shortestSeconds(const Step& step) {
     switch (step.unit) {
         case Unit::Seconds:
             return static_cast<double>(step.size);
@@ -152,9 +152,9 @@ double ShortestSeconds(const Step& step) {
 }
 
 // The ticks of step in [from, to], labels only.
-void AddTicks(const Step& step, double from, double to, std::vector<TimeTick>& ticks) {
+void addTicks(const Step& step, double from, double to, std::vector<TimeTick>& ticks) {
     auto add = [&](int64_t t) {
-        ticks.push_back({static_cast<double>(t), Format(t, step.label), {}});
+        ticks.push_back({static_cast<double>(t), format(t, step.label), {}});
     };
     switch (step.unit) {
         case Unit::Seconds:
@@ -169,7 +169,7 @@ void AddTicks(const Step& step, double from, double to, std::vector<TimeTick>& t
     }
     // Months counted from year 0, started at a multiple of the step; days counted in each
     // month from its first, leaving out those too near the next month's first.
-    const Civil c = CivilFromSeconds(static_cast<int64_t>(std::floor(from)));
+    const Civil c = civilFromSeconds(static_cast<int64_t>(std::floor(from)));
     int64_t month = c.year * 12 + c.month - 1;
     if (step.unit == Unit::Months) {
         month -= month % step.size;
@@ -182,7 +182,7 @@ void AddTicks(const Step& step, double from, double to, std::vector<TimeTick>& t
             return;
         }
         const int lastDay =
-            step.unit == Unit::Days ? DaysInMonth(year, m) + 1 - static_cast<int>(step.size) : 1;
+            step.unit == Unit::Days ? daysInMonth(year, m) + 1 - static_cast<int>(step.size) : 1;
         for (int day = 1; day <= std::max(lastDay, 1); day += static_cast<int>(step.size)) {
             const int64_t t = first + (day - 1) * int64_t{86400};
             if (t > to) {
@@ -209,13 +209,13 @@ std::vector<TimeTick> makeTimeTicks(double from, double to, int pixels, int digi
     const Step* step = &kSteps[std::size(kSteps) - 1];
     int length = 0;
     for (const Step& s : kSteps) {
-        length = std::max(LengthOf(s.label), s.context ? LengthOf(ContextOf(s.label)) : 0);
-        if (ShortestSeconds(s) * perSecond >= (length + kGapDigits) * digitPixels) {
+        length = std::max(lengthOf(s.label), s.context ? lengthOf(contextOf(s.label)) : 0);
+        if (shortestSeconds(s) * perSecond >= (length + kGapDigits) * digitPixels) {
             step = &s;
             break;
         }
     }
-    AddTicks(*step, from, to, ticks);
+    addTicks(*step, from, to, ticks);
     const double half = length * digitPixels / 2.0;
     std::erase_if(ticks, [&](const TimeTick& tick) {
         return (tick.time - from) * perSecond + overhang < half ||
@@ -224,7 +224,7 @@ std::vector<TimeTick> makeTimeTicks(double from, double to, int pixels, int digi
     if (step->context) {
         std::string previous;
         for (TimeTick& tick : ticks) {
-            std::string text = Format(static_cast<int64_t>(tick.time), ContextOf(step->label));
+            std::string text = format(static_cast<int64_t>(tick.time), contextOf(step->label));
             if (text != previous) {
                 previous = text;
                 tick.context = std::move(text);
@@ -236,5 +236,5 @@ std::vector<TimeTick> makeTimeTicks(double from, double to, int pixels, int digi
 
 std::string formatDateTime(double time) {
     const int64_t t = static_cast<int64_t>(std::floor(time));
-    return Format(t, Fields::Date) + ' ' + Format(t, Fields::Time);
+    return format(t, Fields::Date) + ' ' + format(t, Fields::Time);
 }

@@ -10,7 +10,7 @@ constexpr double kLargestFixed = 1e9;
 constexpr int kMostDecimals = 6;
 
 // The label of value, a whole multiple of a step whose power of ten is exponent.
-std::string Label(double value, int exponent) {
+std::string label(double value, int exponent) {
     char text[48];
     if (value == 0) {
         return "0";
@@ -62,7 +62,7 @@ std::vector<ValueTick> makeValueTicks(double low, double high, int maxTicks) {
     }
     for (double i = firstOf(step); i <= lastOf(step); ++i) {
         const double value = i * step;
-        ticks.push_back({value, Label(value, exponent)});
+        ticks.push_back({value, label(value, exponent)});
     }
     return ticks;
 }

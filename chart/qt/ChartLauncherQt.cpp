@@ -10,12 +10,12 @@
 
 namespace {
 
-std::map<const void*, QPointer<ChartWindow>>& Charts() {
+std::map<const void*, QPointer<ChartWindow>>& charts() {
     static std::map<const void*, QPointer<ChartWindow>> charts;
     return charts;
 }
 
-QString PathText(const char* pszPath) {
+QString pathText(const char* pszPath) {
     return QString::fromLocal8Bit(pszPath ? pszPath : "");
 }
 
@@ -31,8 +31,8 @@ bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const 
     if (!parent) {
         parent = QApplication::activeWindow();
     }
-    const QString path = PathText(pszPath);
-    QPointer<ChartWindow>& window = Charts()[owner];
+    const QString path = pathText(pszPath);
+    QPointer<ChartWindow>& window = charts()[owner];
     const bool fresh = !window;
     if (fresh) {
         window = new ChartWindow(parent);
@@ -47,7 +47,7 @@ bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const 
                              QString::fromUtf8(charttext::kNoMemory).arg(path));
         if (fresh) {
             delete window.data();
-            Charts().erase(owner);
+            charts().erase(owner);
         }
         return false;
     }
@@ -66,30 +66,30 @@ bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const 
 
 void FollowLogChart(const void* owner, const char* pszPath,
                     std::shared_ptr<const LogTable> pTable) {
-    const auto it = Charts().find(owner);
-    if (it == Charts().end() || !it->second) {
+    const auto it = charts().find(owner);
+    if (it == charts().end() || !it->second) {
         return;
     }
     if (!pTable || !pszPath || *pszPath == '\0' ||
-        !it->second->showTable(std::move(pTable), PathText(pszPath))) {
+        !it->second->showTable(std::move(pTable), pathText(pszPath))) {
         CloseLogChart(owner);
     }
 }
 
 void ShowRecordInLogChart(const void* owner, int64_t nRecord) {
-    const auto it = Charts().find(owner);
-    if (it != Charts().end() && it->second) {
+    const auto it = charts().find(owner);
+    if (it != charts().end() && it->second) {
         it->second->showRecord(nRecord);
     }
 }
 
 void CloseLogChart(const void* owner) {
-    auto it = Charts().find(owner);
-    if (it != Charts().end()) {
+    auto it = charts().find(owner);
+    if (it != charts().end()) {
         if (it->second) {
             it->second->close();
         }
-        Charts().erase(it);
+        charts().erase(it);
     }
 }
 

@@ -15,7 +15,7 @@ constexpr double kNotch = 120;  // angleDelta of one step of a mouse wheel
 
 const QColor kBackground(Qt::white);
 
-std::optional<ChartButton> ButtonOf(Qt::MouseButton button) {
+std::optional<ChartButton> buttonOf(Qt::MouseButton button) {
     switch (button) {
         case Qt::LeftButton:
             return ChartButton::Left;
@@ -28,7 +28,7 @@ std::optional<ChartButton> ButtonOf(Qt::MouseButton button) {
     }
 }
 
-unsigned ModifiersOf(Qt::KeyboardModifiers modifiers) {
+unsigned modifiersOf(Qt::KeyboardModifiers modifiers) {
     unsigned chart = 0;
     if (modifiers & Qt::ShiftModifier) {
         chart |= kChartShift;
@@ -40,11 +40,11 @@ unsigned ModifiersOf(Qt::KeyboardModifiers modifiers) {
 }
 
 // Qt gives a pixel by its top left corner; the chart reads a pixel at its centre.
-ChartPoint PointOf(QPointF position) {
+ChartPoint pointOf(QPointF position) {
     return {position.x() + 0.5, position.y() + 0.5};
 }
 
-std::optional<ChartKey> KeyOf(int key) {
+std::optional<ChartKey> keyOf(int key) {
     switch (key) {
         case Qt::Key_Home:
             return ChartKey::Home;
@@ -137,25 +137,25 @@ void ChartWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* event) {
-    const std::optional<ChartButton> button = ButtonOf(event->button());
+    const std::optional<ChartButton> button = buttonOf(event->button());
     if (!button ||
-        !m_chart.mousePress(*button, PointOf(event->position()), ModifiersOf(event->modifiers()))) {
+        !m_chart.mousePress(*button, pointOf(event->position()), modifiersOf(event->modifiers()))) {
         event->ignore();
     }
 }
 
 void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
-    m_chart.mouseMove(PointOf(event->position()), ModifiersOf(event->modifiers()));
+    m_chart.mouseMove(pointOf(event->position()), modifiersOf(event->modifiers()));
 }
 
 void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const std::optional<ChartButton> button = ButtonOf(event->button());
+    const std::optional<ChartButton> button = buttonOf(event->button());
     if (!button) {
         event->ignore();
         return;
     }
     const std::optional<uint32_t> record =
-        m_chart.mouseRelease(*button, PointOf(event->position()), ModifiersOf(event->modifiers()));
+        m_chart.mouseRelease(*button, pointOf(event->position()), modifiersOf(event->modifiers()));
     if (record) {
         updateIfChanged();
         emit recordClicked(static_cast<qint64>(*record));
@@ -163,8 +163,8 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ChartWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (const std::optional<ChartButton> button = ButtonOf(event->button())) {
-        m_chart.mouseDoubleClick(*button, PointOf(event->position()));
+    if (const std::optional<ChartButton> button = buttonOf(event->button())) {
+        m_chart.mouseDoubleClick(*button, pointOf(event->position()));
     }
 }
 
@@ -176,12 +176,12 @@ void ChartWidget::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
-    m_chart.wheel(PointOf(event->position()), turn / kNotch, ModifiersOf(event->modifiers()));
+    m_chart.wheel(pointOf(event->position()), turn / kNotch, modifiersOf(event->modifiers()));
 }
 
 void ChartWidget::keyPressEvent(QKeyEvent* event) {
-    const std::optional<ChartKey> key = KeyOf(event->key());
-    if (!key || !m_chart.key(*key, ModifiersOf(event->modifiers()))) {
+    const std::optional<ChartKey> key = keyOf(event->key());
+    if (!key || !m_chart.key(*key, modifiersOf(event->modifiers()))) {
         QWidget::keyPressEvent(event);  // Escape and the rest go to the window
     }
 }

@@ -33,13 +33,13 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-QString Text(const char* utf8) {
+QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
 #ifdef QUARNEL_CHART_SVG
 // The picture as SVG into device; false when nothing could be drawn.
-bool RenderSvg(const ChartWidget& widget, const QString& title, QIODevice& device) {
+bool renderSvg(const ChartWidget& widget, const QString& title, QIODevice& device) {
     const LogChart& chart = widget.chart();
     const QSize size(chart.width(), chart.pictureHeight());
     QSvgGenerator svg;
@@ -107,7 +107,7 @@ std::shared_ptr<const LogTable> ChartWindow::table() const {
 
 void ChartWindow::setPath(const QString& path) {
     m_path = path;
-    setWindowTitle(QStringLiteral("%1 - %2").arg(path, Text(charttext::kWindowTitleSuffix)));
+    setWindowTitle(QStringLiteral("%1 - %2").arg(path, text(charttext::kWindowTitleSuffix)));
 }
 
 void ChartWindow::showRecord(qint64 fileIndex) {
@@ -140,7 +140,7 @@ bool ChartWindow::saveImage(const QString& fileName) {
     bool made = false;
 #ifdef QUARNEL_CHART_SVG
     if (fileName.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        made = RenderSvg(*m_widget, pictureTitle(), buffer);
+        made = renderSvg(*m_widget, pictureTitle(), buffer);
     } else
 #endif
     {
@@ -179,13 +179,13 @@ QString ChartWindow::proposedExportName() const {
 
 void ChartWindow::showContextMenu(QPoint pos) {
     QMenu menu(this);
-    menu.addAction(Text(charttext::kCopyPicture), this, &ChartWindow::copyImage);
-    menu.addAction(Text(charttext::kSavePng), this, [this] { saveAs(QStringLiteral("png")); });
+    menu.addAction(text(charttext::kCopyPicture), this, &ChartWindow::copyImage);
+    menu.addAction(text(charttext::kSavePng), this, [this] { saveAs(QStringLiteral("png")); });
 #ifdef QUARNEL_CHART_SVG
-    menu.addAction(Text(charttext::kSaveSvg), this, [this] { saveAs(QStringLiteral("svg")); });
+    menu.addAction(text(charttext::kSaveSvg), this, [this] { saveAs(QStringLiteral("svg")); });
 #endif
     menu.addSeparator();
-    QAction* csv = menu.addAction(Text(charttext::kExportVisible), this, &ChartWindow::exportAs);
+    QAction* csv = menu.addAction(text(charttext::kExportVisible), this, &ChartWindow::exportAs);
     csv->setEnabled(m_widget->chart().series() != nullptr);
     menu.exec(m_widget->mapToGlobal(pos));
 }
@@ -193,7 +193,7 @@ void ChartWindow::showContextMenu(QPoint pos) {
 void ChartWindow::saveAs(const QString& suffix) {
     const QString filter = suffix == QLatin1String("svg") ? QStringLiteral("SVG (*.svg)")
                                                           : QStringLiteral("PNG (*.png)");
-    QString fileName = QFileDialog::getSaveFileName(this, Text(charttext::kSaveTitle),
+    QString fileName = QFileDialog::getSaveFileName(this, text(charttext::kSaveTitle),
                                                     proposedPictureName(suffix), filter);
     if (fileName.isEmpty()) {
         return;
@@ -202,14 +202,14 @@ void ChartWindow::saveAs(const QString& suffix) {
         fileName += '.' + suffix;
     }
     if (!saveImage(fileName)) {
-        QMessageBox::warning(this, windowTitle(), Text(charttext::kSaveFailed).arg(fileName));
+        QMessageBox::warning(this, windowTitle(), text(charttext::kSaveFailed).arg(fileName));
     }
 }
 
 void ChartWindow::exportAs() {
     QString fileName =
-        QFileDialog::getSaveFileName(this, Text(charttext::kExportTitle), proposedExportName(),
-                                     QStringLiteral("%1 (*.csv)").arg(Text(charttext::kCsvFilter)));
+        QFileDialog::getSaveFileName(this, text(charttext::kExportTitle), proposedExportName(),
+                                     QStringLiteral("%1 (*.csv)").arg(text(charttext::kCsvFilter)));
     if (fileName.isEmpty()) {
         return;
     }
