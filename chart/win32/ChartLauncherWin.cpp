@@ -35,8 +35,7 @@ bool ShowLogChart(const void* owner, const char* pszPath, std::shared_ptr<const 
         pWindow = ChartWindowWin::create(hParent);
     }
     if (pWindow == nullptr || !pWindow->showTable(std::move(pTable), strPath)) {
-        std::string strText = charttext::kNoMemory;
-        strText.replace(strText.find("%1"), 2, strPath);
+        const std::string strText = chartText(charttext::kNoMemory, {strPath});
         chartnative::warn(hParent, charttext::kWindowTitleSuffix, strText);
         if (bFresh && pWindow != nullptr) {
             pWindow->close();

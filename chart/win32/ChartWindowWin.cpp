@@ -16,14 +16,6 @@ constexpr int kHeight = 560;
 
 enum MenuItemIndex { kCopyPicture, kSavePng, kSeparator, kExportVisible };
 
-std::string replace(std::string text, std::string_view mark, std::string_view by) {
-    const size_t n = text.find(mark);
-    if (n != std::string::npos) {
-        text.replace(n, mark.size(), by);
-    }
-    return text;
-}
-
 ChartPoint centreOf(int x, int y) {
     return {x + 0.5, y + 0.5};
 }
@@ -303,7 +295,7 @@ void ChartWindowWin::onSavePng() {
     }
     if (savePng(strFile) != 0) {
         chartnative::warn(m_window, chartnative::title(m_window),
-                          replace(charttext::kSaveFailed, "%1", strFile));
+                          chartText(charttext::kSaveFailed, {strFile}));
     }
 }
 
