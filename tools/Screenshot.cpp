@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
                         shown ? plot->chart().pointOf(*shown) : std::nullopt;
                     if (point) {
                         const QPoint at(static_cast<int>(point->x), static_cast<int>(point->y));
-                        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at),
-                                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton,
+                                         Qt::NoButton, Qt::NoModifier);
                         QApplication::sendEvent(plot, &move);
                     }
                 }

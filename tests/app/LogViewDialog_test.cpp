@@ -28,8 +28,8 @@
 
 #include "app/CommandLine.h"
 #include "app/LogViewApp.h"
-#include "chart/ChartLauncher.h"
 #include "chart/ChartExport.h"
+#include "chart/ChartLauncher.h"
 #include "datalog/LogColumns.h"
 #include "datalog/LogFormat.h"
 #include "platform/ui/Icon.h"
