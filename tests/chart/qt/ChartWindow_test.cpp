@@ -23,6 +23,7 @@
 #include "chart/qt/ChartWidget.h"
 #include "datalog/ListingWriter.h"
 #include "datalog/LogGaps.h"
+#include "tests/chart/CompanionCsv.h"
 #include "tests/chart/qt/ChartProbe.h"
 #include "tests/datalog/LogFixture.h"
 
@@ -421,28 +422,10 @@ TEST_F(ChartWindowTest, SavedAndCopiedPicturesHaveATitleLineAndNoCursor) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path("none")));
 }
 
-// The companion's CSV of the log, read as the companion reads it.
-std::vector<std::string> CompanionCsvLines(const std::string& log) {
-    std::string text;
-    {
-        OutputBuffer out(text);
-        ListingWriter writer(ListingFormat::Csv, out);
-        EXPECT_EQ(ListLogRecords(log.c_str(), writer).status, LogOpenStatus::Read);
-        EXPECT_TRUE(out.Flush());
-    }
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end + 1 - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
 TEST_F(ChartWindowTest, ExportsTheVisibleRecordsAsTheCompanionListsThem) {
     const Bytes log = MinuteLog();
     WriteBytes(path, log);
-    const std::vector<std::string> companion = CompanionCsvLines(path);
+    const std::vector<std::string> companion = companionCsvLines(path);
     const std::vector<int32_t> times = TimesOf(log, LogKind::Minute);
     ASSERT_EQ(companion.size(), times.size() + 1);
     ChartWidget* widget = OpenMinuteChart();

@@ -24,6 +24,7 @@
 #include "platform/ui/ResourceModule.h"
 #include "res/Resources.h"
 #include "tests/app/win32/WinDriver.h"
+#include "tests/chart/CompanionCsv.h"
 #include "tests/chart/win32/ChartDriver.h"
 #include "tests/datalog/LogFixture.h"
 
@@ -61,24 +62,6 @@ void pumpUntil(const std::function<bool()>& done) {
     for (int nTry = 0; nTry < 500 && !done(); ++nTry) {
         windriver::Pump();
     }
-}
-
-// The companion's CSV lines of a log: the heading, then one line per record in file order.
-std::vector<std::string> companionCsvLines(const std::string& log) {
-    std::string text;
-    {
-        OutputBuffer out(text);
-        ListingWriter writer(ListingFormat::Csv, out);
-        EXPECT_EQ(ListLogRecords(log.c_str(), writer).status, LogOpenStatus::Read);
-        EXPECT_TRUE(out.Flush());
-    }
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end + 1 - at));
-        at = end + 1;
-    }
-    return lines;
 }
 
 class ChartWindowTest : public ::testing::Test {
