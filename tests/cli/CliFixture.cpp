@@ -59,9 +59,11 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
     const int out = Create(outPath);
     const int err = Create(errPath);
     CliRun run;
+    intptr_t status = -1;
+    int nSpawnError = 0;
     if (out >= 0 && err >= 0) {
-        const intptr_t status =
-            SpawnProgram(pszProgram, args, -1, out, err, /*bWait=*/true, options.strWorkDir);
+        status = SpawnProgram(pszProgram, args, -1, out, err, /*bWait=*/true, options.strWorkDir);
+        nSpawnError = errno;
         run.nExit = status >= 0 && status <= 255 ? static_cast<int>(status) : -1;
     }
     if (out >= 0) {
@@ -76,6 +78,15 @@ CliRun RunProgram(const char* pszProgram, const std::vector<std::string>& args,
     }
     run.strErr = ReadText(errPath);
     RemoveCapture(errPath);
+    if (run.nExit < 0) {
+        // Whatever the test expects failed already; how the child ended tells a crash (an
+        // exception code) from a start that failed (-1 with errno).
+        std::ostringstream how;
+        how << "[the child ended abnormally: status 0x" << std::hex
+            << static_cast<unsigned long long>(status) << std::dec << ", errno " << nSpawnError
+            << "]";
+        run.strErr += how.str();
+    }
     return run;
 }
 
