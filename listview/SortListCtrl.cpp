@@ -73,7 +73,7 @@ BOOL CSortListCtrl::SetColumns(const CString& strSpec) {
             nEnd = nLength;
         }
         const std::string width(psz + nComma + 1, static_cast<size_t>(nEnd - nComma - 1));
-        // The spec's widths are at 96 dots per inch: the list's own scale makes them wider.
+        // Widths come as at 96 dots per inch: the list's own scale makes them wider.
         int nWidth = std::atoi(width.c_str());
         if (nWidth > 0) {
             nWidth = AfxScaleToWindow(m_hWnd, nWidth);
